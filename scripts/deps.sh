@@ -1,0 +1,18 @@
+#!/bin/sh
+# Installs the Debian 12 packages the build, the tests and the program need,
+# only when one is missing. Runs apt-get as root (through sudo when needed).
+set -eu
+PACKAGES="cmake ninja-build g++ clang clang-format libclang-rt-14-dev pkg-config
+qt6-base-dev qt6-base-dev-tools libqt6network6 libudev-dev libjpeg62-turbo-dev
+libx11-dev libglib2.0-dev libgtest-dev libgmock-dev libbenchmark-dev
+xvfb xauth xdotool x11-utils trayer python3"
+missing=""
+for p in $PACKAGES; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
+done
+[ -z "$missing" ] && exit 0
+echo "installing:$missing"
+SUDO=""
+[ "$(id -u)" -ne 0 ] && SUDO=sudo
+$SUDO apt-get update -qq
+DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends $missing

@@ -1,0 +1,79 @@
+#pragma once
+// The HID device controller: finds HID devices, follows plug and unplug,
+// reserves one device for reading and writing, and hands its input reports to
+// the owner. Everything happens on the thread of the event loop that created
+// the controller; no callback is ever raised from another thread.
+
+#include <QByteArray>
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace halvorn {
+
+// Top-level capabilities of a HID device as its report descriptor declares
+// them. Report byte lengths include the report ID byte.
+struct HidCaps {
+    uint16_t usagePage = 0;
+    uint16_t usage = 0;
+    int inputReportByteLength = 0;
+    int outputReportByteLength = 0;
+};
+
+enum class HidReportType { Input = 0, Output = 1 };
+
+class HidDevice {
+public:
+    virtual ~HidDevice() = default;
+
+    // False once the device has gone away; the object itself stays valid
+    // until the controller forgets it (after the unplug event and CheckIn).
+    virtual bool IsPluggedIn() const = 0;
+    virtual bool IsCheckedOut() const = 0;
+    virtual uint16_t VendorId() const = 0;
+    virtual uint16_t ProductId() const = 0;
+    virtual HidCaps Caps() const = 0;
+    // The report IDs of the value capabilities of one report type, one entry
+    // per value item (at most 512). False when the query failed, which callers
+    // treat as no records.
+    virtual bool ValueCapReportIds(HidReportType type, std::vector<uint8_t>& reportIds) const = 0;
+    // Writes one output report, report ID first. False when the device is not
+    // checked out or the write failed.
+    virtual bool WriteFile(const QByteArray& report) = 0;
+    // Where the device lives (a /dev/hidraw node, or a name for a simulated one).
+    virtual QString Path() const = 0;
+    // Why the device cannot be opened, when a check-out of it failed
+    // (permissions, busy); empty otherwise.
+    virtual QString OpenError() const { return {}; }
+
+    // Raised with each input report, report ID first, while checked out.
+    std::function<void(HidDevice&, const QByteArray& report)> OnDeviceData;
+};
+
+class HidController {
+public:
+    using DeviceCallback = std::function<bool(HidDevice&)>;
+
+    virtual ~HidController() = default;
+
+    // Calls OnEnumerate for every HID device present, in the controller's
+    // order, and stops as soon as it returns false.
+    virtual void Enumerate() = 0;
+    // Reserves (opens read-write) the first present, plugged-in, not yet
+    // checked-out device for which accept returns true; nullptr when none does.
+    virtual HidDevice* CheckOutByCallback(const DeviceCallback& accept) = 0;
+    // Releases a checked-out device; input reports stop.
+    virtual void CheckIn(HidDevice* device) = 0;
+    // How long arrival waits before the device is used, in milliseconds.
+    virtual int DevThreadSleepTime() const = 0;
+
+    DeviceCallback OnEnumerate;
+    std::function<void(HidDevice&)> OnArrival;
+    // Raised when a device goes away; the device then reports not plugged in.
+    std::function<void(HidDevice&)> OnDeviceUnplug;
+};
+
+} // namespace halvorn
