@@ -1,0 +1,95 @@
+#pragma once
+// The channel between a second start of the program and the running instance:
+// a Unix stream socket in the user's runtime folder, mode 0600, on which the
+// second start sends one fixed-size message (end or show) and hangs up. The
+// running instance accepts only peers of its own user and messages that carry
+// both tags, so nothing else on the machine can end or raise it.
+
+#include <QObject>
+#include <QString>
+
+#include <cstdint>
+#include <sys/types.h>
+#include <vector>
+
+class QSocketNotifier;
+
+namespace halvorn {
+
+enum class InstanceMessage : uint16_t {
+    End = 0x046F,  // the running instance ends
+    Show = 0x0471, // the running instance shows its main window
+};
+
+// The two tags every message carries; sender and receiver share them.
+inline constexpr uint16_t kInstanceTagW = 0x48A5;
+inline constexpr uint32_t kInstanceTagL = 0x6D0E5C31;
+// One message on the wire: code, 16-bit tag, 32-bit tag, little-endian.
+inline constexpr int kInstanceMessageSize = 8;
+
+// Encodes and decodes one message; Decode is false for anything but a known
+// code with both tags.
+void EncodeInstanceMessage(InstanceMessage message, unsigned char (&bytes)[kInstanceMessageSize]);
+bool DecodeInstanceMessage(const unsigned char (&bytes)[kInstanceMessageSize],
+                           InstanceMessage& message);
+
+// The socket path of the running instance in `runtimeFolder`.
+QString InstanceSocketPath(const QString& runtimeFolder);
+
+// The running instance's side. Only the lock holder may listen: it removes a
+// socket left behind by an instance that crashed.
+class InstanceServer : public QObject {
+    Q_OBJECT
+public:
+    explicit InstanceServer(QObject* parent = nullptr);
+    ~InstanceServer() override;
+
+    // Listens on `path`; false (with Error()) when the socket cannot be made.
+    bool Listen(const QString& path);
+    QString Error() const { return error_; }
+    // Peers rejected so far because they ran as another user (tests).
+    int RejectedPeers() const { return rejectedPeers_; }
+
+Q_SIGNALS:
+    void MessageReceived(halvorn::InstanceMessage message);
+
+private:
+    struct Connection;
+    void Accept();
+    void ReadFrom(Connection* connection);
+    void Drop(Connection* connection);
+
+    QString path_;
+    QString error_;
+    int fd_ = -1;
+    int rejectedPeers_ = 0;
+    QSocketNotifier* notifier_ = nullptr;
+    std::vector<Connection*> connections_;
+};
+
+// The second start's side. Blocking calls with short limits: the second start
+// has no event loop and nothing else to do.
+class InstanceClient {
+public:
+    InstanceClient() = default;
+    ~InstanceClient();
+    InstanceClient(const InstanceClient&) = delete;
+    InstanceClient& operator=(const InstanceClient&) = delete;
+
+    // Connects to the running instance. False when nobody listens (the first
+    // instance is still starting, or is gone) or the listener runs as
+    // another user.
+    bool Connect(const QString& path);
+    // The process id of the listening instance, known after Connect.
+    pid_t PeerPid() const { return peerPid_; }
+    bool Send(InstanceMessage message);
+    // Waits up to `timeoutMs` for the instance to hang up after reading the
+    // message; true when it did.
+    bool WaitForHangUp(int timeoutMs);
+
+private:
+    int fd_ = -1;
+    pid_t peerPid_ = 0;
+};
+
+} // namespace halvorn

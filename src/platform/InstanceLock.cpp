@@ -1,0 +1,82 @@
+#include "platform/InstanceLock.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace halvorn {
+
+namespace {
+
+// A folder fit for the lock and the socket: a real folder (no symlink) owned
+// by this user that nobody else can enter.
+bool IsPrivateFolder(const QByteArray& path) {
+    struct stat st {};
+    if (lstat(path.constData(), &st) != 0) {
+        return false;
+    }
+    return S_ISDIR(st.st_mode) && st.st_uid == getuid() && (st.st_mode & 077) == 0;
+}
+
+} // namespace
+
+QString InstanceRuntimeFolder() {
+    const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
+    if (!runtime.isEmpty() && IsPrivateFolder(runtime)) {
+        return QDir::cleanPath(QString::fromLocal8Bit(runtime)) + QLatin1Char('/');
+    }
+    const QString fallback =
+        QDir::tempPath() +
+        QStringLiteral("/halvorn-mouse-%1").arg(static_cast<qulonglong>(getuid()));
+    const QByteArray encoded = QFile::encodeName(fallback);
+    if (mkdir(encoded.constData(), 0700) != 0 && errno != EEXIST) {
+        return {};
+    }
+    // An existing folder of someone else (or one others can write into) is
+    // never used: they could plant a socket or hold our lock.
+    if (!IsPrivateFolder(encoded)) {
+        return {};
+    }
+    return fallback + QLatin1Char('/');
+}
+
+InstanceLock::InstanceLock(const QString& path)
+    : path_(path) {
+    const QByteArray encoded = QFile::encodeName(path);
+    fd_ = open(encoded.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd_ < 0) {
+        error_ = QString::fromLocal8Bit(std::strerror(errno));
+        return;
+    }
+    int rc = 0;
+    do {
+        rc = flock(fd_, LOCK_EX | LOCK_NB);
+    } while (rc != 0 && errno == EINTR);
+    if (rc == 0) {
+        status_ = Status::Acquired;
+        return;
+    }
+    if (errno == EWOULDBLOCK) {
+        status_ = Status::HeldByOther;
+    } else {
+        error_ = QString::fromLocal8Bit(std::strerror(errno));
+    }
+    close(fd_);
+    fd_ = -1;
+}
+
+InstanceLock::~InstanceLock() {
+    // The file stays: removing it would let a third instance lock a fresh
+    // inode while a second one still waits on the old one.
+    if (fd_ >= 0) {
+        close(fd_);
+    }
+}
+
+} // namespace halvorn
