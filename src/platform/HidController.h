@@ -48,6 +48,12 @@ public:
     // Why the device cannot be opened, when a check-out of it failed
     // (permissions, busy); empty otherwise.
     virtual QString OpenError() const { return {}; }
+    // Tries to open the device read-write and closes it again, without
+    // checking it out; returns why it cannot be opened (also kept as
+    // OpenError()), empty when it can or when it is checked out already.
+    virtual QString ProbeOpen() { return {}; }
+    // The product name the device reports, when it reports one.
+    virtual QString Name() const { return {}; }
 
     // Raised with each input report, report ID first, while checked out.
     std::function<void(HidDevice&, const QByteArray& report)> OnDeviceData;
@@ -75,5 +81,9 @@ public:
     // Raised when a device goes away; the device then reports not plugged in.
     std::function<void(HidDevice&)> OnDeviceUnplug;
 };
+
+// The program's controller for the HID devices of this system (hidraw nodes
+// through udev). Needs a running Qt event dispatcher on the calling thread.
+std::unique_ptr<HidController> CreateHidController();
 
 } // namespace halvorn
