@@ -1,0 +1,80 @@
+#include "profiles/ProfileStore.h"
+
+#include <algorithm>
+
+namespace halvorn {
+
+namespace {
+bool IsProfileIndex(int index) {
+    return index >= 0 && index < ProfileCount;
+}
+} // namespace
+
+ProfileStore::ProfileStore() {
+    for (int i = 0; i < ProfileCount; ++i)
+        profiles_[static_cast<std::size_t>(i)] = FactoryProfile(i);
+}
+
+ProfileRecord& ProfileStore::Profile(int index) {
+    return profiles_[static_cast<std::size_t>(std::clamp(index, 0, ProfileCount - 1))];
+}
+
+const ProfileRecord& ProfileStore::Profile(int index) const {
+    return profiles_[static_cast<std::size_t>(std::clamp(index, 0, ProfileCount - 1))];
+}
+
+void ProfileStore::SetStartProfile(int index) {
+    if (!IsProfileIndex(index))
+        index = 0;
+    shown_ = index;
+    current_ = index;
+}
+
+void ProfileStore::SetCurrentProfile(int index) {
+    if (IsProfileIndex(index))
+        current_ = index;
+}
+
+void FactoryReset(ProfileStore& store, int index) {
+    if (index >= ProfileCount)
+        return;
+    const ProfileStore::BusyScope busy(store);
+    for (int i = 0; i < ProfileCount; ++i) {
+        if (index < 0 || i == index)
+            store.Profile(i) = FactoryProfile(i);
+    }
+}
+
+void SetShownProfile(ProfileStore& store, int index) {
+    if (IsProfileIndex(index))
+        store.shown_ = index;
+}
+
+bool MakeCurrent(ProfileStore& store, int index, const QString& home) {
+    if (index < 0)
+        index = store.ShownProfile();
+    if (!IsProfileIndex(index))
+        return false;
+    store.SetCurrentProfile(index);
+    MutableSettings().currentProfile = index;
+    return WriteCurrentProfile(index, Settings().dpiIndicator, SettingsFiles::InFolder(home, {}));
+}
+
+void AssignTemplate(ProfileStore& store, int button, TemplateId id) {
+    const int tid = static_cast<int>(id);
+    if (button < 0 || button >= ButtonCount || tid < 0 || tid >= FunctionTemplateCount)
+        return;
+    ButtonSlot slot = store.Shown().Button(button);
+    slot.function = FunctionTemplate(id);
+    store.Shown().SetButton(button, slot);
+}
+
+bool HasOtherClick(const ProfileRecord& profile, int button) {
+    for (int n = 0; n < ButtonCount; ++n) {
+        if (n != button && profile.Button(n).function.FunctionIndex() == FunctionIndexClick)
+            return true;
+    }
+    return false;
+}
+
+} // namespace halvorn

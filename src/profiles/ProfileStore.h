@@ -1,0 +1,92 @@
+#pragma once
+// The five profiles the program keeps in memory, which one the window shows,
+// which one the mouse was last given, and the busy flag that keeps the
+// mouse's stage reports out while profiles are loaded, saved or uploaded.
+
+#include "profiles/FunctionTemplates.h"
+#include "profiles/ProfileRecord.h"
+
+#include "settings/Settings.h"
+
+#include <QString>
+
+#include <array>
+
+namespace halvorn {
+
+class ProfileStore {
+public:
+    ProfileStore();
+
+    // Profile 0..4; indices outside are clamped (callers check ranges first).
+    ProfileRecord& Profile(int index);
+    const ProfileRecord& Profile(int index) const;
+
+    int ShownProfile() const { return shown_; }
+    ProfileRecord& Shown() { return Profile(shown_); }
+    const ProfileRecord& Shown() const { return Profile(shown_); }
+    int CurrentProfile() const { return current_; }
+    ProfileRecord& Current() { return Profile(current_); }
+    const ProfileRecord& Current() const { return Profile(current_); }
+
+    // Both indices at once, as at start-up; an index outside 0..4 becomes 0 so
+    // that a bad config.ini value never reaches the records.
+    void SetStartProfile(int index);
+    // Sets the current profile in memory only (MakeCurrent also writes it).
+    void SetCurrentProfile(int index);
+
+    bool ProfileBusy() const { return busy_; }
+
+    // The last DPI stage the mouse reported; -1 = none.
+    int LastDpiStage() const { return lastDpiStage_; }
+    void SetLastDpiStage(int stage) { lastDpiStage_ = stage; }
+
+    // Sets ProfileBusy for its lifetime and restores the previous value after,
+    // so busy operations nest.
+    class BusyScope {
+    public:
+        explicit BusyScope(ProfileStore& store)
+            : store_(store)
+            , previous_(store.busy_) {
+            store_.busy_ = true;
+        }
+        ~BusyScope() { store_.busy_ = previous_; }
+        BusyScope(const BusyScope&) = delete;
+        BusyScope& operator=(const BusyScope&) = delete;
+
+    private:
+        ProfileStore& store_;
+        bool previous_;
+    };
+
+private:
+    friend void SetShownProfile(ProfileStore& store, int index);
+
+    std::array<ProfileRecord, ProfileCount> profiles_;
+    int shown_ = 0;
+    int current_ = 0;
+    bool busy_ = false;
+    int lastDpiStage_ = -1;
+};
+
+// index 0..4 replaces that profile by its factory values, a negative index
+// all five; above 4 nothing. Saving and uploading are the caller's.
+void FactoryReset(ProfileStore& store, int index);
+
+// Shows profile 0..4; other values are ignored.
+void SetShownProfile(ProfileStore& store, int index);
+
+// Makes profile `index` (negative: the shown one) the current profile and
+// writes CurrentProfile and DPI Indicator to config.ini in `home`; other
+// values do nothing. False for such values or when config.ini could not be
+// written (the change in memory stays).
+bool MakeCurrent(ProfileStore& store, int index, const QString& home);
+
+// Replaces the FunctionRecord of button 0..9 of the shown profile by a
+// template; the AssignmentDetails stay.
+void AssignTemplate(ProfileStore& store, int button, TemplateId id);
+
+// True when a button other than `button` has the function Click.
+bool HasOtherClick(const ProfileRecord& profile, int button);
+
+} // namespace halvorn

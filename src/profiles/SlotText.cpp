@@ -1,0 +1,67 @@
+#include "profiles/SlotText.h"
+
+#include "settings/Languages.h"
+
+#include <QStringList>
+
+#include <array>
+#include <utility>
+
+namespace halvorn {
+
+KeyIndex ComboKeyOf(const ButtonSlot& slot) {
+    const int count = slot.function.StoredEventCount();
+    if (count == 0)
+        return 0;
+    int position = 0;
+    if (!slot.details.ComboFlagSet(ComboNone)) {
+        for (const ComboFlag flag : {ComboCtrl, ComboShift, ComboAlt, ComboWin})
+            position += slot.details.ComboFlagSet(flag) ? 1 : 0;
+    }
+    // Modifiers only: presses then releases, nothing in between. The position
+    // past the events reads as "no key".
+    if (position == count / 2)
+        position = count;
+    return slot.function.EventKey(position);
+}
+
+QString DescribeAssignment(AssignDialogType type, const ButtonSlot& slot) {
+    switch (type) {
+    case adtMacroManager:
+    case adtMacroSelect:
+        return slot.details.ShownName();
+    case adtKeyboardKey:
+        return KeyName(slot.function.SingleKey());
+    case adtComboKey: {
+        static constexpr std::array<std::pair<ComboFlag, const char*>, 4> modifiers{
+            {{ComboCtrl, "Ctrl"}, {ComboShift, "Shift"}, {ComboAlt, "Alt"}, {ComboWin, "Win"}}};
+        QStringList parts;
+        if (!slot.details.ComboFlagSet(ComboNone)) {
+            for (const auto& [flag, name] : modifiers) {
+                if (slot.details.ComboFlagSet(flag))
+                    parts << QString::fromLatin1(name);
+            }
+        }
+        const QString key = KeyName(ComboKeyOf(slot));
+        if (!key.isEmpty())
+            parts << key;
+        return parts.join(u'+');
+    }
+    }
+    return {};
+}
+
+QString SlotText(const ButtonSlot& slot) {
+    switch (slot.function.Category()) {
+    case CategoryCombo:
+        return DescribeAssignment(adtComboKey, slot);
+    case CategoryKey:
+        return DescribeAssignment(adtKeyboardKey, slot);
+    case CategoryMacro:
+        return DescribeAssignment(adtMacroSelect, slot);
+    default:
+        return LanguageText(slot.function.FunctionIndex());
+    }
+}
+
+} // namespace halvorn
