@@ -10,20 +10,20 @@ namespace halvorn::testing {
 // Vendor page 0xF1F2, usage 0xF1F2, report ID 5: five input bytes and six
 // output bytes, each a value item.
 inline const std::vector<uint8_t> kReceiverDescriptor = {
-    0x06, 0xF2, 0xF1,       // Usage Page (0xF1F2)
-    0x0A, 0xF2, 0xF1,       // Usage (0xF1F2)
-    0xA1, 0x01,             // Collection (Application)
-    0x85, 0x05,             //   Report ID (5)
-    0x09, 0x01,             //   Usage (1)
-    0x15, 0x00,             //   Logical Minimum (0)
-    0x26, 0xFF, 0x00,       //   Logical Maximum (255)
-    0x75, 0x08,             //   Report Size (8)
-    0x95, 0x05,             //   Report Count (5)
-    0x81, 0x02,             //   Input (Data, Variable, Absolute)
-    0x09, 0x02,             //   Usage (2)
-    0x95, 0x06,             //   Report Count (6)
-    0x91, 0x02,             //   Output (Data, Variable, Absolute)
-    0xC0,                   // End Collection
+    0x06, 0xF2, 0xF1, // Usage Page (0xF1F2)
+    0x0A, 0xF2, 0xF1, // Usage (0xF1F2)
+    0xA1, 0x01,       // Collection (Application)
+    0x85, 0x05,       //   Report ID (5)
+    0x09, 0x01,       //   Usage (1)
+    0x15, 0x00,       //   Logical Minimum (0)
+    0x26, 0xFF, 0x00, //   Logical Maximum (255)
+    0x75, 0x08,       //   Report Size (8)
+    0x95, 0x05,       //   Report Count (5)
+    0x81, 0x02,       //   Input (Data, Variable, Absolute)
+    0x09, 0x02,       //   Usage (2)
+    0x95, 0x06,       //   Report Count (6)
+    0x91, 0x02,       //   Output (Data, Variable, Absolute)
+    0xC0,             // End Collection
 };
 
 // A three-button mouse with a wheel, without report IDs.
@@ -71,7 +71,10 @@ inline std::vector<uint8_t> CombinedMouseAndReceiver() {
         0x95, 0x02, 0x81, 0x06,                         //
         0xC0,
     };
-    d.insert(d.end(), kReceiverDescriptor.begin(), kReceiverDescriptor.end());
+    // Appended byte by byte: GCC 12 misreads a range insert here (-Warray-bounds).
+    for (uint8_t b : kReceiverDescriptor) {
+        d.push_back(b);
+    }
     return d;
 }
 

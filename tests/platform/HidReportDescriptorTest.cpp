@@ -1,8 +1,8 @@
 // The descriptor parser against descriptors of real device kinds, and against
 // descriptors that lie about their sizes or end early.
 
-#include "HidDescriptors.h"
 #include "platform/HidReportDescriptor.h"
+#include "HidDescriptors.h"
 
 #include <gtest/gtest.h>
 
@@ -129,9 +129,10 @@ TEST(HidReportDescriptor, LyingOrTruncatedDescriptorsAreRejected) {
     }
     const std::vector<Case> cases = {
         {"report size beyond any device", InCollection({0x77, 0x00, 0x00, 0x01, 0x00, 0x81, 0x02})},
-        {"report count beyond any device", InCollection({0x75, 0x08, 0x97, 0x00, 0x00, 0x01, 0x00})},
-        {"size times count overflows a report", InCollection({0x75, 0xFF, 0x96, 0xFF, 0xFF, 0x81,
-                                                              0x02})},
+        {"report count beyond any device",
+         InCollection({0x75, 0x08, 0x97, 0x00, 0x00, 0x01, 0x00})},
+        {"size times count overflows a report",
+         InCollection({0x75, 0xFF, 0x96, 0xFF, 0xFF, 0x81, 0x02})},
         {"items add up past the longest report", InCollection(growing)},
         {"pop without push", InCollection({0xB4})},
         {"pushes beyond the stack", InCollection(pushes)},
