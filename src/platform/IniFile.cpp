@@ -164,8 +164,7 @@ QByteArray IniFile::Serialize() const {
     return data;
 }
 
-bool IniFile::WriteString(const QString& section, const QString& key, const QString& value) {
-    const std::vector<Line> before = lines_;
+void IniFile::SetString(const QString& section, const QString& key, const QString& value) {
     const QByteArray ending = NewLineEnding();
     const QByteArray encodedValue = Encode(value);
     const Location location = Find(section, key);
@@ -201,16 +200,23 @@ bool IniFile::WriteString(const QString& section, const QString& key, const QStr
             lines_.push_back(added);
         }
     }
+}
 
+bool IniFile::Save() const {
     QSaveFile file(path_);
-    bool written = file.open(QIODevice::WriteOnly);
-    if (written) {
-        const QByteArray data = Serialize();
-        // Qt 6.4's commit() ignores a failure of its own final flush and
-        // renames a cut-short file over the old one; flush first and give up
-        // (the temporary file is discarded) when that fails.
-        written = file.write(data) == data.size() && file.flush() && file.commit();
-    }
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    const QByteArray data = Serialize();
+    // Qt 6.4's commit() ignores a failure of its own final flush and renames a
+    // cut-short file over the old one; flush first and give up (the temporary
+    // file is discarded) when that fails.
+    return file.write(data) == data.size() && file.flush() && file.commit();
+}
+
+bool IniFile::WriteString(const QString& section, const QString& key, const QString& value) {
+    const std::vector<Line> before = lines_;
+    SetString(section, key, value);
+    const bool written = Save();
     if (!written)
         lines_ = before;
     return written;

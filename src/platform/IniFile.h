@@ -41,6 +41,14 @@ public:
     // disk and this object are then left as they were.
     bool WriteString(const QString& section, const QString& key, const QString& value);
 
+    // The same change as WriteString, in memory only; Save() writes it. For
+    // callers that change several keys at once and want one write.
+    void SetString(const QString& section, const QString& key, const QString& value);
+
+    // Writes the whole file atomically. False when it could not be written;
+    // the file on disk is then left as it was.
+    bool Save() const;
+
 private:
     struct Line {
         QByteArray text;   // without the line ending

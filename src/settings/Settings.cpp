@@ -73,26 +73,41 @@ QString FormatInteger(int value, bool hexadecimal) {
     return QString::number(value);
 }
 
+// An ini file whose completions (defaults of missing keys) are gathered and
+// written once, so a first start writes config.ini once rather than per key.
+struct SettingsFile {
+    explicit SettingsFile(const QString& path)
+        : ini(path) {}
+    void Complete(const QString& key, const QString& value) {
+        ini.SetString(kSection, key, value);
+        changed = true;
+    }
+    bool SaveChanges() const { return !changed || ini.Save(); }
+
+    IniFile ini;
+    bool changed = false;
+};
+
 // Reads an integer key; a missing or empty key takes the default, which is
 // written back. A value that is not a number is reported and left in the file.
-std::variant<int, SettingsError> ReadInteger(IniFile& ini, const QString& key, int fallback,
+std::variant<int, SettingsError> ReadInteger(SettingsFile& file, const QString& key, int fallback,
                                              bool hexadecimal = false) {
-    const QString text = ini.ReadString(kSection, key);
+    const QString text = file.ini.ReadString(kSection, key);
     if (text.isEmpty()) {
-        ini.WriteString(kSection, key, FormatInteger(fallback, hexadecimal));
+        file.Complete(key, FormatInteger(fallback, hexadecimal));
         return fallback;
     }
     if (const std::optional<int> value = ParseInteger(text, hexadecimal))
         return *value;
-    return SettingsError{ini.Path(), key, text, hexadecimal};
+    return SettingsError{file.ini.Path(), key, text, hexadecimal};
 }
 
-QString ReadText(IniFile& ini, const QString& key, const QString& fallback) {
-    const QString text = ini.ReadString(kSection, key);
+QString ReadText(SettingsFile& file, const QString& key, const QString& fallback) {
+    const QString text = file.ini.ReadString(kSection, key);
     if (!text.isEmpty())
         return text;
     if (!fallback.isEmpty())
-        ini.WriteString(kSection, key, fallback);
+        file.Complete(key, fallback);
     return fallback;
 }
 
@@ -162,7 +177,7 @@ QString SettingsError::Message() const {
 
 LoadSettingsResult LoadSettings(const SettingsFiles& files) {
     CopyTemplate(files);
-    IniFile ini(files.config);
+    SettingsFile ini(files.config);
     LoadSettingsResult result;
     AppSettings& s = result.settings;
 
@@ -192,7 +207,7 @@ LoadSettingsResult LoadSettings(const SettingsFiles& files) {
     if (!result.error && (s.currentProfile < 0 || s.currentProfile >= ProfileCount)) {
         // Every use of the current profile indexes the five profiles.
         s.currentProfile = 0;
-        ini.WriteString(kSection, QStringLiteral("CurrentProfile"), QStringLiteral("0"));
+        ini.Complete(QStringLiteral("CurrentProfile"), QStringLiteral("0"));
     }
     readText("WWW", s.www);
     readText("Online", s.online);
@@ -205,6 +220,9 @@ LoadSettingsResult LoadSettings(const SettingsFiles& files) {
     readInt("BatteryValidMin", s.batteryValidMin);
     readInt("BatteryValidMax", s.batteryValidMax);
     s.battery = ComputeBatteryThresholds(s.batteryMinVol, s.batteryMaxVol, s.batteryDetectPercent);
+    // Keys read before a bad one are completed all the same; the bad text
+    // itself is never changed.
+    ini.SaveChanges();
     return result;
 }
 
@@ -222,8 +240,9 @@ std::optional<SettingsError> LoadApplicationSettings(const SettingsFiles& files)
 }
 
 int ReadDpiStage(const SettingsFiles& files) {
-    IniFile ini(files.currentDpi);
+    SettingsFile ini(files.currentDpi);
     const auto value = ReadInteger(ini, QStringLiteral("DPI"), -1);
+    ini.SaveChanges();
     return std::holds_alternative<int>(value) ? std::get<int>(value) : -1;
 }
 
@@ -235,12 +254,11 @@ bool WriteDpiStage(int stage, const SettingsFiles& files) {
 bool WriteCurrentProfile(int profile, int dpiIndicator, const SettingsFiles& files) {
     if (profile < 0 || profile >= ProfileCount)
         return false;
+    // Both keys in one write: Apply either records both or neither.
     IniFile ini(files.config);
-    const bool profileWritten =
-        ini.WriteString(kSection, QStringLiteral("CurrentProfile"), QString::number(profile));
-    const bool indicatorWritten =
-        ini.WriteString(kSection, QStringLiteral("DPI Indicator"), QString::number(dpiIndicator));
-    return profileWritten && indicatorWritten;
+    ini.SetString(kSection, QStringLiteral("CurrentProfile"), QString::number(profile));
+    ini.SetString(kSection, QStringLiteral("DPI Indicator"), QString::number(dpiIndicator));
+    return ini.Save();
 }
 
 bool WriteLanguage(int language, const SettingsFiles& files) {
