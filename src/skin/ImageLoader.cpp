@@ -1,0 +1,316 @@
+#include "skin/ImageLoader.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QFileInfo>
+#include <QImageReader>
+
+#include <csetjmp>
+#include <cstdio>
+#include <cstring>
+
+#include <jpeglib.h>
+
+namespace halvorn {
+
+namespace {
+
+bool SizeAcceptable(qint64 width, qint64 height) {
+    return width > 0 && height > 0 && width <= kMaxPictureSide && height <= kMaxPictureSide &&
+           width * height <= kMaxPicturePixels;
+}
+
+// libjpeg reports fatal errors through error_exit, which must not return:
+// it jumps back to the decode function, which then cleans up. Nothing with a
+// destructor lives between setjmp and the jump in JpegDecodeInto.
+struct JpegErrorManager {
+    jpeg_error_mgr base;
+    std::jmp_buf jump;
+    char message[JMSG_LENGTH_MAX];
+    // Held here rather than in a local so that the jump back cannot leave a
+    // stale copy of it in a register.
+    JSAMPLE* cmykRow;
+};
+
+void JpegErrorExit(j_common_ptr cinfo) {
+    auto* err = reinterpret_cast<JpegErrorManager*>(cinfo->err);
+    (*cinfo->err->format_message)(cinfo, err->message);
+    std::longjmp(err->jump, 1);
+}
+
+void JpegSilentMessage(j_common_ptr, int) {
+    // Warnings (a truncated file, extraneous bytes) are not fatal; the
+    // decoder fills in what is missing.
+}
+
+// Progressive files can carry thousands of tiny scans, each a full pass over
+// the picture; stop such files instead of spinning on them.
+constexpr int kMaxJpegScans = 500;
+
+struct JpegProgress {
+    jpeg_progress_mgr base;
+};
+
+void JpegProgressMonitor(j_common_ptr cinfo) {
+    if (cinfo->is_decompressor) {
+        auto* dinfo = reinterpret_cast<j_decompress_ptr>(cinfo);
+        if (dinfo->input_scan_number > kMaxJpegScans) {
+            auto* err = reinterpret_cast<JpegErrorManager*>(cinfo->err);
+            std::snprintf(err->message, sizeof err->message, "too many scans");
+            std::longjmp(err->jump, 1);
+        }
+    }
+}
+
+// Converts one CMYK row (Adobe files store it inverted) to the picture's
+// 0xFFRRGGBB pixels.
+void CmykRowToRgb32(const JSAMPLE* cmyk, QRgb* out, int width, bool inverted) {
+    for (int x = 0; x < width; ++x) {
+        int c = cmyk[4 * x];
+        int m = cmyk[4 * x + 1];
+        int y = cmyk[4 * x + 2];
+        int k = cmyk[4 * x + 3];
+        if (!inverted) {
+            c = 255 - c;
+            m = 255 - m;
+            y = 255 - y;
+            k = 255 - k;
+        }
+        out[x] = qRgb(c * k / 255, m * k / 255, y * k / 255);
+    }
+}
+
+// True on success, with image filled; otherwise message says why. The image
+// is allocated only after the declared size was checked.
+bool JpegDecodeInto(const QByteArray& bytes, QImage& image, char* message, size_t messageSize) {
+    jpeg_decompress_struct cinfo;
+    JpegErrorManager err;
+    JpegProgress progress;
+    std::memset(&cinfo, 0, sizeof cinfo);
+    cinfo.err = jpeg_std_error(&err.base);
+    err.base.error_exit = JpegErrorExit;
+    err.base.emit_message = JpegSilentMessage;
+    err.message[0] = '\0';
+    err.cmykRow = nullptr;
+
+    if (setjmp(err.jump)) {
+        std::snprintf(message, messageSize, "%s", err.message);
+        std::free(err.cmykRow);
+        jpeg_destroy_decompress(&cinfo);
+        return false;
+    }
+    jpeg_create_decompress(&cinfo);
+    progress.base.progress_monitor = JpegProgressMonitor;
+    cinfo.progress = &progress.base;
+    jpeg_mem_src(&cinfo, reinterpret_cast<const unsigned char*>(bytes.constData()),
+                 static_cast<unsigned long>(bytes.size()));
+    jpeg_read_header(&cinfo, TRUE);
+    if (!SizeAcceptable(cinfo.image_width, cinfo.image_height)) {
+        std::snprintf(message, messageSize, "picture size %ux%u not accepted", cinfo.image_width,
+                      cinfo.image_height);
+        jpeg_destroy_decompress(&cinfo);
+        return false;
+    }
+    // Best quality: the accurate integer transform and smooth chroma
+    // upsampling.
+    cinfo.dct_method = JDCT_ISLOW;
+    cinfo.do_fancy_upsampling = TRUE;
+    cinfo.do_block_smoothing = TRUE;
+    const bool cmyk = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
+    cinfo.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_BGRX;
+    jpeg_start_decompress(&cinfo);
+    const int width = int(cinfo.output_width);
+    const int height = int(cinfo.output_height);
+    image = QImage(width, height, kPictureFormat);
+    if (image.isNull()) {
+        std::snprintf(message, messageSize, "out of memory");
+        jpeg_destroy_decompress(&cinfo);
+        return false;
+    }
+    if (cmyk) {
+        err.cmykRow = static_cast<JSAMPLE*>(std::malloc(size_t(width) * 4));
+        if (!err.cmykRow) {
+            std::snprintf(message, messageSize, "out of memory");
+            jpeg_destroy_decompress(&cinfo);
+            return false;
+        }
+    }
+    while (cinfo.output_scanline < cinfo.output_height) {
+        const int y = int(cinfo.output_scanline);
+        JSAMPROW row = cmyk ? err.cmykRow : reinterpret_cast<JSAMPROW>(image.scanLine(y));
+        if (jpeg_read_scanlines(&cinfo, &row, 1) != 1) {
+            break;
+        }
+        if (cmyk) {
+            CmykRowToRgb32(err.cmykRow, reinterpret_cast<QRgb*>(image.scanLine(y)), width,
+                           cinfo.saw_Adobe_marker);
+        }
+    }
+    std::free(err.cmykRow);
+    err.cmykRow = nullptr;
+    jpeg_finish_decompress(&cinfo);
+    jpeg_destroy_decompress(&cinfo);
+    return true;
+}
+
+quint32 ReadLe32(const QByteArray& b, int at) {
+    return quint32(uchar(b[at])) | quint32(uchar(b[at + 1])) << 8 |
+           quint32(uchar(b[at + 2])) << 16 | quint32(uchar(b[at + 3])) << 24;
+}
+quint16 ReadLe16(const QByteArray& b, int at) {
+    return quint16(uchar(b[at]) | uchar(b[at + 1]) << 8);
+}
+
+bool HasJpegExtension(const QString& path, Qt::CaseSensitivity cs) {
+    return path.endsWith(QLatin1String(".jpg"), cs) || path.endsWith(QLatin1String(".jpeg"), cs);
+}
+
+// The file's bytes; an error text when it exists but cannot be read.
+bool ReadWholeFile(const QString& path, QByteArray& bytes, QString* error) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        if (error) {
+            *error = QStringLiteral("%1: %2").arg(path, file.errorString());
+        }
+        return false;
+    }
+    // Larger than any picture we accept could be as an uncompressed BMP.
+    constexpr qint64 kMaxFileBytes = kMaxPicturePixels * 4 + 65536;
+    if (file.size() > kMaxFileBytes) {
+        if (error) {
+            *error = QStringLiteral("%1: file too large").arg(path);
+        }
+        return false;
+    }
+    bytes = file.readAll();
+    return true;
+}
+
+QImage DecodeByName(const QString& path, bool jpeg, QString* error) {
+    QByteArray bytes;
+    if (!ReadWholeFile(path, bytes, error)) {
+        return {};
+    }
+    // An empty file is an empty picture, not a damaged one.
+    if (bytes.isEmpty()) {
+        return {};
+    }
+    DecodeResult result = jpeg ? DecodeJpeg(bytes) : DecodeBmp(bytes);
+    if (!result.Ok()) {
+        if (error) {
+            *error = QStringLiteral("%1: %2").arg(path, result.error);
+        }
+        return {};
+    }
+    return std::move(result.image);
+}
+
+} // namespace
+
+DecodeResult DecodeJpeg(const QByteArray& bytes) {
+    DecodeResult result;
+    if (bytes.isEmpty()) {
+        result.error = QStringLiteral("empty JPEG data");
+        return result;
+    }
+    char message[JMSG_LENGTH_MAX + 64] = {};
+    QImage image;
+    if (!JpegDecodeInto(bytes, image, message, sizeof message)) {
+        result.error = QStringLiteral("JPEG: %1").arg(QString::fromLocal8Bit(message));
+        return result;
+    }
+    result.image = std::move(image);
+    return result;
+}
+
+std::optional<int> BmpBitDepth(const QByteArray& bytes) {
+    // BITMAPFILEHEADER (14 bytes) then an info header whose first field is
+    // its own size: 12 for the old core header (16-bit sizes), 40 and more
+    // for the later ones.
+    if (bytes.size() < 14 + 16 || bytes[0] != 'B' || bytes[1] != 'M') {
+        return std::nullopt;
+    }
+    const quint32 infoSize = ReadLe32(bytes, 14);
+    if (infoSize == 12) {
+        return ReadLe16(bytes, 14 + 10);
+    }
+    if (infoSize >= 40 && bytes.size() >= 14 + 16) {
+        return ReadLe16(bytes, 14 + 14);
+    }
+    return std::nullopt;
+}
+
+DecodeResult DecodeBmp(const QByteArray& bytes) {
+    DecodeResult result;
+    if (!BmpBitDepth(bytes)) {
+        result.error = QStringLiteral("not a BMP file");
+        return result;
+    }
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, "bmp");
+    reader.setAutoTransform(false);
+    const QSize size = reader.size();
+    if (size.isValid() && !SizeAcceptable(size.width(), size.height())) {
+        result.error =
+            QStringLiteral("picture size %1x%2 not accepted").arg(size.width()).arg(size.height());
+        return result;
+    }
+    QImage image = reader.read();
+    if (image.isNull()) {
+        result.error = QStringLiteral("BMP: %1").arg(reader.errorString());
+        return result;
+    }
+    if (!SizeAcceptable(image.width(), image.height())) {
+        result.error = QStringLiteral("picture size not accepted");
+        return result;
+    }
+    result.image = image.convertToFormat(kPictureFormat);
+    if (result.image.isNull()) {
+        result.error = QStringLiteral("out of memory");
+    }
+    return result;
+}
+
+QImage LoadSkinImage(const QString& path, QString* error) {
+    if (path.isEmpty() || !QFileInfo(path).isFile()) {
+        return {};
+    }
+    return DecodeByName(path, HasJpegExtension(path, Qt::CaseSensitive), error);
+}
+
+QImage LoadImageFile(const QString& path, int maxWidth, int maxHeight) {
+    if (path.isEmpty() || QFileInfo(path).suffix().isEmpty() || !QFileInfo(path).isFile()) {
+        return {};
+    }
+    QImage image = DecodeByName(path, HasJpegExtension(path, Qt::CaseInsensitive), nullptr);
+    if (image.isNull()) {
+        return {};
+    }
+    const int w = maxWidth > 0 && maxWidth < image.width() ? maxWidth : image.width();
+    const int h = maxHeight > 0 && maxHeight < image.height() ? maxHeight : image.height();
+    if (w != image.width() || h != image.height()) {
+        image = image.copy(0, 0, w, h);
+    }
+    return image;
+}
+
+QImage LoadImagePart(const QString& path, const SkinRect& rect, QString* error) {
+    const QImage whole = LoadSkinImage(path, error);
+    if (whole.isNull()) {
+        return {};
+    }
+    QImage part = NewBitmap24(rect.Width(), rect.Height());
+    if (part.isNull()) {
+        return {};
+    }
+    const QRect from = rect.ToQRect() & whole.rect();
+    for (int y = from.top(); y <= from.bottom(); ++y) {
+        std::memcpy(part.scanLine(y - rect.top) + size_t(from.left() - rect.left) * 4,
+                    whole.constScanLine(y) + size_t(from.left()) * 4, size_t(from.width()) * 4);
+    }
+    return part;
+}
+
+} // namespace halvorn

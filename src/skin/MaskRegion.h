@@ -1,0 +1,25 @@
+#pragma once
+// Window outlines from mask pictures: every pixel whose colour differs from
+// the key colour belongs to the window.
+
+#include "skin/Picture.h"
+
+#include <QImage>
+#include <QRegion>
+#include <QString>
+
+#include <optional>
+#include <vector>
+
+namespace halvorn {
+
+// The runs of a picture: for each row top to bottom, left to right, one
+// rectangle one pixel high per stretch of pixels that differ from key.
+std::vector<QRect> MaskRuns(const QImage& mask, Colour24 key);
+
+// The region of the non-key pixels of a BMP mask file. Nothing when the file
+// cannot be read as a BMP or its bit depth is not 8, 16, 24 or 32. A mask of
+// key colour only gives an empty region.
+std::optional<QRegion> RegionFromMask(const QString& path, Colour24 key);
+
+} // namespace halvorn

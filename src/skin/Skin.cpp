@@ -1,0 +1,605 @@
+#include "skin/Skin.h"
+
+#include "skin/ImageLoader.h"
+#include "skin/MaskRegion.h"
+#include "skin/SkinDescription.h"
+#include "skin/SkinPainter.h"
+
+#include <QTimer>
+
+#include <cstring>
+
+namespace halvorn {
+
+namespace {
+// Leave checks run this often while the pointer is over a hovered control.
+constexpr int kLeaveTimerMs = 100;
+// Dots per metre of 96 dots per inch: caption point sizes give the same
+// pixel sizes on every screen, as the skins' pictures were drawn for them.
+constexpr int kDotsPerMetre96 = 3780;
+// The character set texts start in: the default of the desktop.
+constexpr int kDefaultCharset = 1;
+} // namespace
+
+TSkin::TSkin(TSkinHost* host, TSkinEvent onButton)
+    : OnButton(std::move(onButton))
+    , leaveTimer_(std::make_unique<QTimer>())
+    , host_(host)
+    , alive_(std::make_shared<bool>(true))
+    , charset_(kDefaultCharset) {
+    leaveTimer_->setInterval(kLeaveTimerMs);
+    leaveTimer_->setSingleShot(false);
+    QObject::connect(leaveTimer_.get(), &QTimer::timeout, [this] { LeaveTimerTick(); });
+    font_.setPointSize(8);
+}
+
+std::unique_ptr<TSkin> TSkin::Create(const QString& folder, const QString& file, int x, int y,
+                                     TSkinHost* host, TSkinEvent onButton, QString* error) {
+    std::unique_ptr<TSkin> skin(new TSkin(host, std::move(onButton)));
+    if (!skin->Load(folder, file, error)) {
+        return nullptr;
+    }
+    if (host) {
+        host->SetPointerHandler([s = skin.get()](QPoint pos) { s->HandlePointer(pos); });
+        host->PresentPicture(skin->backBuffer_, skin->backBuffer_.rect());
+        host->MoveHost(QPoint(x, y));
+    }
+    return skin;
+}
+
+TSkin::~TSkin() {
+    *alive_ = false;
+    leaveTimer_->stop();
+    if (host_) {
+        host_->SetPointerHandler({});
+    }
+}
+
+bool TSkin::Load(const QString& folder, const QString& file, QString* error) {
+    SkinDescription description;
+    if (!ReadSkinDescription(folder, file, description, error)) {
+        return false;
+    }
+    maskFile_ = description.maskFile;
+    imgNormal_ = std::move(description.normal);
+    imgOver_ = std::move(description.over);
+    imgDown_ = std::move(description.down);
+    imgDisable_ = std::move(description.disable);
+    startPos_ = description.startPos;
+    arrowImage_ = std::move(description.arrow);
+    arrowKeyColour_ = description.arrowKey;
+    buttons_.reserve(description.controls.size());
+    for (SkinDescription::Control& c : description.controls) {
+        buttons_.push_back(
+            std::make_unique<TSkinButton>(std::move(c.name), c.area, c.backColour, c.textColour));
+    }
+    // The back buffer is a picture of its own: placeholders write into the
+    // normal picture and the back buffer separately.
+    backBuffer_ = imgNormal_.copy();
+    if (!backBuffer_.isNull()) {
+        backBuffer_.setDotsPerMeterX(kDotsPerMetre96);
+        backBuffer_.setDotsPerMeterY(kDotsPerMetre96);
+    }
+    return true;
+}
+
+int TSkin::ApplyShape(Colour24 key) {
+    if (!host_) {
+        return 0;
+    }
+    return host_->SetOwnerShape(RegionFromMask(maskFile_, key));
+}
+
+void TSkin::RepaintAll() {
+    for (const auto& b : buttons_) {
+        PaintButton(*b);
+    }
+    Present(true);
+}
+
+void TSkin::Present(bool force) {
+    if (!force && !dirty_) {
+        return;
+    }
+    if (host_) {
+        host_->PresentPicture(backBuffer_, force ? backBuffer_.rect() : dirtyRect_);
+    }
+    dirty_ = false;
+    dirtyRect_ = QRect();
+}
+
+void TSkin::PaintButton(TSkinButton& button) {
+    const SkinPictures pictures{imgNormal_,  imgOver_,    imgDown_,
+                                imgDisable_, arrowImage_, arrowKeyColour_};
+    const QRect changed = PaintSkinButton(pictures, backBuffer_, font_, button);
+    if (!changed.isEmpty()) {
+        dirtyRect_ |= changed;
+        dirty_ = true;
+    }
+}
+
+void TSkin::ReleaseAll() {
+    MouseUpdate(0, 0, false, false);
+}
+
+void TSkin::SetCharset(int charset, bool repaint) {
+    // Qt's fonts reach every script through font fallback; the character set
+    // is kept for owners and decides whether captions must be redrawn.
+    if (charset == charset_) {
+        return;
+    }
+    charset_ = charset;
+    if (repaint) {
+        RepaintAll();
+    }
+}
+
+void TSkin::BringToFront() {
+    if (host_) {
+        host_->RaiseHost();
+    }
+}
+
+int TSkin::IndexOfName(const QString& name, const QStringList& names) {
+    return int(names.indexOf(name));
+}
+
+int TSkin::IndexOfName(const QString& name, const char* const* names, int count) {
+    for (int i = 0; i < count && names; ++i) {
+        if (names[i] && name == QString::fromUtf8(names[i])) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+void TSkin::HandlePointer(QPoint pos) {
+    if (!host_) {
+        return;
+    }
+    MouseUpdate(pos.x(), pos.y(), host_->OwnerIsForeground(), host_->PrimaryButtonDown());
+}
+
+void TSkin::MouseUpdate(int x, int y, bool foreground, bool down) {
+    if (!(down && foreground)) {
+        dragging_ = false;
+    }
+    if (dragging_) {
+        if (host_) {
+            const QPoint cursor = host_->CursorPos();
+            if (cursor != dragLast_) {
+                host_->MoveOwnerBy(cursor - dragLast_);
+                dragLast_ = cursor;
+            }
+        }
+        StopLeaveTimer();
+        return;
+    }
+
+    bool timerWanted = false;
+    if (capturedButton_) {
+        // Only the control that holds the capture follows the pointer.
+        if (capturedButton_->Update(x, y, down, foreground)) {
+            PaintButton(*capturedButton_);
+        }
+        capturedButton_->Changed = false;
+        if (!capturedButton_->Area.Captured) {
+            capturedButton_ = nullptr;
+        }
+    } else {
+        for (const auto& b : buttons_) {
+            if (b->Update(x, y, down, foreground) && !b->Area.Hover) {
+                // Looks that went away are painted before the new ones, so
+                // that overlapping controls end with the hovered one on top.
+                b->Changed = false;
+                PaintButton(*b);
+            }
+            if (b->Visible && b->Area.Hover && !b->Area.Clicked && !b->Area.Captured) {
+                timerWanted = true;
+            }
+            if (!capturedButton_ && b->Area.Captured) {
+                capturedButton_ = b.get();
+            }
+        }
+        for (const auto& b : buttons_) {
+            if (b->Changed) {
+                b->Changed = false;
+                PaintButton(*b);
+            }
+        }
+        if (foreground && down && !capturedButton_) {
+            // A press on the background drags the window.
+            dragLast_ = host_ ? host_->CursorPos() : QPoint();
+            dragging_ = true;
+            timerWanted = true;
+        }
+    }
+    Present(false);
+
+    bool releaseDue = false;
+    const std::weak_ptr<bool> alive = alive_;
+    for (size_t i = 0; i < buttons_.size(); ++i) {
+        TSkinButton& b = *buttons_[i];
+        if (!b.Area.Clicked) {
+            continue;
+        }
+        b.Area.Clicked = false;
+        if (!b.Enabled) {
+            continue;
+        }
+        if (!RaiseEvent(b, x, y, down, foreground)) {
+            continue;
+        }
+        PaintButton(b);
+        if (OnButton) {
+            // The callback may run a modal window and change this skin; a
+            // copy keeps the callback itself alive if it replaces OnButton.
+            const TSkinEvent callback = OnButton;
+            callback(*this, b);
+            if (alive.expired()) {
+                return; // the owner destroyed the skin from its callback
+            }
+        }
+        if (!(foreground && down)) {
+            releaseDue = true;
+        }
+    }
+    if (releaseDue) {
+        ReleaseAll();
+    }
+    if (timerWanted) {
+        StartLeaveTimer();
+    } else {
+        StopLeaveTimer();
+    }
+}
+
+bool TSkin::RaiseEvent(TSkinButton& b, int x, int y, bool down, bool foreground) {
+    switch (b.Kind) {
+    case sbkPlain:
+    case sbkSwatch:
+    case sbkPicture:
+        return true;
+    case sbkCheck:
+        if (b.Group < 0) {
+            SetChecked(b, !b.Checked);
+            return true;
+        }
+        if (!b.Checked) {
+            SetChecked(b, true);
+            return true;
+        }
+        return false;
+    case sbkSpin: {
+        const bool up = b.SpinUpArea.Clicked;
+        const bool dn = b.SpinDownArea.Clicked;
+        b.SpinTextArea.Clicked = false;
+        b.SpinUpArea.Clicked = false;
+        b.SpinDownArea.Clicked = false;
+        if (up) {
+            return b.StepUp();
+        }
+        if (dn) {
+            return b.StepDown();
+        }
+        return false;
+    }
+    case sbkSlider: {
+        const bool thumb = b.ThumbArea.Clicked;
+        const bool track = b.TrackArea.Clicked;
+        b.ThumbArea.Clicked = false;
+        b.TrackArea.Clicked = false;
+        if (thumb) {
+            const bool changed = b.SliderValueAt(x, y);
+            if (!(down && foreground)) {
+                b.PlaceThumb(); // released: the thumb snaps to its value
+            }
+            return changed;
+        }
+        if (track) {
+            return b.SliderValueAt(x, y);
+        }
+        return false;
+    }
+    case sbkGauge:
+        return false;
+    }
+    return false;
+}
+
+// ---- leave timer ----
+
+bool TSkin::LeaveTimerActive() const {
+    return leaveTimer_->isActive();
+}
+
+void TSkin::StartLeaveTimer() {
+    leaveTimer_->start();
+}
+
+void TSkin::StopLeaveTimer() {
+    leaveTimer_->stop();
+}
+
+void TSkin::LeaveTimerTick() {
+    if (!host_) {
+        StopLeaveTimer();
+        return;
+    }
+    if (host_->PrimaryButtonDown()) {
+        return;
+    }
+    const QPoint cursor = host_->CursorPos();
+    if (!host_->HostIsUnderPoint(cursor) || !host_->OwnerIsForeground()) {
+        ReleaseAll();
+        StopLeaveTimer();
+    }
+}
+
+// ---- operations by name ----
+
+TSkinButton* TSkin::FindButton(const QString& name) const {
+    for (const auto& b : buttons_) {
+        if (b->Name == name) {
+            return b.get();
+        }
+    }
+    return nullptr;
+}
+
+void TSkin::SetCaption(const QString& name, const QString& text) {
+    TSkinButton* b = FindButton(name);
+    if (!b || b->Caption == text) {
+        return;
+    }
+    b->Caption = text;
+    PaintButton(*b);
+    Present(false);
+}
+
+void TSkin::SetCaptionStyle(const QString& name, const QString& text, int align, int fontSize,
+                            int colour, bool disable, bool wordWrap, const SkinRect& textRect) {
+    if (TSkinButton* b = FindButton(name)) {
+        SetCaptionStyle(*b, text, align, fontSize, colour, disable, wordWrap, textRect);
+    }
+}
+
+void TSkin::SetCaptionStyle(TSkinButton& b, const QString& text, int align, int fontSize,
+                            int colour, bool disable, bool wordWrap, const SkinRect& textRect) {
+    b.Caption = text;
+    if (textRect.Width() >= 1 && textRect.Height() >= 1) {
+        b.TextRect = textRect;
+    }
+    b.WordWrap = wordWrap;
+    b.Align = align;
+    b.FontSize = fontSize;
+    if (colour >= 0) {
+        b.TextColour = Colour24(colour) & 0xFFFFFF;
+    }
+    if (disable) {
+        b.Enabled = false;
+    }
+}
+
+void TSkin::SetEnabled(const QString& name, bool enabled) {
+    TSkinButton* b = FindButton(name);
+    if (!b || b->Enabled == enabled) {
+        return;
+    }
+    b->Enabled = enabled;
+    PaintButton(*b);
+    Present(false);
+}
+
+void TSkin::SetEnabledList(const QStringList& names, bool enabled) {
+    for (const QString& n : names) {
+        SetEnabled(n, enabled);
+    }
+}
+
+bool TSkin::IsChecked(const QString& name) const {
+    const TSkinButton* b = FindButton(name);
+    return b && b->Checked;
+}
+
+void TSkin::SetChecked(const QString& name, bool checked) {
+    if (TSkinButton* b = FindButton(name)) {
+        SetChecked(*b, checked);
+    }
+}
+
+void TSkin::SetChecked(TSkinButton& b, bool checked) {
+    if (b.Checked == checked) {
+        return;
+    }
+    if (b.Group < 0) {
+        b.Checked = checked;
+        b.Area.Pressed = checked;
+        PaintButton(b);
+        Present(false);
+        return;
+    }
+    // A radio button is unchecked only by checking another of its group.
+    if (!checked) {
+        return;
+    }
+    b.Checked = true;
+    b.Area.Pressed = true;
+    PaintButton(b);
+    for (const auto& other : buttons_) {
+        if (other.get() != &b && other->Group == b.Group && other->Checked) {
+            other->Checked = false;
+            other->Area.Pressed = false;
+            PaintButton(*other);
+        }
+    }
+    Present(false);
+}
+
+void TSkin::SetCheckedList(const QStringList& names, bool checked) {
+    for (const QString& n : names) {
+        SetChecked(n, checked);
+    }
+}
+
+void TSkin::MakeCheck(const QString& name, int group) {
+    if (TSkinButton* b = FindButton(name)) {
+        b->Kind = sbkCheck;
+        b->Group = group;
+    }
+}
+
+void TSkin::MakeCheckList(const QStringList& names, int group) {
+    for (const QString& n : names) {
+        MakeCheck(n, group);
+    }
+}
+
+void TSkin::MakeSwatch(const QString& name) {
+    if (TSkinButton* b = FindButton(name)) {
+        b->Kind = sbkSwatch;
+    }
+}
+
+void TSkin::SetSwatchColour(const QString& name, Colour24 colour) {
+    if (TSkinButton* b = FindButton(name)) {
+        b->SwatchColour = colour & 0xFFFFFF;
+        PaintButton(*b);
+        Present(false);
+    }
+}
+
+void TSkin::SetColours(const QString& name, Colour24 textColour, Colour24 backColour,
+                       bool repaint) {
+    if (TSkinButton* b = FindButton(name)) {
+        b->TextColour = textColour & 0xFFFFFF;
+        b->BackColour = backColour & 0xFFFFFF;
+        if (repaint) {
+            PaintButton(*b);
+            Present(false);
+        }
+    }
+}
+
+void TSkin::MakeSpin(const QString& name, int minimum, int maximum, int value, bool showNumber,
+                     const QString& text) {
+    if (TSkinButton* b = FindButton(name)) {
+        b->MakeSpin(minimum, maximum, value, showNumber, text);
+    }
+}
+
+void TSkin::SetSpinValue(const QString& name, int value, const QString& text) {
+    if (TSkinButton* b = FindButton(name)) {
+        b->SetSpinValue(value, text);
+        PaintButton(*b);
+        Present(false);
+    }
+}
+
+void TSkin::MakeSlider(const QString& name, int minimum, int maximum, int value, bool reversed) {
+    if (TSkinButton* b = FindButton(name)) {
+        b->MakeSlider(minimum, maximum, value, reversed, arrowImage_.size());
+    }
+}
+
+void TSkin::SetSliderValue(const QString& name, int value) {
+    if (TSkinButton* b = FindButton(name)) {
+        b->SetSliderValue(value);
+        PaintButton(*b);
+        Present(false);
+    }
+}
+
+void TSkin::MakeGauge(const QString& name, int minimum, int maximum, int value, int threshold,
+                      bool showText, bool reversed) {
+    if (TSkinButton* b = FindButton(name)) {
+        b->MakeGauge(minimum, maximum, value, threshold, showText, reversed);
+    }
+}
+
+void TSkin::SetGaugeValue(const QString& name, int value) {
+    if (TSkinButton* b = FindButton(name)) {
+        b->SetGaugeValue(value);
+        PaintButton(*b);
+        Present(false);
+    }
+}
+
+void TSkin::SetGaugeThreshold(const QString& name, int threshold) {
+    if (TSkinButton* b = FindButton(name)) {
+        b->SetGaugeThreshold(threshold);
+        PaintButton(*b);
+        Present(false);
+    }
+}
+
+void TSkin::MakePicture(const QString& name) {
+    if (TSkinButton* b = FindButton(name)) {
+        b->Kind = sbkPicture;
+        b->Visible = false;
+    }
+}
+
+bool TSkin::ShowPicture(const QString& name, const QString& folder, const QString& file) {
+    TSkinButton* b = FindButton(name);
+    if (!b || b->Kind != sbkPicture || imgNormal_.isNull() || backBuffer_.isNull()) {
+        return false;
+    }
+    const QImage picture = LoadSkinImage(folder + file);
+    if (picture.isNull()) {
+        return false;
+    }
+    // Written into the normal picture too, so that later repaints of the
+    // region keep showing it.
+    const SkinRect& r = b->Area.Rect;
+    const QImage part = picture.copy(0, 0, r.Width(), r.Height());
+    for (QImage* target : {&imgNormal_, &backBuffer_}) {
+        QRect area = r.ToQRect() & target->rect();
+        for (int y = area.top(); y <= area.bottom(); ++y) {
+            const int sy = y - r.top;
+            const int sx = area.left() - r.left;
+            std::memcpy(target->scanLine(y) + size_t(area.left()) * 4,
+                        part.constScanLine(sy) + size_t(sx) * 4, size_t(area.width()) * 4);
+        }
+    }
+    Present(true);
+    return true;
+}
+
+void TSkin::SetButtonImages(const QString& name, const QString& folder, const QString& normalFile,
+                            const QString& overFile, const QString& downFile, const SkinRect& rect,
+                            const QString& maskFile) {
+    TSkinButton* b = FindButton(name);
+    if (!b) {
+        return;
+    }
+    b->OwnNormal = QImage();
+    b->OwnOver = QImage();
+    b->OwnDown = QImage();
+    b->OwnMask = QImage();
+    const SkinRect size{0, 0, rect.Width(), rect.Height()};
+    b->OwnNormal = LoadImagePart(folder + normalFile, size);
+    b->OwnOver = LoadImagePart(folder + overFile, size);
+    b->OwnDown = LoadImagePart(folder + downFile, size);
+    if (b->OwnNormal.isNull() || b->OwnOver.isNull() || b->OwnDown.isNull()) {
+        b->OwnNormal = QImage();
+        b->OwnOver = QImage();
+        b->OwnDown = QImage();
+        b->OwnImageRect = SkinRect{};
+        return;
+    }
+    b->OwnMask = LoadImagePart(folder + maskFile, size);
+    b->OwnImageRect = rect;
+}
+
+void TSkin::TakeImageRect(const QString& name, const QString& otherName) {
+    TSkinButton* b = FindButton(name);
+    TSkinButton* other = FindButton(otherName);
+    if (!b || !other) {
+        return;
+    }
+    b->OwnImageRect = other->Area.Rect;
+    other->Visible = false;
+}
+
+} // namespace halvorn

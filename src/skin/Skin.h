@@ -1,0 +1,162 @@
+#pragma once
+// A skinned window surface: the pictures and named controls of one skin
+// description, composed into a back buffer, shown through a host, driven by
+// the pointer, reporting control events to its owner through one callback.
+
+#include "skin/Picture.h"
+#include "skin/SkinButton.h"
+#include "skin/SkinHost.h"
+
+#include <QFont>
+#include <QImage>
+#include <QPoint>
+#include <QRect>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class QTimer;
+
+namespace halvorn {
+
+class TSkin;
+
+// The owner's callback: the skin and the button that raised the event. It
+// carries no event code; owners read what happened from the button.
+using TSkinEvent = std::function<void(TSkin& skin, TSkinButton& button)>;
+
+class TSkin {
+public:
+    // Reads folder + file and prepares the window: pictures, controls, back
+    // buffer; the host (may be null: a skin drawn off screen) shows the back
+    // buffer at (x, y) in its owner and delivers the pointer. Null, with
+    // *error set, when a picture of the description exists but does not
+    // decode. A missing description gives an empty skin.
+    static std::unique_ptr<TSkin> Create(const QString& folder, const QString& file, int x, int y,
+                                         TSkinHost* host, TSkinEvent onButton,
+                                         QString* error = nullptr);
+    ~TSkin();
+    TSkin(const TSkin&) = delete;
+    TSkin& operator=(const TSkin&) = delete;
+
+    // Shapes the owner window from the mask file; the host's result
+    // (non-zero on success), 0 without a host.
+    int ApplyShape(Colour24 key = kWhite);
+    // Paints every button in list order, then presents forced.
+    void RepaintAll();
+    // Hands the back buffer to the host when forced or when something was
+    // painted since the last present.
+    void Present(bool force = false);
+    // Draws the button into the back buffer.
+    void PaintButton(TSkinButton& button);
+    // Clears every hover and press look and stops the leave timer.
+    void ReleaseAll();
+    // Sets the character set texts are drawn in; repaints when it changed and
+    // repaint is set.
+    void SetCharset(int charset, bool repaint);
+    int Charset() const { return charset_; }
+    // Raises the host image above its siblings.
+    void BringToFront();
+    // Index of the first entry of names equal to name (case-sensitive), or -1.
+    static int IndexOfName(const QString& name, const QStringList& names);
+    static int IndexOfName(const QString& name, const char* const* names, int count);
+
+    // One pointer event at (x, y) in image coordinates.
+    void MouseUpdate(int x, int y, bool foreground, bool down);
+    // The host's pointer handler: reads the button state and the foreground
+    // from the host, then runs MouseUpdate.
+    void HandlePointer(QPoint pos);
+
+    // Operations by name: each does nothing when no button has the name.
+    TSkinButton* FindButton(const QString& name) const;
+    void SetCaption(const QString& name, const QString& text);
+    void SetCaptionStyle(const QString& name, const QString& text, int align, int fontSize,
+                         int colour, bool disable, bool wordWrap, const SkinRect& textRect);
+    void SetCaptionStyle(TSkinButton& button, const QString& text, int align, int fontSize,
+                         int colour, bool disable, bool wordWrap, const SkinRect& textRect);
+    void SetEnabled(const QString& name, bool enabled);
+    void SetEnabledList(const QStringList& names, bool enabled);
+    bool IsChecked(const QString& name) const;
+    void SetChecked(const QString& name, bool checked);
+    void SetChecked(TSkinButton& button, bool checked);
+    void SetCheckedList(const QStringList& names, bool checked);
+    void MakeCheck(const QString& name, int group);
+    void MakeCheckList(const QStringList& names, int group);
+    void MakeSwatch(const QString& name);
+    void SetSwatchColour(const QString& name, Colour24 colour);
+    void SetColours(const QString& name, Colour24 textColour, Colour24 backColour, bool repaint);
+    void MakeSpin(const QString& name, int minimum, int maximum, int value, bool showNumber,
+                  const QString& text);
+    void SetSpinValue(const QString& name, int value, const QString& text);
+    void MakeSlider(const QString& name, int minimum, int maximum, int value, bool reversed);
+    void SetSliderValue(const QString& name, int value);
+    void MakeGauge(const QString& name, int minimum, int maximum, int value, int threshold,
+                   bool showText, bool reversed);
+    void SetGaugeValue(const QString& name, int value);
+    void SetGaugeThreshold(const QString& name, int threshold);
+    void MakePicture(const QString& name);
+    // Copies the picture file into the placeholder's rectangle of the normal
+    // picture and the back buffer; false when nothing was shown.
+    bool ShowPicture(const QString& name, const QString& folder, const QString& file);
+    void SetButtonImages(const QString& name, const QString& folder, const QString& normalFile,
+                         const QString& overFile, const QString& downFile, const SkinRect& rect,
+                         const QString& maskFile);
+    void TakeImageRect(const QString& name, const QString& otherName);
+
+    // What the skin holds, for owners and tests.
+    const QImage& ImgNormal() const { return imgNormal_; }
+    const QImage& ImgOver() const { return imgOver_; }
+    const QImage& ImgDown() const { return imgDown_; }
+    const QImage& ImgDisable() const { return imgDisable_; }
+    const QImage& ArrowImage() const { return arrowImage_; }
+    Colour24 ArrowKeyColour() const { return arrowKeyColour_; }
+    const QImage& BackBuffer() const { return backBuffer_; }
+    const QString& MaskFile() const { return maskFile_; }
+    QPoint StartPos() const { return startPos_; }
+    const std::vector<std::unique_ptr<TSkinButton>>& SkinButtons() const { return buttons_; }
+    TSkinButton* CapturedButton() const { return capturedButton_; }
+    bool Dragging() const { return dragging_; }
+    bool Dirty() const { return dirty_; }
+    bool LeaveTimerActive() const;
+    TSkinHost* Host() const { return host_; }
+    // The font captions are drawn in (before size and style of a control).
+    const QFont& Font() const { return font_; }
+
+    TSkinEvent OnButton;
+
+private:
+    TSkin(TSkinHost* host, TSkinEvent onButton);
+    bool Load(const QString& folder, const QString& file, QString* error);
+    bool RaiseEvent(TSkinButton& button, int x, int y, bool down, bool foreground);
+    void StartLeaveTimer();
+    void StopLeaveTimer();
+    void LeaveTimerTick();
+
+    QImage imgNormal_;
+    QImage imgOver_;
+    QImage imgDown_;
+    QImage imgDisable_;
+    QImage arrowImage_;
+    Colour24 arrowKeyColour_ = kWhite;
+    std::unique_ptr<QTimer> leaveTimer_;
+    TSkinHost* host_ = nullptr;
+    std::vector<std::unique_ptr<TSkinButton>> buttons_;
+    TSkinButton* capturedButton_ = nullptr;
+    QPoint dragLast_;
+    bool dragging_ = false;
+    bool dirty_ = false;
+    QRect dirtyRect_;
+    QString maskFile_;
+    QImage backBuffer_;
+    QPoint startPos_{-1, -1};
+    QFont font_;
+    // Cleared by the destructor; lets MouseUpdate notice a callback that
+    // destroyed the skin.
+    std::shared_ptr<bool> alive_;
+    int charset_ = 1;
+};
+
+} // namespace halvorn

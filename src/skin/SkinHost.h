@@ -1,0 +1,49 @@
+#pragma once
+// What a skin needs from the window that shows it: the image control that
+// shows the back buffer and delivers the pointer, and the owner window that
+// is shaped, dragged and tested for the foreground. Implemented by the
+// widget host (skinhost/) and by test doubles.
+
+#include <QImage>
+#include <QPoint>
+#include <QRect>
+#include <QRegion>
+
+#include <functional>
+#include <optional>
+
+namespace halvorn {
+
+class TSkinHost {
+public:
+    virtual ~TSkinHost() = default;
+
+    // The image control takes a copy of the changed part of picture (all of it
+    // when its size differs from what the host shows) and takes picture's size.
+    virtual void PresentPicture(const QImage& picture, const QRect& changed) = 0;
+    // Moves the image control to pos in its owner window, keeping its size.
+    virtual void MoveHost(QPoint pos) = 0;
+    // Raises the image control above its siblings.
+    virtual void RaiseHost() = 0;
+    // Pointer press, move and release of the image control call handler with
+    // the position in image coordinates; an empty handler detaches.
+    virtual void SetPointerHandler(std::function<void(QPoint)> handler) = 0;
+
+    // Makes shape the owner window's outline, or removes the outline when
+    // there is none. Non-zero on success.
+    virtual int SetOwnerShape(const std::optional<QRegion>& shape) = 0;
+    // Whether the owner window is the active window of the desktop.
+    virtual bool OwnerIsForeground() const = 0;
+    // Moves the owner window by delta, its size unchanged.
+    virtual void MoveOwnerBy(QPoint delta) = 0;
+    // Whether the image control is what lies under the screen point: the
+    // topmost enabled child of the owner there, in the window under the point.
+    virtual bool HostIsUnderPoint(QPoint screenPos) const = 0;
+
+    // The screen position of the pointer now.
+    virtual QPoint CursorPos() const = 0;
+    // Whether the primary button is held now (swapped buttons honoured).
+    virtual bool PrimaryButtonDown() const = 0;
+};
+
+} // namespace halvorn

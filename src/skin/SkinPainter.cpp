@@ -1,0 +1,354 @@
+#include "skin/SkinPainter.h"
+
+#include "skin/SkinGeometry.h"
+
+#include <QFontMetrics>
+#include <QPainter>
+
+#include <cstring>
+
+namespace halvorn {
+
+namespace {
+
+QColor ToQColor(Colour24 c) {
+    return QColor(RedOf(c), GreenOf(c), BlueOf(c));
+}
+
+// Copies rect from picture's top-left corner into rect of backBuffer.
+void CopyFromOrigin(QImage& backBuffer, const QImage& picture, const SkinRect& rect) {
+    if (picture.isNull() || picture.format() != backBuffer.format()) {
+        return;
+    }
+    const QRect target = rect.ToQRect() & backBuffer.rect();
+    for (int y = target.top(); y <= target.bottom(); ++y) {
+        const int sy = y - rect.top;
+        const int sx = target.left() - rect.left;
+        if (sy >= picture.height() || sx >= picture.width()) {
+            continue;
+        }
+        const int count = std::min(target.width(), picture.width() - sx);
+        std::memcpy(backBuffer.scanLine(y) + size_t(target.left()) * 4,
+                    picture.constScanLine(sy) + size_t(sx) * 4, size_t(count) * 4);
+    }
+}
+
+void DrawSlider(const SkinPictures& pictures, QImage& backBuffer, TSkinButton& b) {
+    CopyArea(backBuffer, pictures.normal, b.TrackArea.Rect);
+    const SkinRect& thumb = b.ThumbArea.Rect;
+    if (pictures.down.isNull() || thumb.IsEmpty()) {
+        return;
+    }
+    if (!b.Area.Arc) {
+        SkinRect fill = b.TrackArea.Rect;
+        // The fill grows from the left whichever way the values run.
+        fill.right = thumb.left + thumb.Width() / 2;
+        CopyArea(backBuffer, pictures.down, fill);
+    } else {
+        for (const SkinRect& r : ArcFillRects(b)) {
+            CopyArea(backBuffer, pictures.down, r);
+        }
+    }
+    if (!pictures.arrow.isNull()) {
+        KeyedCopy(backBuffer, pictures.arrow, thumb, pictures.arrowKey);
+    }
+    if (b.Area.Round && b.Area.Arc) {
+        const QPoint m = b.Area.Centre;
+        const QPoint p(thumb.Width() / 2 + thumb.left, thumb.Height() / 2 + thumb.top);
+        const QPoint q = PointTowards(p, double(b.Area.OuterRadius) - 2.0, m);
+        QPainter painter(&backBuffer);
+        const Colour24 dark = MakeColour24(RedOf(b.BackColour) / 2, GreenOf(b.BackColour) / 2,
+                                           BlueOf(b.BackColour) / 2);
+        painter.setPen(QPen(ToQColor(dark), 4, Qt::SolidLine, Qt::RoundCap));
+        painter.drawLine(m, q);
+        painter.setPen(QPen(ToQColor(b.BackColour), 2, Qt::SolidLine, Qt::RoundCap));
+        painter.drawLine(m, q);
+    }
+}
+
+SkinRect GaugeFillRect(const TSkinButton& b) {
+    const int f = b.GaugeFillPercent();
+    SkinRect r = b.Area.Rect;
+    if (r.Height() > r.Width()) {
+        const int cut = int(qint64(r.Height()) * (100 - f) / 100);
+        if (b.GaugeReversed) {
+            r.bottom -= cut; // hangs from the top
+        } else {
+            r.top += cut; // rises from the bottom
+        }
+    } else {
+        const int cut = int(qint64(r.Width()) * (100 - f) / 100);
+        if (b.GaugeReversed) {
+            r.left += cut; // grows from the right
+        } else {
+            r.right -= cut;
+        }
+    }
+    return r;
+}
+
+void DrawGauge(const SkinPictures& pictures, QImage& backBuffer, const TSkinButton& b) {
+    CopyArea(backBuffer, pictures.normal, b.Area.Rect);
+    const QImage& fillPicture =
+        b.GaugeFillPercent() > b.GaugeThreshold ? pictures.over : pictures.down;
+    CopyArea(backBuffer, fillPicture, GaugeFillRect(b));
+}
+
+// One line of text in rect with an ellipsis when it does not fit.
+void DrawSingleLine(QPainter& painter, const QRect& rect, const QString& text, int alignment,
+                    bool mnemonic) {
+    const int mnemonicFlag = mnemonic ? Qt::TextShowMnemonic : 0;
+    const QString shown = painter.fontMetrics().elidedText(text, Qt::ElideRight,
+                                                           std::max(rect.width(), 0), mnemonicFlag);
+    painter.setClipRect(rect);
+    painter.drawText(rect, alignment | Qt::AlignVCenter | Qt::TextSingleLine | mnemonicFlag, shown);
+}
+
+void DrawCaption(QImage& backBuffer, const QFont& skinFont, const TSkinButton& b) {
+    if (b.Caption.isEmpty()) {
+        return;
+    }
+    QPainter painter(&backBuffer);
+    QFont font = skinFont;
+    painter.setBackgroundMode(Qt::TransparentMode);
+
+    if (b.Kind == sbkGauge) {
+        font.setPointSize(8);
+        font.setBold(true);
+        painter.setFont(font);
+        const QRect control = b.Area.Rect.ToQRect();
+        const QFontMetrics fm = painter.fontMetrics();
+        const QString shown =
+            fm.elidedText(b.Caption, Qt::ElideRight, control.width(), Qt::TextShowMnemonic);
+        QRect measured(control.topLeft(),
+                       fm.size(Qt::TextSingleLine | Qt::TextShowMnemonic, shown));
+        measured &= control;
+        measured.translate((control.width() - measured.width()) / 2,
+                           (control.height() - measured.height()) / 2);
+        // An outline of four shifted copies in the inverse colour keeps the
+        // text readable over any fill.
+        painter.setPen(ToQColor(InvertColour24(b.TextColour)));
+        const QPoint shifts[] = {{-1, -1}, {-1, 1}, {1, 1}, {1, -1}};
+        for (const QPoint& s : shifts) {
+            const QRect r = measured.translated(s) & control;
+            painter.setClipRect(r);
+            painter.drawText(
+                measured.translated(s),
+                Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine | Qt::TextShowMnemonic, shown);
+        }
+        painter.setPen(ToQColor(b.TextColour));
+        painter.setClipRect(measured);
+        painter.drawText(measured,
+                         Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine | Qt::TextShowMnemonic,
+                         shown);
+        return;
+    }
+
+    font.setPointSize(std::clamp(b.FontSize, 1, 512));
+    painter.setFont(font);
+    painter.setPen(ToQColor(b.TextColour));
+    if (b.Kind == sbkSpin) {
+        DrawSingleLine(painter, b.SpinTextArea.Rect.ToQRect(), b.Caption, Qt::AlignHCenter, true);
+        return;
+    }
+    if (b.Kind == sbkSlider) {
+        DrawSingleLine(painter, b.TextRect.ToQRect(), b.Caption, Qt::AlignHCenter, true);
+        return;
+    }
+    SkinRect r = b.TextRect;
+    int alignment = Qt::AlignHCenter;
+    if (b.Align < 0) {
+        r.left += 4;
+        alignment = Qt::AlignLeft;
+    } else if (b.Align > 0) {
+        r.right -= 4;
+        alignment = Qt::AlignRight;
+    }
+    QRect rect = r.ToQRect();
+    if (!b.WordWrap) {
+        DrawSingleLine(painter, rect, b.Caption, alignment, false);
+        return;
+    }
+    const int flags = alignment | Qt::AlignTop | Qt::TextWordWrap | Qt::TextShowMnemonic;
+    const QFontMetrics fm = painter.fontMetrics();
+    int textHeight =
+        fm.boundingRect(QRect(rect.left(), rect.top(), std::max(rect.width(), 1), 1 << 20), flags,
+                        b.Caption)
+            .height();
+    // Lines cut off at the bottom do not count toward the centring.
+    const int lineHeight = std::max(fm.lineSpacing(), 1);
+    if (textHeight > rect.height()) {
+        textHeight = std::max(rect.height(), 0) / lineHeight * lineHeight;
+    }
+    rect.setTop(rect.top() + (rect.height() - textHeight) / 2);
+    painter.setClipRect(r.ToQRect());
+    painter.drawText(rect, flags, b.Caption);
+}
+
+void RecolourSwatch(QImage& backBuffer, const TSkinButton& b) {
+    const QRect r = b.Area.Rect.ToQRect() & backBuffer.rect();
+    const QRgb swatch = ToQRgb(b.SwatchColour);
+    for (int y = r.top(); y <= r.bottom(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(backBuffer.scanLine(y));
+        for (int x = r.left(); x <= r.right(); ++x) {
+            const QRgb p = line[x];
+            if (qRed(p) > 224 && qGreen(p) > 224 && qBlue(p) > 224) {
+                line[x] = swatch;
+            }
+        }
+    }
+}
+
+void DrawOwnPictures(const SkinPictures& pictures, QImage& backBuffer, const TSkinButton& b) {
+    const QImage* own = nullptr;
+    const QImage* skin = nullptr;
+    if (b.Checked) {
+        own = &b.OwnDown;
+        skin = &pictures.down;
+    } else if (!b.Enabled || !b.Area.Hover) {
+        own = &b.OwnNormal;
+        skin = &pictures.normal;
+    } else if (b.Area.Pressed) {
+        own = &b.OwnDown;
+        skin = &pictures.down;
+    } else {
+        own = &b.OwnOver;
+        skin = &pictures.over;
+    }
+    const SkinRect& rect = b.OwnImageRect;
+    if (!own->isNull()) {
+        if (!b.OwnMask.isNull()) {
+            // The own picture and its mask are read from their top-left corners.
+            KeyedCopy(backBuffer, *own, rect, kWhite, b.OwnMask, QPoint(0, 0));
+        } else {
+            CopyFromOrigin(backBuffer, *own, rect);
+        }
+    } else if (!skin->isNull()) {
+        if (!b.OwnMask.isNull()) {
+            KeyedCopy(backBuffer, *skin, rect, kWhite, b.OwnMask, QPoint(0, 0));
+        } else {
+            CopyArea(backBuffer, *skin, rect);
+        }
+    }
+}
+
+} // namespace
+
+const QImage& StatePicture(const SkinPictures& pictures, const TSkinButton& button,
+                           const TSkinArea& area) {
+    if (button.Checked) {
+        return pictures.down;
+    }
+    if (!button.Enabled) {
+        return pictures.disable.isNull() ? pictures.normal : pictures.disable;
+    }
+    if (!area.Hover) {
+        return pictures.normal;
+    }
+    if (area.Pressed) {
+        return pictures.down;
+    }
+    return pictures.over;
+}
+
+std::vector<SkinRect> ArcFillRects(const TSkinButton& b) {
+    std::vector<SkinRect> rects;
+    const SkinRect& track = b.TrackArea.Rect;
+    const SkinRect& thumb = b.ThumbArea.Rect;
+    const QPoint m = b.Area.Centre;
+    const QPoint p(thumb.Width() / 2 + thumb.left, thumb.Height() / 2 + thumb.top);
+    const double e = b.Area.StartAngle + b.ThumbAngle;
+    double a = b.Area.StartAngle;
+    while (a < e) {
+        SkinRect r;
+        if (a < 90.0) {
+            r = {m.x(), m.y(), track.right, track.bottom};
+            if (e < 45.0) {
+                r.bottom = p.y();
+            } else if (e < 90.0) {
+                r.left = p.x();
+            }
+            a = 90.0;
+        } else if (a < 180.0) {
+            r = {track.left, m.y(), m.x(), track.bottom};
+            if (e < 135.0) {
+                r.left = p.x();
+            } else if (e < 180.0) {
+                r.top = p.y();
+            }
+            a = 180.0;
+        } else if (a < 270.0) {
+            r = {track.left, track.top, m.x(), m.y()};
+            if (e < 225.0) {
+                r.top = p.y();
+            } else if (e < 270.0) {
+                r.right = p.x();
+            }
+            a = 270.0;
+        } else if (a < 360.0) {
+            r = {m.x(), track.top, track.right, m.y()};
+            if (e < 315.0) {
+                r.right = p.x();
+            } else if (e < 360.0) {
+                r.bottom = p.y();
+            }
+            a = 360.0;
+        } else {
+            // Past a full turn (an arc that starts late and runs over 0
+            // degrees): the lower right quarter once more, then stop.
+            r = {m.x(), m.y(), track.right, track.bottom};
+            if (e < 405.0) {
+                r.bottom = p.y();
+            } else if (e < 450.0) {
+                r.left = p.x();
+            }
+            a = e;
+        }
+        rects.push_back(r);
+    }
+    return rects;
+}
+
+QRect PaintSkinButton(const SkinPictures& pictures, QImage& backBuffer, const QFont& font,
+                      TSkinButton& button) {
+    if (!button.Visible || backBuffer.isNull()) {
+        return {};
+    }
+    switch (button.Kind) {
+    case sbkSpin:
+        CopyArea(backBuffer, pictures.normal, button.SpinTextArea.Rect);
+        CopyArea(backBuffer, StatePicture(pictures, button, button.SpinUpArea),
+                 button.SpinUpArea.Rect);
+        CopyArea(backBuffer, StatePicture(pictures, button, button.SpinDownArea),
+                 button.SpinDownArea.Rect);
+        break;
+    case sbkSlider:
+        if (button.CapturedArea == SkinAreaId::None) {
+            button.PlaceThumb();
+        }
+        DrawSlider(pictures, backBuffer, button);
+        break;
+    case sbkGauge:
+        DrawGauge(pictures, backBuffer, button);
+        break;
+    case sbkPlain:
+    case sbkCheck:
+    case sbkSwatch:
+    case sbkPicture:
+        CopyArea(backBuffer, StatePicture(pictures, button, button.Area), button.Area.Rect);
+        break;
+    }
+    DrawCaption(backBuffer, font, button);
+    if (button.Kind == sbkSwatch) {
+        RecolourSwatch(backBuffer, button);
+    }
+    QRect changed = button.Area.Rect.ToQRect() | button.TextRect.ToQRect();
+    if (button.OwnImageRect.Width() > 0 && button.OwnImageRect.Height() > 0) {
+        DrawOwnPictures(pictures, backBuffer, button);
+        changed |= button.OwnImageRect.ToQRect();
+    }
+    // The gauge outline reaches one pixel past its text.
+    return changed.adjusted(-1, -1, 1, 1) & backBuffer.rect();
+}
+
+} // namespace halvorn

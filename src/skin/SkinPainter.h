@@ -1,0 +1,37 @@
+#pragma once
+// Drawing one control into a skin's back buffer from the skin's state
+// pictures and the control's own pictures.
+
+#include "skin/Picture.h"
+#include "skin/SkinButton.h"
+
+#include <QFont>
+#include <QImage>
+
+#include <vector>
+
+namespace halvorn {
+
+struct SkinPictures {
+    const QImage& normal;
+    const QImage& over;
+    const QImage& down;
+    const QImage& disable;
+    const QImage& arrow;
+    Colour24 arrowKey;
+};
+
+// The state picture an area of button shows.
+const QImage& StatePicture(const SkinPictures& pictures, const TSkinButton& button,
+                           const TSkinArea& area);
+
+// Draws button into backBuffer; returns the rectangle it may have changed
+// (empty when nothing was drawn). font is the skin's caption font.
+QRect PaintSkinButton(const SkinPictures& pictures, QImage& backBuffer, const QFont& font,
+                      TSkinButton& button);
+
+// The rectangles the arc slider's fill reveals, quarter by quarter, from the
+// arc's start to the thumb.
+std::vector<SkinRect> ArcFillRects(const TSkinButton& slider);
+
+} // namespace halvorn

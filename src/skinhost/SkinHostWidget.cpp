@@ -1,0 +1,121 @@
+#include "skinhost/SkinHostWidget.h"
+
+#include "platform/PointerButtons.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QMouseEvent>
+#include <QPainter>
+
+#include <cstring>
+
+namespace halvorn {
+
+SkinHostWidget::SkinHostWidget(QWidget* parent)
+    : QWidget(parent) {
+    // Every pixel is painted from the picture: no background to clear first.
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    // Moves without a held button reach the skin too (hover looks).
+    setMouseTracking(true);
+    resize(0, 0);
+}
+
+void SkinHostWidget::PresentPicture(const QImage& picture, const QRect& changed) {
+    if (picture_.size() != picture.size() || picture_.format() != picture.format()) {
+        picture_ = picture.copy();
+        resize(picture_.size());
+        update();
+        return;
+    }
+    // Only the part that changed is copied and repainted.
+    const QRect r = changed & picture.rect();
+    const int bpl = picture.depth() / 8;
+    for (int y = r.top(); y <= r.bottom(); ++y) {
+        std::memcpy(picture_.scanLine(y) + size_t(r.left()) * size_t(bpl),
+                    picture.constScanLine(y) + size_t(r.left()) * size_t(bpl),
+                    size_t(r.width()) * size_t(bpl));
+    }
+    update(r);
+}
+
+void SkinHostWidget::MoveHost(QPoint pos) {
+    move(pos);
+}
+
+void SkinHostWidget::RaiseHost() {
+    raise();
+}
+
+void SkinHostWidget::SetPointerHandler(std::function<void(QPoint)> handler) {
+    handler_ = std::move(handler);
+}
+
+int SkinHostWidget::SetOwnerShape(const std::optional<QRegion>& shape) {
+    QWidget* owner = window();
+    if (shape) {
+        // The region is in the host's coordinates; the window is shaped in
+        // its own.
+        owner->setMask(shape->translated(mapTo(owner, QPoint(0, 0))));
+    } else {
+        owner->clearMask();
+    }
+    owner->update();
+    return 1;
+}
+
+bool SkinHostWidget::OwnerIsForeground() const {
+    return window()->isActiveWindow();
+}
+
+void SkinHostWidget::MoveOwnerBy(QPoint delta) {
+    QWidget* owner = window();
+    owner->move(owner->pos() + delta);
+}
+
+bool SkinHostWidget::HostIsUnderPoint(QPoint screenPos) const {
+    const QWidget* under = QApplication::widgetAt(screenPos);
+    return under == this;
+}
+
+QPoint SkinHostWidget::CursorPos() const {
+    return QCursor::pos();
+}
+
+bool SkinHostWidget::PrimaryButtonDown() const {
+    return IsPrimaryButtonDown();
+}
+
+QSize SkinHostWidget::sizeHint() const {
+    return picture_.size();
+}
+
+void SkinHostWidget::paintEvent(QPaintEvent* event) {
+    QPainter painter(this);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    for (const QRect& r : event->region()) {
+        painter.drawImage(r.topLeft(), picture_, r);
+    }
+}
+
+void SkinHostWidget::Forward(QMouseEvent* event) {
+    // Which button the event speaks of does not matter: the skin asks the
+    // platform whether the primary button is held, so other buttons act as
+    // moves.
+    if (handler_) {
+        const auto handler = handler_;
+        handler(event->position().toPoint());
+    }
+    event->accept();
+}
+
+void SkinHostWidget::mousePressEvent(QMouseEvent* event) {
+    Forward(event);
+}
+void SkinHostWidget::mouseMoveEvent(QMouseEvent* event) {
+    Forward(event);
+}
+void SkinHostWidget::mouseReleaseEvent(QMouseEvent* event) {
+    Forward(event);
+}
+
+} // namespace halvorn
