@@ -10,6 +10,7 @@ namespace halvorn {
 namespace {
 
 const QByteArray kUtf8Bom("\xEF\xBB\xBF");
+constexpr qint64 kMaxFileSize = 1 << 20;
 
 bool IsBlank(char c) {
     return c == ' ' || c == '\t';
@@ -85,8 +86,15 @@ QByteArray Encode(const QString& text) {
 IniFile::IniFile(QString path)
     : path_(std::move(path)) {
     QFile file(path_);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!file.exists())
         return;
+    // A settings file is a few hundred bytes. One that cannot be read, or is
+    // implausibly large, is left alone: writing our keys over it would lose
+    // whatever it holds.
+    if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxFileSize) {
+        writable_ = false;
+        return;
+    }
     QByteArray data = file.readAll();
     if (data.startsWith(kUtf8Bom)) {
         bom_ = kUtf8Bom;
@@ -203,6 +211,8 @@ void IniFile::SetString(const QString& section, const QString& key, const QStrin
 }
 
 bool IniFile::Save() const {
+    if (!writable_)
+        return false;
     QSaveFile file(path_);
     if (!file.open(QIODevice::WriteOnly))
         return false;

@@ -19,7 +19,10 @@ namespace halvorn {
 
 class IniFile {
 public:
-    // Reads the file at once; a missing or unreadable file reads as empty.
+    // Reads the file at once; a missing file reads as empty. A file that
+    // exists but cannot be read (no permission, a folder, larger than 1 MiB)
+    // also reads as empty, and every write to it then fails, so that its
+    // contents are never replaced by ours.
     explicit IniFile(QString path);
 
     const QString& Path() const { return path_; }
@@ -66,6 +69,7 @@ private:
 
     QString path_;
     QByteArray bom_;
+    bool writable_ = true;
     std::vector<Line> lines_;
 };
 

@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <csignal>
@@ -142,6 +143,24 @@ TEST_F(IniFileTest, FailedWriteKeepsTheOldFileAndValues) {
     EXPECT_EQ(Contents(), before);
     EXPECT_EQ(ini.ReadString(QStringLiteral("Setting"), QStringLiteral("WWW")), "old");
     EXPECT_EQ(QDir(dir_.path()).entryList(QDir::Files), QStringList{QStringLiteral("test.ini")});
+}
+
+TEST_F(IniFileTest, FileThatCannotBeReadIsNeverReplaced) {
+    // Too large to be a settings file: read as empty, and left alone.
+    QByteArray huge = "[Setting]\nDPI=1\n";
+    huge += QByteArray(2 << 20, ';');
+    Put(huge);
+    IniFile oversized(path_);
+    EXPECT_FALSE(oversized.HasKey(QStringLiteral("Setting"), QStringLiteral("DPI")));
+    EXPECT_FALSE(oversized.WriteString(QStringLiteral("Setting"), QStringLiteral("DPI"), "2"));
+    EXPECT_EQ(Contents(), huge);
+
+    // A folder where the file should be.
+    const QString folder = dir_.filePath(QStringLiteral("folder.ini"));
+    ASSERT_TRUE(QDir().mkpath(folder + QStringLiteral("/inside")));
+    IniFile notAFile(folder);
+    EXPECT_FALSE(notAFile.WriteString(QStringLiteral("Setting"), QStringLiteral("DPI"), "2"));
+    EXPECT_TRUE(QFileInfo(folder + QStringLiteral("/inside")).isDir());
 }
 
 TEST_F(IniFileTest, WriteIntoMissingFolderFails) {
