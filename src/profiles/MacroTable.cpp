@@ -65,18 +65,42 @@ QString MacroFilePath(const QString& home) {
     return ConfigFolderIn(home) + QStringLiteral("macro.rux");
 }
 
+MacroFileContent ReadMacroFile(const QString& path) {
+    MacroFileContent content;
+    const RecordFileRead read = ReadRecordFile(path, MacroTable::Size);
+    switch (read.status) {
+    case RecordFileStatus::Missing:
+        content.status = MacroFileStatus::Missing;
+        return content;
+    case RecordFileStatus::Unreadable:
+        content.status = MacroFileStatus::Unreadable;
+        return content;
+    case RecordFileStatus::WrongSize:
+        content.status = MacroFileStatus::WrongSize;
+        return content;
+    case RecordFileStatus::Complete:
+        break;
+    }
+    const MacroTable candidate(
+        std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(read.bytes.constData()),
+                                 MacroTable::Size)
+            .first<MacroTable::Size>());
+    if (candidate.Count() > MacroTable::MaxMacros) {
+        content.status = MacroFileStatus::CountTooLarge;
+    } else if (candidate.StoredChecksum() != candidate.ComputeChecksum()) {
+        content.status = MacroFileStatus::BadChecksum;
+    } else {
+        content.status = MacroFileStatus::Valid;
+        content.table = candidate;
+    }
+    return content;
+}
+
 bool LoadMacros(MacroTable& table, const QString& home) {
-    const RecordFileRead read = ReadRecordFile(MacroFilePath(home), MacroTable::Size);
-    if (read.status == RecordFileStatus::Complete) {
-        const MacroTable candidate(
-            std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(read.bytes.constData()),
-                                     MacroTable::Size)
-                .first<MacroTable::Size>());
-        if (candidate.Count() <= MacroTable::MaxMacros &&
-            candidate.StoredChecksum() == candidate.ComputeChecksum()) {
-            table = candidate;
-            return true;
-        }
+    const MacroFileContent content = ReadMacroFile(MacroFilePath(home));
+    if (content.status == MacroFileStatus::Valid) {
+        table = content.table;
+        return true;
     }
     table.Clear();
     SaveMacros(table, home);

@@ -50,6 +50,23 @@ private:
 // home + "/config/macro.rux".
 QString MacroFilePath(const QString& home);
 
+enum class MacroFileStatus {
+    Valid,
+    Missing,       // no such file
+    Unreadable,    // not a regular file, or it cannot be opened or read
+    WrongSize,     // not exactly 8804 bytes
+    CountTooLarge, // Count above 100
+    BadChecksum,   // the stored checksum does not match the content
+};
+
+struct MacroFileContent {
+    MacroFileStatus status = MacroFileStatus::Missing;
+    MacroTable table; // the file's table when Valid, else empty
+};
+
+// Reads and checks a macro file without changing anything on disk.
+MacroFileContent ReadMacroFile(const QString& path);
+
 // Reads and checks the macro file; when it is missing, not exactly 8804
 // bytes, counts more than 100 macros or fails its checksum, the table is
 // emptied and the file rewritten. True when the file was valid.

@@ -43,7 +43,10 @@ RecordFileRead ReadRecordFile(const QString& path, std::size_t expectedSize) {
 
 bool WriteRecordFile(const QString& path, std::span<const uint8_t> bytes) {
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
+    // Unbuffered, so that write() reports a short write (a full disk): the
+    // buffered path of QFileDevice drops the shortfall when it flushes, and
+    // commit() would then rename a truncated file over the good one.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return false;
     const auto size = static_cast<qint64>(bytes.size());
     if (file.write(reinterpret_cast<const char*>(bytes.data()), size) != size) {
