@@ -1,63 +1,198 @@
 #include "mainwindow/MainWindow.h"
 
+#include "mainwindow/FunctionMenu.h"
+#include "mainwindow/ItemNames.h"
+#include "mainwindow/MainWindowDevice.h"
+#include "mainwindow/MenuItemStyle.h"
+#include "mainwindow/PageRules.h"
+
+#include "device/BatteryState.h"
+#include "platform/ShellOpen.h"
+#include "profiles/ProfileFiles.h"
+#include "profiles/ProfileStore.h"
+#include "settings/Languages.h"
+#include "settings/Paths.h"
+#include "settings/Settings.h"
+#include "skin/Skin.h"
+#include "skinhost/SkinHostWidget.h"
+
+#include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
+#include <QColorDialog>
+#include <QFileDialog>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QMessageBox>
+#include <QScreen>
+
+#include <map>
+#include <ranges>
 
 namespace halvorn {
 
-struct TForm1::Impl {
-    MainWindowServices services;
-    bool ready = false;
-    bool showOnFirstArrival = true;
-    bool exitRequested = false;
-};
+namespace {
+
+inline constexpr const char* WindowTitle = "Halvorn Wireless Gaming Mouse";
+
+// Caption styles of the window's controls.
+inline constexpr int White = 0xFFFFFF;
+inline constexpr int Silver = 0xC0C0C0;
+
+} // namespace
 
 TForm1::TForm1(const MainWindowServices& services, QWidget* parent)
-    : QWidget(parent, Qt::FramelessWindowHint)
-    , d(std::make_unique<Impl>()) {
-    d->services = services;
-    d->showOnFirstArrival = services.showOnFirstArrival;
+    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint)
+    , services_(services)
+    , store_(std::make_unique<ProfileStore>()) {
+    setObjectName(QStringLiteral("TForm1"));
+    setWindowTitle(QString::fromLatin1(WindowTitle));
+    setAttribute(Qt::WA_DeleteOnClose, false);
+
+    // The language is chosen before any skin exists, so the skins are built
+    // with the texts of the right list.
+    ChooseLanguageList(Settings().language);
+    BuildMenus();
+
+    MessageBox = [this](const QString&, const QString& message, const QString& title,
+                        const QString&) {
+        // Stands in until the program hands over the skinned message box.
+        return QMessageBox::question(this, title, message) == QMessageBox::Yes ? 1 : 2;
+    };
+    ColourDialog = [this](const QColor& initial) -> std::optional<QColor> {
+        const QColor colour = QColorDialog::getColor(initial, this);
+        if (!colour.isValid())
+            return std::nullopt;
+        return colour;
+    };
+    ProfileFileDialog = [this](bool save, const QString& folder) {
+        const QString filter = QStringLiteral("Gaming Mouse Profile (*.pro)");
+        QFileDialog dialog(this, QString(), folder, filter);
+        dialog.setDefaultSuffix(QStringLiteral("pro"));
+        dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+        dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+            return QString();
+        return dialog.selectedFiles().constFirst();
+    };
+    ExecPopup = [](QMenu& menu, const QPoint& screenPos) {
+        return menu.exec(screenPos);
+    };
+    OpenAddress = [](const QString& address) {
+        return ShellOpenUrl(address);
+    };
+
+    device_ = std::make_unique<MainWindowDevice>(services_.hid, services_.pointer, *store_,
+                                                 services_.homeFolder);
+    DeviceHooks& hooks = device_->hooks;
+    hooks.IsReady = [this] {
+        return ready_;
+    };
+    hooks.IsTerminating = [this] {
+        return exitRequested_;
+    };
+    hooks.UpdateAttachedState = [this] {
+        UpdateAttachedState();
+    };
+    hooks.ShowMainWindow = [this](bool show, bool reload) {
+        ShowMainWindow(show, reload);
+    };
+    hooks.CloseMainWindow = [this] {
+        close();
+    };
+    hooks.LockUserInterface = [this](bool locked) {
+        LockUserInterface(locked);
+    };
+    hooks.ShowBattery = [this] {
+        ShowBattery();
+    };
+    hooks.RefreshDpiPage = [this] {
+        RefreshStages();
+    };
+    device_->SetShowOnFirstArrival(services_.showOnFirstArrival);
 }
 
-TForm1::~TForm1() = default;
+TForm1::~TForm1() {
+    // The device link may call back into the window while it lets go of the
+    // receiver; it goes first, then the skins that its hooks paint.
+    device_.reset();
+    FreeSkins();
+}
 
 bool TForm1::Build() {
-    return false;
+    LoadProfiles(*store_, services_.homeFolder, -1);
+    if (!BuildSkins())
+        return false;
+    setWindowTitle(QString::fromLatin1(WindowTitle));
+    ApplyLanguage();
+    UpdateAttachedState();
+    return true;
 }
 
 void TForm1::SetReady(bool ready) {
-    d->ready = ready;
+    ready_ = ready;
 }
-bool TForm1::IsReady() const {
-    return d->ready;
-}
-void TForm1::SetShowOnFirstArrival(bool show) {
-    d->showOnFirstArrival = show;
-}
-void TForm1::StartDevice() {}
-void TForm1::ShowMainWindow(bool, bool) {}
 
-void TForm1::UpdateAttachedState() {
-    if (OnAttachedStateChanged)
-        OnAttachedStateChanged(false);
-    hide();
+void TForm1::SetShowOnFirstArrival(bool show) {
+    device_->SetShowOnFirstArrival(show);
+}
+
+void TForm1::StartDevice() {
+    if (!device_->Attached())
+        device_->Start();
 }
 
 bool TForm1::IsReceiverAttached() const {
-    return false;
+    return device_->Attached();
+}
+
+void TForm1::UpdateAttachedState() {
+    const bool plugged = device_->Attached();
+    if (OnAttachedStateChanged)
+        OnAttachedStateChanged(plugged);
+    if (!plugged)
+        hide();
+}
+
+void TForm1::ShowMainWindow(bool show, bool reload) {
+    ReleaseSkins();
+    if (device_->Attached()) {
+        if (reload || !isVisible()) {
+            // Showing the window drops edits that were never applied: what
+            // the user sees is what the files (and so the mouse) hold.
+            LoadProfiles(*store_, services_.homeFolder, -1);
+            RefreshPages();
+            SelectProfile(store_->ShownProfile());
+            ShowPage(0);
+            if (show && !isVisible()) {
+                // Centred on the screen the first time it is shown.
+                if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+                    QRect frame = geometry();
+                    frame.moveCenter(screen->availableGeometry().center());
+                    if (!everShown_)
+                        move(frame.topLeft());
+                }
+                everShown_ = true;
+            }
+            setVisible(show);
+        }
+        if (show) {
+            showNormal();
+            raise();
+            activateWindow();
+        }
+    }
+    ReleaseSkins();
 }
 
 void TForm1::RequestExit() {
-    d->exitRequested = true;
+    exitRequested_ = true;
     close();
 }
 
-bool TForm1::ExitRequested() const {
-    return d->exitRequested;
-}
-
 void TForm1::closeEvent(QCloseEvent* event) {
-    if (!d->exitRequested) {
-        // Closing only hides the window to the tray; the program keeps running.
+    if (!exitRequested_) {
+        // Closing only hides the window; the program lives on in the tray.
         hide();
         event->ignore();
         return;
@@ -65,6 +200,335 @@ void TForm1::closeEvent(QCloseEvent* event) {
     event->accept();
     if (OnExit)
         OnExit();
+}
+
+void TForm1::OpenLink(const QString& address) {
+    if (address.isEmpty() || !OpenAddress)
+        return;
+    OpenAddress(address);
+}
+
+QString TForm1::ProfilesFolder() const {
+    return services_.homeFolder + QStringLiteral("config/");
+}
+
+QWidget* TForm1::CreateHost(const char* name) {
+    auto* host = new SkinHostWidget(this);
+    host->setObjectName(QString::fromLatin1(name));
+    return host;
+}
+
+TSkinHost* TForm1::HostOf(QWidget* widget) {
+    return static_cast<SkinHostWidget*>(widget);
+}
+
+void TForm1::ReloadProfiles() {
+    LoadProfiles(*store_, services_.homeFolder, -1);
+}
+
+// ---------------------------------------------------------------------------
+// Skins
+
+void TForm1::FreeSkins() {
+    mainSkin_.reset();
+    buttonPageSkin_.reset();
+    dpiPageSkin_.reset();
+}
+
+void TForm1::ReleaseSkins() {
+    for (TSkin* skin : {mainSkin_.get(), buttonPageSkin_.get(), dpiPageSkin_.get()})
+        if (skin)
+            skin->ReleaseAll();
+}
+
+bool TForm1::BuildSkins() {
+    FreeSkins();
+    const QString folder = services_.skinsFolder;
+    if (!imageConfig_) {
+        imageConfig_ = CreateHost("ImageConfig");
+        imageButtonPage_ = CreateHost("ImageButtonPage");
+        imageDpiPage_ = CreateHost("ImageDpiPage");
+    }
+
+    mainSkin_ = TSkin::Create(folder, QStringLiteral("skin_config.ini"), 0, 0, HostOf(imageConfig_),
+                              [this](TSkin& skin, TSkinButton& b) { MainSkinEvent(skin, b); });
+    if (!mainSkin_)
+        return false;
+    mainSkin_->ApplyShape(kWhite);
+
+    if (TSkinButton* position = mainSkin_->FindButton(items::PagePosition)) {
+        pageOrigin_ = QPoint(position->Area.Rect.left, position->Area.Rect.top);
+        buttonPageSkin_ =
+            TSkin::Create(folder, QStringLiteral("skin_button_control.ini"), pageOrigin_.x(),
+                          pageOrigin_.y(), HostOf(imageButtonPage_),
+                          [this](TSkin& skin, TSkinButton& b) { ButtonPageEvent(skin, b); });
+        dpiPageSkin_ = TSkin::Create(
+            folder, QStringLiteral("skin_dpi_control.ini"), pageOrigin_.x(), pageOrigin_.y(),
+            HostOf(imageDpiPage_), [this](TSkin& skin, TSkinButton& b) { DpiPageEvent(skin, b); });
+        position->Visible = false;
+    }
+    if (buttonPageSkin_)
+        SetUpButtonPage();
+    if (dpiPageSkin_)
+        SetUpDpiPage();
+    SetUpFrame();
+
+    for (TSkin* skin : {mainSkin_.get(), buttonPageSkin_.get(), dpiPageSkin_.get()})
+        if (skin)
+            skin->RepaintAll();
+    // The window is as large as the frame picture.
+    if (!mainSkin_->ImgNormal().isNull())
+        setFixedSize(mainSkin_->ImgNormal().size());
+    return mainSkin_ && buttonPageSkin_ && dpiPageSkin_;
+}
+
+void TForm1::SetUpFrame() {
+    TSkin& skin = *mainSkin_;
+    for (const QString& name : items::ProfileNames)
+        skin.SetEnabled(name, false);
+    skin.MakeCheckList(items::ProfileTabs, 0);
+    skin.MakeCheckList(items::PageTabs, 1);
+
+    const BatteryState& battery = device_->Battery();
+    skin.MakeGauge(items::Battery, battery.LowLevel(), battery.FullLevel(), battery.Reading(), 0,
+                   true, false);
+    skin.MakePicture(items::BatteryImage);
+
+    skin.SetCaptionStyle(items::Language, QString(), -1, 8, Silver, false, false, SkinRect{});
+    if (VisibleLanguageCount() < 2)
+        if (TSkinButton* language = skin.FindButton(items::Language))
+            language->Enabled = false;
+
+    for (const char* name : {"BUTTON_OK", "BUTTON_CANCEL", "BUTTON_APPLY", "Save", "Load", "Reset",
+                             "Reset All", "Button Page", "DPI Page"})
+        skin.SetCaptionStyle(QString::fromLatin1(name), QString(), 0, 10, White, false, false,
+                             SkinRect{});
+    for (const QString& name : items::ProfileTabs)
+        skin.SetCaptionStyle(name, QString(), 0, 8, White, false, false, SkinRect{});
+}
+
+void TForm1::ShowPage(int index) {
+    if (index < 0 || index > 1 || !mainSkin_)
+        return;
+    TSkin* page = index == 0 ? buttonPageSkin_.get() : dpiPageSkin_.get();
+    if (!page)
+        return;
+    mainSkin_->SetChecked(items::PageTabs[index], true);
+    page->BringToFront();
+    shownPage_ = index;
+}
+
+void TForm1::RefreshPages() {
+    RefreshDpiValues();
+    RefreshReportRate();
+    ShowBattery();
+    RefreshPointerSettings();
+    if (dpiPageSkin_) {
+        RefreshSwatches();
+        const ProfileRecord& shown = store_->Shown();
+        dpiPageSkin_->SetChecked(items::LightModes[shown.LightMode() == 0 ? 0 : 1], true);
+        dpiPageSkin_->SetChecked(items::BreathLightFunc, Settings().DpiIndicatorOn());
+        RefreshLightLevel(dpiPageSkin_.get(), shown.Brightness());
+        RefreshBreathSpeed(dpiPageSkin_.get(), shown.BreathSpeed());
+    }
+    RefreshButtonCaptions(-1);
+}
+
+void TForm1::MainSkinEvent(TSkin&, TSkinButton& control) {
+    if (const int page = TSkin::IndexOfName(control.Name, items::PageTabs); page >= 0) {
+        ShowPage(page);
+        return;
+    }
+    if (const int profile = TSkin::IndexOfName(control.Name, items::ProfileTabs); profile >= 0) {
+        SelectProfile(profile);
+        return;
+    }
+    switch (TSkin::IndexOfName(control.Name, items::FrameCommands)) {
+    case items::CmdMin:
+        showMinimized();
+        break;
+    case items::CmdExit:
+    case items::CmdCancel:
+        close();
+        break;
+    case items::CmdApply:
+        Apply();
+        break;
+    case items::CmdOk:
+        Apply();
+        close();
+        break;
+    case items::CmdWww:
+        OpenLink(Settings().www);
+        break;
+    case items::CmdHelp:
+        OpenLink(Settings().help);
+        break;
+    case items::CmdLoad:
+        LoadProfileCommand();
+        break;
+    case items::CmdSave:
+        SaveProfileCommand();
+        break;
+    case items::CmdReset:
+        ResetCommand(false);
+        break;
+    case items::CmdResetAll:
+        ResetCommand(true);
+        break;
+    case items::CmdLanguage:
+        if (mainSkin_)
+            if (const TSkinButton* language = mainSkin_->FindButton(items::Language))
+                PopupAtItem(*languageMenu_, *mainSkin_, *language, false);
+        ReleaseSkins();
+        break;
+    default: // Create, Edit, the placeholders: no action
+        break;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Battery
+
+void TForm1::ShowBattery() {
+    if (!mainSkin_)
+        return;
+    const BatteryState& battery = device_->Battery();
+    mainSkin_->SetGaugeThreshold(items::Battery,
+                                 BatteryGaugeThreshold(store_->Shown().BatteryLowLevel()));
+    mainSkin_->SetGaugeValue(items::Battery, battery.Reading());
+    const int picture = battery.PictureNumber();
+    const QString file = picture <= 0 ? QStringLiteral("BatteryStateNone.bmp")
+                                      : QStringLiteral("BatteryState%1.bmp").arg(picture - 1);
+    mainSkin_->ShowPicture(items::BatteryImage, services_.skinsFolder, file);
+}
+
+// ---------------------------------------------------------------------------
+// Languages
+
+void TForm1::BuildMenus() {
+    functionMenu_ = std::make_unique<QMenu>();
+    functionMenu_->setObjectName(QStringLiteral("TntPopupMenuButtonConfig"));
+    std::map<QString, QMenu*> submenus;
+    for (const FunctionMenuEntry& entry : FunctionMenuEntries()) {
+        QMenu* parentMenu = functionMenu_.get();
+        if (entry.parent)
+            parentMenu = submenus.at(QString::fromLatin1(entry.parent));
+        if (entry.templateIndex < 0) {
+            QMenu* sub = parentMenu->addMenu(QString());
+            sub->setObjectName(QString::fromLatin1(entry.name));
+            sub->menuAction()->setObjectName(QString::fromLatin1(entry.name));
+            sub->menuAction()->setVisible(!entry.hidden);
+            submenus[QString::fromLatin1(entry.name)] = sub;
+            continue;
+        }
+        QAction* action = parentMenu->addAction(QString());
+        action->setObjectName(QString::fromLatin1(entry.name));
+        action->setData(QVariant::fromValue(static_cast<const void*>(&entry)));
+        action->setVisible(!entry.hidden);
+    }
+
+    languageMenu_ = std::make_unique<QMenu>();
+    languageMenu_->setObjectName(QStringLiteral("TntPopupMenuLanguage"));
+    for (const OfferedLanguage& language : OfferedLanguages()) {
+        QAction* action = languageMenu_->addAction(language.name);
+        action->setData(language.settingValue);
+    }
+
+    // Every item of both menus takes its size from MenuItemMeasure.
+    auto* style = new MenuItemStyle([this](bool separator, int& width, int& height) {
+        MenuItemMeasure(separator, width, height);
+    });
+    style->setParent(functionMenu_.get());
+    functionMenu_->setStyle(style);
+    for (QMenu* sub : submenus | std::views::values)
+        sub->setStyle(style);
+    languageMenu_->setStyle(style);
+}
+
+void TForm1::ApplyLanguage() {
+    if (OnLanguageChanged)
+        OnLanguageChanged();
+
+    // Function menu: each entry and submenu by its language item.
+    const QList<QAction*> actions = functionMenu_->findChildren<QAction*>();
+    for (const FunctionMenuEntry& entry : FunctionMenuEntries()) {
+        const QString name = QString::fromLatin1(entry.name);
+        for (QAction* action : actions)
+            if (action->objectName() == name)
+                action->setText(LanguageText(entry.captionItem));
+    }
+
+    // The language menu names each language in its own words.
+    const std::vector<OfferedLanguage> offered = OfferedLanguages();
+    const QList<QAction*> languageActions = languageMenu_->actions();
+    for (qsizetype i = 0; i < languageActions.size() && i < qsizetype(offered.size()); ++i)
+        languageActions[i]->setText(offered[size_t(i)].name);
+
+    if (mainSkin_) {
+        TSkin& skin = *mainSkin_;
+        skin.SetCaption(items::Language, LanguageText(Lang::LanguageName));
+        skin.SetCaption(QStringLiteral("BUTTON_OK"), LanguageText(Lang::Ok));
+        skin.SetCaption(QStringLiteral("BUTTON_CANCEL"), LanguageText(Lang::Cancel));
+        skin.SetCaption(QStringLiteral("BUTTON_APPLY"), LanguageText(Lang::Apply));
+        skin.SetCaption(QStringLiteral("Save"), LanguageText(Lang::SaveAs));
+        skin.SetCaption(QStringLiteral("Load"), LanguageText(Lang::LoadFile));
+        skin.SetCaption(QStringLiteral("Reset"), LanguageText(Lang::Restore));
+        skin.SetCaption(QStringLiteral("Reset All"), LanguageText(Lang::RestoreAll));
+        skin.SetCaption(items::PageTabs[0], LanguageText(Lang::General));
+        skin.SetCaption(items::PageTabs[1], LanguageText(Lang::DpiLight));
+        for (int i = 0; i < items::ProfileTabs.size(); ++i)
+            skin.SetCaption(items::ProfileTabs[i],
+                            LanguageText(Lang::Profile) + QString::number(i + 1));
+        skin.RepaintAll();
+    }
+    if (buttonPageSkin_) {
+        TSkin& skin = *buttonPageSkin_;
+        skin.SetCaption(QStringLiteral("ReportRateCaption"), LanguageText(Lang::PollingRate));
+        skin.SetCaption(QStringLiteral("ScrollSpeedCaption"), LanguageText(Lang::ScrollSpeed));
+        skin.SetCaption(QStringLiteral("DoubleClickSpeedCaption"),
+                        LanguageText(Lang::DoubleClickSpeed));
+        skin.SetCaption(QStringLiteral("EnhancePointCaption"),
+                        LanguageText(Lang::EnhancePointerPrecision));
+        skin.SetCaption(QStringLiteral("PointSpeedCaption"), LanguageText(Lang::PointerSpeed));
+        skin.SetCaption(QStringLiteral("DPIModeCaption"), LanguageText(Lang::DpiCaption));
+        skin.SetCaption(QStringLiteral("Lower Power"), LanguageText(Lang::LowerPower));
+        skin.SetCaption(QStringLiteral("Moderate Power"), LanguageText(Lang::ModeratePower));
+        skin.SetCaption(QStringLiteral("High Power"), LanguageText(Lang::HighPower));
+        skin.RepaintAll();
+    }
+    if (dpiPageSkin_) {
+        TSkin& skin = *dpiPageSkin_;
+        skin.SetCaption(QStringLiteral("DPIModeCaption"), LanguageText(Lang::DpiCaption));
+        skin.SetCaption(QStringLiteral("BrightnessCaption"), LanguageText(Lang::Brightness));
+        skin.SetCaption(QStringLiteral("BreathingCaption"), LanguageText(Lang::Breathing));
+        skin.SetCaption(QStringLiteral("BreathLighFuncCaption"), LanguageText(Lang::DpiIndicator));
+        RefreshColourCaptions();
+        skin.RepaintAll();
+    }
+}
+
+void TForm1::SelectLanguage(int value) {
+    AppSettings& settings = MutableSettings();
+    if (value == settings.language)
+        return;
+    settings.language = value;
+    ChooseLanguageList(value);
+    ApplyLanguage();
+    WriteLanguage(value, SettingsFiles::InFolder(services_.homeFolder, SettingsTemplatePath()));
+    if (const std::optional<LanguageList> list = CurrentLanguageList()) {
+        const int charset = static_cast<int>(CharsetOf(*list));
+        for (TSkin* skin : {mainSkin_.get(), buttonPageSkin_.get(), dpiPageSkin_.get()})
+            if (skin)
+                skin->SetCharset(charset, true);
+    }
+}
+
+void TForm1::LanguageMenuClick(QAction* item) {
+    if (!item)
+        return;
+    SelectLanguage(item->data().toInt());
+    RefreshButtonCaptions(-1);
 }
 
 } // namespace halvorn

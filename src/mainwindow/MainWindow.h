@@ -1,19 +1,35 @@
 #pragma once
 // The main window: a frameless, shaped window drawn entirely by three skins
-// (the frame and two pages), editing the shown profile and driving the
-// profile commands. It owns the profile store and the receiver link; the
-// program's entry point owns the window, the tray and the instance lock.
+// (the frame and two pages on top of it), editing the shown profile and
+// driving the profile commands. It owns the skins, the profile store and the
+// receiver link; the program's entry point owns the window, the tray and the
+// instance lock.
 
+#include <QColor>
+#include <QPoint>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
+#include <array>
 #include <functional>
 #include <memory>
+#include <optional>
+
+class QMenu;
+class QAction;
 
 namespace halvorn {
 
 class HidController;
 class PointerSettings;
+class TSkin;
+class TSkinButton;
+class TSkinHost;
+class ProfileStore;
+struct ButtonSlot;
+struct FunctionMenuEntry;
+class MainWindowDevice;
 
 // What the window needs from the program around it. Pointers are not owned
 // and must outlive the window.
@@ -49,7 +65,7 @@ public:
 
     // Marks the start-up checks as passed; device events are ignored before.
     void SetReady(bool ready);
-    bool IsReady() const;
+    bool IsReady() const { return ready_; }
     void SetShowOnFirstArrival(bool show);
 
     // Asks the receiver link to look for a receiver that is already present
@@ -66,7 +82,7 @@ public:
 
     // The next close ends the program instead of hiding the window.
     void RequestExit();
-    bool ExitRequested() const;
+    bool ExitRequested() const { return exitRequested_; }
 
     // Tray hooks, set by the program before Build().
     // Called with whether a receiver is attached (icon, Config item).
@@ -80,12 +96,135 @@ public:
     // then quits its event loop.
     std::function<void()> OnExit;
 
+    // The window's modal helpers. Each defaults to the real dialog; tests and
+    // the macro dialogs replace them.
+    // A question or notice box: skin description, message, title, second
+    // line; 1 for OK.
+    std::function<int(const QString& skin, const QString& message, const QString& title,
+                      const QString& second)>
+        MessageBox;
+    // The colour dialog: the colour to start from; nothing when cancelled.
+    std::function<std::optional<QColor>(const QColor& initial)> ColourDialog;
+    // The profile file dialogs: the chosen path, empty when cancelled.
+    std::function<QString(bool save, const QString& folder)> ProfileFileDialog;
+    // The assignment dialog for a button (dialog type 0..3, its skin
+    // description, the slot to edit); 1 when the user confirmed. Null until
+    // the macro dialogs exist: the four dialog entries then do nothing.
+    std::function<int(int type, const QString& skin, ButtonSlot& slot)> RunAssignmentDialog;
+    // Runs a popup menu at a screen point and returns the chosen action; the
+    // one place where every popup of the window opens.
+    std::function<QAction*(QMenu& menu, const QPoint& screenPos)> ExecPopup;
+    // Opens a web address (only http and https reach the desktop).
+    std::function<bool(const QString& address)> OpenAddress;
+
+    // The window's parts, in the names the pages are described with. Public so
+    // that the program's scripting and the tests can drive the window the way
+    // a click does.
+    bool BuildSkins();
+    void FreeSkins();
+    void ReleaseSkins();
+    void ShowPage(int index);
+    int ShownPage() const { return shownPage_; }
+    void RefreshPages();
+    void SelectProfile(int index);
+    void MainSkinEvent(TSkin& skin, TSkinButton& control);
+    void ButtonPageEvent(TSkin& skin, TSkinButton& control);
+    void DpiPageEvent(TSkin& skin, TSkinButton& control);
+
+    // Languages.
+    void ApplyLanguage();
+    void SelectLanguage(int value);
+    void LanguageMenuClick(QAction* item);
+
+    // Button page.
+    void RefreshButtonCaptions(int button);
+    void FunctionMenuClick(QAction* item);
+    bool AssignFunction(const FunctionMenuEntry& entry, int button);
+    QAction* PopupAtItem(QMenu& menu, TSkin& skin, const TSkinButton& control, bool beside);
+    // Item size of the popup menus: the width of the skin item the menu was
+    // opened from minus 19, height 19 for everything but separators.
+    void MenuItemMeasure(bool separator, int& width, int& height) const;
+
+    // DPI page.
+    void RefreshStages();
+    void RefreshSwatches();
+    void RefreshColourCaptions();
+    void RefreshCurrentColour();
+    void RefreshDpiValues();
+    void RefreshReportRate();
+    void RefreshLightLevel(TSkin* skin, int level);
+    void RefreshBreathSpeed(TSkin* skin, int speed);
+    bool ChooseColour(int index);
+
+    // Mouse settings.
+    void RefreshPointerSettings();
+
+    // Profile commands.
+    void Apply();
+    void LoadProfileCommand();
+    void SaveProfileCommand();
+    void ResetCommand(bool all);
+
+    // Battery display.
+    void ShowBattery();
+
+    TSkin* MainSkin() const { return mainSkin_.get(); }
+    TSkin* ButtonPageSkin() const { return buttonPageSkin_.get(); }
+    TSkin* DpiPageSkin() const { return dpiPageSkin_.get(); }
+    QMenu* FunctionMenu() const { return functionMenu_.get(); }
+    QMenu* LanguageMenu() const { return languageMenu_.get(); }
+    MainWindowDevice& Device() { return *device_; }
+    ProfileStore& Profiles() { return *store_; }
+    // The button the function menu was last opened for.
+    int MenuButton() const { return menuButton_; }
+    bool UiLocked() const { return uiLocked_; }
+
 protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    struct Impl;
-    std::unique_ptr<Impl> d;
+    void BuildMenus();
+    void SetUpButtonPage();
+    void SetUpDpiPage();
+    void SetUpFrame();
+    void ShowClickWarning();
+    void OnButtonItemClicked(int button);
+    bool ButtonPageDeviceEvent(TSkin& skin, TSkinButton& control);
+    bool PointerSettingsEvent(TSkin& skin, TSkinButton& control);
+    void LockUserInterface(bool locked);
+    void ReloadProfiles();
+    QString ProfilesFolder() const;
+    void OpenLink(const QString& address);
+    // Makes the host widget of one skin; the skin is given to it afterwards.
+    QWidget* CreateHost(const char* name);
+    static TSkinHost* HostOf(QWidget* widget);
+
+    MainWindowServices services_;
+    bool ready_ = false;
+    bool exitRequested_ = false;
+    bool uiLocked_ = false;
+    bool everShown_ = false;
+    int shownPage_ = -1;
+    int menuButton_ = 0;
+    int menuItemWidth_ = 0;
+    int menuItemHeight_ = 19;
+
+    std::unique_ptr<ProfileStore> store_;
+
+    // Host widgets of the three skins (children of the window) and where the
+    // pages lie in it.
+    QWidget* imageConfig_ = nullptr;
+    QWidget* imageButtonPage_ = nullptr;
+    QWidget* imageDpiPage_ = nullptr;
+    QPoint pageOrigin_;
+    std::unique_ptr<TSkin> mainSkin_;
+    std::unique_ptr<TSkin> buttonPageSkin_;
+    std::unique_ptr<TSkin> dpiPageSkin_;
+
+    std::unique_ptr<QMenu> functionMenu_;
+    std::unique_ptr<QMenu> languageMenu_;
+
+    std::unique_ptr<MainWindowDevice> device_;
 };
 
 } // namespace halvorn

@@ -1,0 +1,294 @@
+// The button page: the mouse with its ten buttons and the function menu, and
+// the pointer settings that share the page.
+
+#include "mainwindow/FunctionMenu.h"
+#include "mainwindow/ItemNames.h"
+#include "mainwindow/MainWindow.h"
+#include "mainwindow/PageRules.h"
+
+#include "profiles/FunctionTemplates.h"
+#include "profiles/ProfileStore.h"
+#include "profiles/SlotText.h"
+#include "settings/Languages.h"
+#include "skin/Skin.h"
+
+#include <QAction>
+#include <QMenu>
+
+namespace halvorn {
+
+namespace {
+
+inline constexpr int White = 0xFFFFFF;
+// Captions of the button items start right of the item's marker.
+inline constexpr int ButtonCaptionIndent = 22;
+// Popup menu rows: the item's width less this margin, and this height.
+inline constexpr int MenuWidthMargin = 19;
+inline constexpr int MenuItemHeight = 19;
+
+const FunctionMenuEntry* EntryOf(const QAction* action) {
+    if (!action)
+        return nullptr;
+    const QVariant data = action->data();
+    if (!data.canConvert<const void*>())
+        return nullptr;
+    return static_cast<const FunctionMenuEntry*>(data.value<const void*>());
+}
+
+// Sets a label's style: empty text, 8 pt white, disabled (labels never raise events).
+void MakeLabel(TSkin& skin, const QString& name, int align) {
+    skin.SetCaptionStyle(name, QString(), align, 8, White, true, false, SkinRect{});
+}
+
+} // namespace
+
+void TForm1::SetUpButtonPage() {
+    TSkin& skin = *buttonPageSkin_;
+    for (int n = 0; n < items::Buttons.size(); ++n) {
+        TSkinButton* button = skin.FindButton(items::Buttons[n]);
+        if (!button)
+            continue;
+        SkinRect text = button->Area.Rect;
+        text.left += ButtonCaptionIndent;
+        skin.SetCaptionStyle(*button, QString(), -1, 8, White, false, false, text);
+        skin.TakeImageRect(items::Buttons[n], items::ButtonAreas[n]);
+    }
+    if (TSkinButton* mouse = skin.FindButton(items::MouseImage)) {
+        mouse->Visible = false;
+        // Hovering or pressing a button's area shows the mouse with that
+        // button marked.
+        const QString folder = services_.skinsFolder + QStringLiteral("MouseImage/");
+        const QString normal = QStringLiteral("MouseImage0.jpg");
+        for (int n = 1; n <= items::Buttons.size(); ++n) {
+            const QString marked = QStringLiteral("MouseImage%1.jpg").arg(n);
+            skin.SetButtonImages(items::Buttons[n - 1], folder, normal, marked, marked,
+                                 mouse->Area.Rect, QString());
+        }
+    }
+    skin.MakeCheckList(items::ReportRates, 0);
+    for (const char* label : {"ReportRateCaption", "Lower Power", "Moderate Power", "High Power"})
+        MakeLabel(skin, QString::fromLatin1(label), -1);
+
+    // Pointer settings: each value has a spin and a slider at the same position.
+    skin.MakeCheck(QStringLiteral("Enhance pointer precision"), -1);
+    skin.MakeSpin(QStringLiteral("Spin Pointer Speed"), -4, 5, 0, true, QString());
+    skin.MakeSlider(QStringLiteral("Slider Pointer Speed"), -4, 5, 0, false);
+    skin.MakeSpin(QStringLiteral("Spin Double Click Speed"), 0, 9, 0, true, QString());
+    // Reversed: a shorter double-click time is a faster double click.
+    skin.MakeSlider(QStringLiteral("Slider Double Click Speed"), 0, 9, 0, true);
+    skin.MakeSpin(QStringLiteral("Spin scroll speed"), 1, 10, 3, true, QString());
+    skin.MakeSlider(QStringLiteral("Scroll speed"), 1, 10, 3, false);
+    skin.MakeCheck(QStringLiteral("Radio one page"), -1);
+    for (const char* label : {"EnhancePointCaption", "PointSpeedCaption", "DoubleClickSpeedCaption",
+                              "ScrollSpeedCaption"})
+        MakeLabel(skin, QString::fromLatin1(label), -1);
+
+    skin.MakeSwatch(items::BreathLightColor);
+    MakeLabel(skin, QStringLiteral("DPIModeCaption"), -1);
+    skin.MakeCheckList(items::Modes, 1);
+    for (int k = 0; k < items::Modes.size(); ++k) {
+        skin.SetCaptionStyle(items::Modes[k], QString(), 0, 8, White, false, false, SkinRect{});
+        skin.SetCaption(items::Modes[k], QString::number(DpiValueTable[size_t(k)]));
+    }
+}
+
+void TForm1::ButtonPageEvent(TSkin& skin, TSkinButton& control) {
+    if (const int button = TSkin::IndexOfName(control.Name, items::Buttons); button >= 0) {
+        OnButtonItemClicked(button);
+        return;
+    }
+    if (ButtonPageDeviceEvent(skin, control))
+        return;
+    if (PointerSettingsEvent(skin, control))
+        return;
+    if (const int stage = TSkin::IndexOfName(control.Name, items::Modes); stage >= 0) {
+        store_->Shown().SetCurrentStage(uint8_t(stage));
+        RefreshStages();
+    }
+}
+
+bool TForm1::ButtonPageDeviceEvent(TSkin&, TSkinButton& control) {
+    if (control.Name == items::BreathLightColor) {
+        ChooseColour(-1);
+        return true;
+    }
+    if (control.Name == items::BreathLightFunc)
+        return true;
+    if (const int rate = TSkin::IndexOfName(control.Name, items::ReportRates); rate >= 0) {
+        store_->Shown().SetReportRate(ReportRateFromRadio(rate));
+        return true;
+    }
+    return false;
+}
+
+void TForm1::OnButtonItemClicked(int button) {
+    if (HasOtherClick(store_->Shown(), button)) {
+        for (QAction* action : functionMenu_->findChildren<QAction*>()) {
+            const FunctionMenuEntry* entry = EntryOf(action);
+            if (entry && entry->onlyButton >= 0)
+                action->setVisible(IsOfferedFor(*entry, button));
+        }
+        menuButton_ = button;
+        if (const TSkinButton* item = buttonPageSkin_->FindButton(items::Buttons[button]))
+            if (QAction* chosen = PopupAtItem(*functionMenu_, *buttonPageSkin_, *item, true))
+                FunctionMenuClick(chosen);
+    } else {
+        ShowClickWarning();
+    }
+    ReleaseSkins();
+}
+
+void TForm1::ShowClickWarning() {
+    if (MessageBox)
+        MessageBox(QStringLiteral("skin_message_hint.ini"), LanguageText(Lang::ClickRuleWarning),
+                   QString(), QString());
+}
+
+void TForm1::FunctionMenuClick(QAction* item) {
+    const FunctionMenuEntry* entry = EntryOf(item);
+    if (!entry || entry->templateIndex < 0)
+        return;
+    const int button = menuButton_;
+    const FunctionRecord& templ = FunctionTemplate(static_cast<TemplateId>(entry->templateIndex));
+    // Choosing Click is always allowed; anything else needs another button
+    // that keeps Click, or the mouse would be left without a primary click.
+    if (templ.FunctionIndex() != FunctionIndexClick && !HasOtherClick(store_->Shown(), button)) {
+        ShowClickWarning();
+        return;
+    }
+    if (AssignFunction(*entry, button))
+        RefreshButtonCaptions(button);
+}
+
+bool TForm1::AssignFunction(const FunctionMenuEntry& entry, int button) {
+    if (button < 0 || button >= ButtonCount || entry.templateIndex < 0)
+        return false;
+    const auto id = static_cast<TemplateId>(entry.templateIndex);
+    if (entry.dialog == AssignDialog::None) {
+        AssignTemplate(*store_, button, id);
+        return true;
+    }
+    if (!RunAssignmentDialog)
+        return false;
+
+    ProfileRecord& shown = store_->Shown();
+    ButtonSlot copy;
+    if (entry.dialog == AssignDialog::KeyboardKey)
+        copy.function = shown.Button(button).function; // a key starts without details
+    else
+        copy = shown.Button(button);
+    // A button that already has this function opens the dialog with its
+    // current settings; any other starts from the template.
+    const FunctionRecord& templ = FunctionTemplate(id);
+    if (templ.FunctionIndex() != copy.function.FunctionIndex())
+        copy.function = templ;
+
+    const int type = static_cast<int>(entry.dialog);
+    if (RunAssignmentDialog(type, AssignDialogSkin(entry.dialog), copy) != 1)
+        return false;
+    // The dialog ran a modal loop: the shown profile may have been switched
+    // meanwhile only by this window, which was blocked, so it is still the one.
+    store_->Shown().SetButton(button, copy);
+    return true;
+}
+
+void TForm1::RefreshButtonCaptions(int button) {
+    if (!buttonPageSkin_ || button > 9)
+        return;
+    const ProfileRecord& shown = store_->Shown();
+    const int first = button < 0 ? 0 : button;
+    const int last = button < 0 ? ButtonCount - 1 : button;
+    for (int j = first; j <= last; ++j)
+        buttonPageSkin_->SetCaption(items::Buttons[j], SlotText(shown.Button(j)));
+    buttonPageSkin_->Present();
+}
+
+QAction* TForm1::PopupAtItem(QMenu& menu, TSkin& skin, const TSkinButton& control, bool beside) {
+    const SkinRect& rect = control.Area.Rect;
+    const QPoint local =
+        beside ? QPoint(rect.right + 1, rect.top + 1) : QPoint(rect.left + 1, rect.bottom);
+    QPoint origin; // where the skin's picture lies in the window
+    if (&skin == buttonPageSkin_.get() || &skin == dpiPageSkin_.get())
+        origin = pageOrigin_;
+    menuItemWidth_ = rect.Width() - MenuWidthMargin;
+    menuItemHeight_ = MenuItemHeight;
+    const QPoint screen = mapToGlobal(origin + local);
+    if (!ExecPopup)
+        return nullptr;
+    return ExecPopup(menu, screen);
+}
+
+void TForm1::MenuItemMeasure(bool separator, int& width, int& height) const {
+    width = menuItemWidth_;
+    if (!separator)
+        height = menuItemHeight_;
+}
+
+// ---------------------------------------------------------------------------
+// Pointer settings
+
+bool TForm1::PointerSettingsEvent(TSkin& skin, TSkinButton& control) {
+    ProfileRecord& shown = store_->Shown();
+    switch (TSkin::IndexOfName(control.Name, items::PointerControls)) {
+    case 0: // "Enhance pointer precision"
+        shown.SetPointerPrecision(control.Checked ? 1 : 0);
+        return true;
+    case 1: // "Slider Pointer Speed"
+        shown.SetPointerSpeed(PointerSpeedFromPosition(control.SliderValue));
+        skin.SetSpinValue(QStringLiteral("Spin Pointer Speed"), control.SliderValue, QString());
+        return true;
+    case 2: // "Spin Pointer Speed"
+        shown.SetPointerSpeed(PointerSpeedFromPosition(control.SpinValue));
+        skin.SetSliderValue(QStringLiteral("Slider Pointer Speed"), control.SpinValue);
+        return true;
+    case 3: // "Spin Double Click Speed"
+        shown.SetDoubleClickTime(DoubleClickTimeFromPosition(control.SpinValue));
+        skin.SetSliderValue(QStringLiteral("Slider Double Click Speed"), control.SpinValue);
+        return true;
+    case 4: // "Slider Double Click Speed"
+        shown.SetDoubleClickTime(DoubleClickTimeFromPosition(control.SliderValue));
+        skin.SetSpinValue(QStringLiteral("Spin Double Click Speed"), control.SliderValue,
+                          QString());
+        return true;
+    case 5: // "Radio one page"
+    case 6: // "Radio scrollspeed_ON_OFF"
+    {
+        const bool onePage = skin.IsChecked(QStringLiteral("Radio one page"));
+        shown.SetWheelPage(onePage ? 1 : 0);
+        skin.SetChecked(QStringLiteral("Radio scrollspeed_ON_OFF"), !onePage);
+        return true;
+    }
+    case 7: // "Scroll speed"
+        shown.SetWheelLines(control.SliderValue);
+        skin.SetSpinValue(QStringLiteral("Spin scroll speed"), control.SliderValue, QString());
+        return true;
+    case 8: // "Spin scroll speed"
+        shown.SetWheelLines(control.SpinValue);
+        skin.SetSliderValue(QStringLiteral("Scroll speed"), control.SpinValue);
+        return true;
+    default:
+        return false;
+    }
+}
+
+void TForm1::RefreshPointerSettings() {
+    if (!buttonPageSkin_)
+        return;
+    TSkin& skin = *buttonPageSkin_;
+    const ProfileRecord& shown = store_->Shown();
+    skin.SetChecked(QStringLiteral("Enhance pointer precision"), shown.PointerPrecision() != 0);
+    const int speed = PointerPositionFromSpeed(shown.PointerSpeed());
+    skin.SetSpinValue(QStringLiteral("Spin Pointer Speed"), speed, QString());
+    skin.SetSliderValue(QStringLiteral("Slider Pointer Speed"), speed);
+    const int doubleClick = DoubleClickPositionFromTime(shown.DoubleClickTime());
+    skin.SetSpinValue(QStringLiteral("Spin Double Click Speed"), doubleClick, QString());
+    skin.SetSliderValue(QStringLiteral("Slider Double Click Speed"), doubleClick);
+    // Both choices are shown, one checked: page-wise or line-wise scrolling.
+    const bool onePage = shown.WheelPage() != 0;
+    skin.SetChecked(QStringLiteral("Radio one page"), onePage);
+    skin.SetChecked(QStringLiteral("Radio scrollspeed_ON_OFF"), !onePage);
+    skin.SetSpinValue(QStringLiteral("Spin scroll speed"), shown.WheelLines(), QString());
+    skin.SetSliderValue(QStringLiteral("Scroll speed"), shown.WheelLines());
+}
+
+} // namespace halvorn

@@ -1,0 +1,85 @@
+// The commands that act on whole profiles: the profile tabs, Load and Save,
+// Reset and Reset All, Apply and OK.
+
+#include "mainwindow/ItemNames.h"
+#include "mainwindow/MainWindow.h"
+#include "mainwindow/MainWindowDevice.h"
+
+#include "profiles/ProfileFiles.h"
+#include "profiles/ProfileStore.h"
+#include "settings/Languages.h"
+#include "skin/Skin.h"
+
+#include <QApplication>
+#include <QDir>
+
+namespace halvorn {
+
+void TForm1::SelectProfile(int index) {
+    if (!mainSkin_ || index < 0 || index >= ProfileCount)
+        return;
+    if (!mainSkin_->IsChecked(items::ProfileTabs[index]))
+        mainSkin_->SetChecked(items::ProfileTabs[index], true);
+    // Choosing a tab changes neither the current profile nor the mouse; only
+    // Apply does.
+    SetShownProfile(*store_, index);
+    RefreshPages();
+}
+
+void TForm1::Apply() {
+    if (uiLocked_)
+        return; // an upload is running; its own Apply will finish it
+    device_->ApplyProfile();
+}
+
+void TForm1::LoadProfileCommand() {
+    if (!ProfileFileDialog)
+        return;
+    const QString path = ProfileFileDialog(false, ProfilesFolder());
+    // A file that is not a valid profile changes nothing, so the pages stay.
+    if (!path.isEmpty() && LoadProfileFrom(*store_, path))
+        RefreshPages();
+    ReleaseSkins();
+}
+
+void TForm1::SaveProfileCommand() {
+    if (!ProfileFileDialog)
+        return;
+    const QString path = ProfileFileDialog(true, ProfilesFolder());
+    if (!path.isEmpty())
+        SaveProfileAs(*store_, path);
+    ReleaseSkins();
+}
+
+void TForm1::ResetCommand(bool all) {
+    if (!MessageBox)
+        return;
+    const int answer = MessageBox(QStringLiteral("skin_message.ini"),
+                                  LanguageText(all ? Lang::ResetAllQuestion : Lang::ResetQuestion),
+                                  LanguageText(all ? Lang::ResetAllTitle : Lang::ResetTitle),
+                                  LanguageText(Lang::SaveBeforeReset));
+    ReleaseSkins();
+    if (answer != 1)
+        return;
+    FactoryReset(*store_, all ? -1 : store_->ShownProfile());
+    RefreshPages();
+    Apply();
+}
+
+void TForm1::LockUserInterface(bool locked) {
+    uiLocked_ = locked;
+    if (OnUiLocked)
+        OnUiLocked(locked);
+    if (locked)
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    else
+        QApplication::restoreOverrideCursor();
+    // The skins' host widgets stop taking the pointer while disabled, so no
+    // command can start while the mouse is being written.
+    for (QWidget* host : {imageConfig_, imageButtonPage_, imageDpiPage_})
+        if (host)
+            host->setEnabled(!locked);
+    ReleaseSkins();
+}
+
+} // namespace halvorn
