@@ -1,8 +1,9 @@
 #include "cli/Commands.h"
 
+#include "settings/Languages.h"
+#include "settings/Paths.h"
+
 #include <QDir>
-#include <QProcessEnvironment>
-#include <QStandardPaths>
 
 #include <algorithm>
 
@@ -28,20 +29,23 @@ void PrintHelp(QTextStream& out) {
             << QString::fromUtf8(command.summary) << '\n';
     }
     out << "\nOptions:\n"
-           "  --home DIR   the writable folder with the settings and config/ (default: "
-           "HALVORN_MOUSE_HOME, else the program's own folder)\n"
+           "  --home DIR   the writable folder with the settings and config/ (default:\n"
+           "               HALVORN_MOUSE_HOME, else the portable or XDG folder)\n"
            "  --help       this text\n\n"
            "Exit status: 0 done, 1 bad file or argument, 2 usage error.\n";
     out.flush();
 }
 
-// The writable folder when --home is not given.
-QString DefaultHome() {
-    const QString fromEnvironment = qEnvironmentVariable("HALVORN_MOUSE_HOME");
-    if (!fromEnvironment.isEmpty())
-        return fromEnvironment;
-    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
-           QStringLiteral("/halvorn-mouse");
+// Makes `home` (when given) the process-wide writable folder, so that code
+// reading the settings folders agrees with --home; creates nothing.
+QString ApplyHome(const QString& home) {
+    if (home.isEmpty())
+        return Folders().home;
+    ProgramFolders folders = Folders();
+    folders.home = QDir::cleanPath(home) + u'/';
+    folders.config = folders.home + QStringLiteral("config/");
+    SetProgramFolders(folders);
+    return folders.home;
 }
 
 } // namespace
@@ -94,8 +98,10 @@ int RunCli(const QStringList& arguments, QTextStream& out, QTextStream& err) {
             args << arg;
         }
     }
-    if (home.isEmpty())
-        home = DefaultHome();
+    home = ApplyHome(home);
+    // Function names are printed in English whatever the desktop's language,
+    // so that scripts can rely on them.
+    SetCurrentLanguageList(LanguageList::English);
 
     // The command whose words match the most leading arguments.
     const CliCommand* chosen = nullptr;
@@ -110,7 +116,7 @@ int RunCli(const QStringList& arguments, QTextStream& out, QTextStream& err) {
         }
     }
 
-    CliContext context{QDir::cleanPath(home), out, err};
+    CliContext context{home, out, err};
     if (help) {
         if (chosen)
             out << "usage: halvorn-mousectl [--home DIR] " << chosen->usage << "\n  "

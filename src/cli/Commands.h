@@ -25,7 +25,8 @@ enum CliExit : int {
 
 // What a command gets besides its arguments.
 struct CliContext {
-    QString home; // the writable folder (--home, HALVORN_MOUSE_HOME or the default)
+    QString
+        home; // the writable folder, ending with '/' (--home, HALVORN_MOUSE_HOME or the default)
     QTextStream& out;
     QTextStream& err;
 };
