@@ -62,7 +62,7 @@ void BatteryState::TimerBatteryChargerTimer() {
     if (!TimerBatteryCharger.isActive())
         return;
     const int interval = std::max(TimerBatteryCharger.interval(), 1);
-    const int limit = 2000 / interval + 1;
+    const int limit = chargeTimeoutMs / interval + 1;
     ++tickCount_;
     if (tickCount_ > limit) {
         TimerBatteryCharger.stop();

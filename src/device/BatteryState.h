@@ -39,6 +39,9 @@ public:
 
     // The animation timer: 750 ms; ends about 2 s after the last charging report.
     QTimer TimerBatteryCharger;
+    // How long the animation outlasts the last charging report (ticks are
+    // counted against it), so tests can shorten it with the interval.
+    int chargeTimeoutMs = 2000;
     // Called after every change the user would see.
     std::function<void()> OnChanged;
 

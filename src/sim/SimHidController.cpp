@@ -31,7 +31,8 @@ bool SimHidDevice::ValueCapReportIds(HidReportType type, std::vector<uint8_t>& r
 }
 
 bool SimHidDevice::WriteFile(const QByteArray& report) {
-    if (!pluggedIn_ || !checkedOut_ || report.size() != description_.caps.outputReportByteLength)
+    if (!pluggedIn_ || !checkedOut_ || mouse_.faults.writeFails ||
+        report.size() != description_.caps.outputReportByteLength)
         return false;
     controller_.Record(true, report);
     std::vector<SimReply> replies = mouse_.HandleOutputReport(report);

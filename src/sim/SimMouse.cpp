@@ -63,7 +63,7 @@ std::vector<SimReply> SimMouse::HandleOutputReport(const QByteArray& report) {
         settingsStarted_ = false;
         if (!faults.neverConfirm) {
             ++confirmations_;
-            replies.push_back({InputReport(kConfirm, 0)});
+            replies.push_back({InputReport(kConfirm, 0), confirmDelayMs});
         }
     }
     return replies;

@@ -27,6 +27,7 @@ struct SimFaults {
     int malformedEchoForCommand = 0;   // k: command k is echoed only in reports of wrong size or ID
     bool noiseBeforeEveryEcho = false; // reports of wrong size and ID precede every echo
     bool neverConfirm = false;         // a complete settings upload is never confirmed
+    bool writeFails = false;           // the receiver refuses every output report
 };
 
 // One input report the firmware sends, report ID first, and how long after
@@ -58,6 +59,9 @@ public:
     static constexpr int kOutputReportLength = 7;
 
     SimFaults faults;
+    // The mouse confirms a settings upload a little after echoing its last
+    // stage command, once it has stored the stages.
+    int confirmDelayMs = 5;
 
     // Reacts to one output report (report ID first); returns the input
     // reports to send back, in order. A report the firmware does not

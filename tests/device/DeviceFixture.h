@@ -1,0 +1,123 @@
+#pragma once
+// One fixture for the device tests: a simulated receiver plugged into the
+// real device link, a throw-away home folder, and short timers where the
+// behaviour does not depend on their values.
+
+#include "device/DeviceLink.h"
+#include "profiles/ProfileStore.h"
+#include "settings/Settings.h"
+#include "sim/SimHidController.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+namespace halvorn::test {
+
+inline void EnsureApp() {
+    static int argc = 1;
+    static char name[] = "device-tests";
+    static char* argv[] = {name, nullptr};
+    static QCoreApplication* app =
+        QCoreApplication::instance() ? nullptr : new QCoreApplication(argc, argv);
+    (void)app;
+}
+
+// The commands of the "out" lines of a report log.
+inline std::vector<DeviceCommand> SentCommands(const QStringList& log) {
+    std::vector<DeviceCommand> out;
+    for (const QString& line : log) {
+        if (!line.startsWith(QLatin1String("out ")))
+            continue;
+        const QByteArray bytes = QByteArray::fromHex(line.mid(4).toLatin1());
+        DeviceCommand c;
+        for (int i = 0; i < 6 && i + 1 < bytes.size(); ++i)
+            c.bytes[static_cast<size_t>(i)] = static_cast<uint8_t>(bytes[i + 1]);
+        out.push_back(c);
+    }
+    return out;
+}
+
+inline DeviceCommand Cmd(uint8_t code, uint8_t p1 = 0, uint8_t p2 = 0, uint8_t p3 = 0,
+                         uint8_t p4 = 0, uint8_t p5 = 0) {
+    return DeviceCommand::Make(code, p1, p2, p3, p4, p5);
+}
+
+// Runs the event loop until done() holds or timeoutMs passes; false on time-out.
+inline bool RunUntil(const std::function<bool()>& done, int timeoutMs = 5000) {
+    QElapsedTimer t;
+    t.start();
+    while (!done()) {
+        if (t.elapsed() > timeoutMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    return true;
+}
+
+class DeviceFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        EnsureApp();
+        ASSERT_TRUE(home.isValid());
+        settings = AppSettings{};
+        MutableSettings() = settings;
+        sim.SetLatency(0);
+        receiverDevice = AddReceiver();
+        MakeLink();
+    }
+
+    void TearDown() override { link.reset(); }
+
+    SimHidDevice* AddReceiver(bool announce = false) {
+        return sim.AddDevice(SimDeviceDescription::Receiver(settings.vendorId, settings.productId),
+                             announce);
+    }
+
+    // A fresh link over the same controller; attaches what is present.
+    void MakeLink() {
+        link.reset();
+        link = std::make_unique<DeviceLink>(sim, store, home.path(), settings);
+        Shorten(*link);
+        link->hooks.UpdateAttachedState = [this] {
+            ++attachedStateCalls;
+        };
+        link->hooks.ShowMainWindow = [this](bool show, bool reload) {
+            showCalls.push_back({show, reload});
+        };
+        link->hooks.CloseMainWindow = [this] {
+            ++closeCalls;
+        };
+        link->hooks.IsTerminating = [this] {
+            return terminating;
+        };
+        link->Start();
+    }
+
+    // Timer values that the tested behaviour does not depend on.
+    static void Shorten(DeviceLink& l) {
+        l.channel.ackTimeoutMs = 300;
+        l.channel.pauseMs = 2;
+        l.upload.TimerDeviceResend.setInterval(20);
+    }
+
+    std::vector<DeviceCommand> Sent() const { return SentCommands(sim.Log()); }
+
+    QTemporaryDir home;
+    AppSettings settings;
+    ProfileStore store;
+    SimHidController sim;
+    SimHidDevice* receiverDevice = nullptr;
+    std::unique_ptr<DeviceLink> link;
+    int attachedStateCalls = 0;
+    int closeCalls = 0;
+    bool terminating = false;
+    std::vector<std::pair<bool, bool>> showCalls;
+};
+
+} // namespace halvorn::test

@@ -1,0 +1,156 @@
+// Apply: the command sequence, its failures and the resend cycle, through the
+// simulated mouse.
+
+#include "DeviceFixture.h"
+#include "ExpectedMouseState.h"
+
+#include "profiles/FunctionTemplates.h"
+#include "profiles/ProfileFiles.h"
+
+#include <QFile>
+
+using namespace halvorn;
+using namespace halvorn::test;
+
+namespace {
+
+std::vector<DeviceCommand> FactoryButtons() {
+    // Click, Right Click, Middle, DPI -, DPI +, ALT, CTRL, SHIFT, HOME, Fire Key.
+    return {Cmd(0x53, 0, 0xFF, 0xA5, 181, 0), Cmd(0x53, 1, 0xFF, 0xA5, 182, 0),
+            Cmd(0x53, 2, 0xFF, 0xA5, 183, 0), Cmd(0x53, 3, 0, 0, 0, 0),
+            Cmd(0x53, 4, 0, 0, 0, 0),         Cmd(0x53, 5, 0xFF, 0xA5, 60, 0),
+            Cmd(0x53, 6, 0xFF, 0xA5, 58, 0),  Cmd(0x53, 7, 0xFF, 0xA5, 44, 0),
+            Cmd(0x53, 8, 0xFF, 0xA5, 156, 0), Cmd(0x53, 9, 0, 0, 0, 0)};
+}
+
+TEST_F(DeviceFixture, FactoryProfileUploadsButtonsSettingsAndStagesThenTheFinalSettings) {
+    bool finalSent = false;
+    link->upload.OnSettingsSent = [&](bool final, bool ok) {
+        finalSent |= final && ok;
+    };
+    SetShownProfile(store, 2);
+    ASSERT_EQ(link->ApplyProfile(), ApplyResult::Sent);
+
+    std::vector<DeviceCommand> expected = FactoryButtons();
+    // Breathing at speed 2, key wake-up: light code 4, breath code 0x20; the
+    // report rate waits for the confirmation. Profile 3's colour on every
+    // stage, the current stage 1 last.
+    expected.push_back(Cmd(0x31, 4, 0x04, 0x20, 0, 0));
+    for (auto [stage, dpi] : {std::pair{0, 5}, {2, 0}, {3, 1}, {4, 2}, {5, 3}, {1, 4}})
+        expected.push_back(Cmd(0xB2, uint8_t(stage), 0, 9, 9, uint8_t(dpi)));
+    EXPECT_EQ(Sent(), expected);
+    EXPECT_TRUE(link->upload.ResendNeeded());
+    EXPECT_TRUE(link->upload.TimerDeviceResend.isActive());
+    EXPECT_EQ(store.CurrentProfile(), 2);
+
+    // The mouse confirms; the next tick sends the real report rate and ends.
+    ASSERT_TRUE(RunUntil([&] { return finalSent; }));
+    expected.push_back(Cmd(0x31, 1, 0x04, 0x20, 0, 0));
+    const std::vector<DeviceCommand> all = Sent();
+    EXPECT_EQ(all.back(), expected.back());
+    EXPECT_FALSE(link->upload.ResendNeeded());
+    EXPECT_FALSE(link->upload.TimerDeviceResend.isActive());
+    EXPECT_EQ(ProfilePart(receiverDevice->Mouse().State()),
+              ExpectedMouseState(store.Profile(2), false));
+}
+
+TEST_F(DeviceFixture, StageOrderColoursAndLightByteFollowTheProfile) {
+    MutableSettings().dpiIndicator = 1;
+    ProfileRecord& p = store.Shown();
+    p.SetCurrentStage(2);
+    p.SetLightMode(0);
+    p.SetWakeMode(1);
+    p.SetBrightness(2);
+    p.SetReportRate(8);
+    AssignTemplate(store, 6, TemplateId::Copy);
+    AssignTemplate(store, 2, TemplateId::KeyDisable);
+    ASSERT_EQ(link->ApplyProfile(), ApplyResult::Sent);
+
+    std::vector<DeviceCommand> settings;
+    for (const DeviceCommand& c : Sent()) {
+        if (c.Code() == 0x31 || c.Code() == 0xB2)
+            settings.push_back(c);
+    }
+    const std::vector<DeviceCommand> expected = {
+        Cmd(0x31, 4, 0x0A, 0, 0, 0), Cmd(0xB2, 0, 9, 0, 0, 5), Cmd(0xB2, 1, 9, 4, 0, 4),
+        Cmd(0xB2, 3, 0, 9, 0, 1),    Cmd(0xB2, 4, 0, 0, 9, 2), Cmd(0xB2, 5, 0, 9, 9, 3),
+        Cmd(0xB2, 2, 9, 9, 0, 0)};
+    EXPECT_EQ(settings, expected);
+    ASSERT_TRUE(RunUntil([&] {
+        return !link->upload.TimerDeviceResend.isActive() && !link->upload.ResendNeeded();
+    }));
+    EXPECT_EQ(ProfilePart(receiverDevice->Mouse().State()),
+              ExpectedMouseState(store.Shown(), true));
+}
+
+TEST_F(DeviceFixture, FirstUnacknowledgedCommandEndsTheUploadAfterTheFilesWereSaved) {
+    receiverDevice->Mouse().faults.noEchoForCommand = 4; // button 3
+    SetShownProfile(store, 1);
+    EXPECT_EQ(link->ApplyProfile(), ApplyResult::Failed);
+    const std::vector<DeviceCommand> sent = Sent();
+    ASSERT_EQ(sent.size(), 4u);
+    EXPECT_EQ(link->channel.LastCommand(), Cmd(0x53, 3, 0, 0, 0, 0));
+    EXPECT_FALSE(link->upload.TimerDeviceResend.isActive());
+    EXPECT_FALSE(store.ProfileBusy());
+    for (int i = 0; i < ProfileCount; ++i)
+        EXPECT_TRUE(QFile::exists(ProfileFilePath(home.path(), i))) << i;
+    EXPECT_EQ(store.CurrentProfile(), 1);
+}
+
+TEST_F(DeviceFixture, MouseThatNeverConfirmsGetsTheSettingsAgainAndAgain) {
+    receiverDevice->Mouse().faults.neverConfirm = true;
+    ASSERT_EQ(link->ApplyProfile(), ApplyResult::Sent);
+    const auto settingsCommands = [&] {
+        std::vector<DeviceCommand> s;
+        for (const DeviceCommand& c : Sent())
+            if (c.Code() == 0x31 || c.Code() == 0xB2)
+                s.push_back(c);
+        return s;
+    };
+    ASSERT_TRUE(RunUntil([&] { return settingsCommands().size() >= 4 * 7; }));
+    const std::vector<DeviceCommand> s = settingsCommands();
+    for (size_t i = 0; i + 7 <= s.size(); i += 7) {
+        EXPECT_EQ(s[i], Cmd(0x31, 4, 0x04, 0x20, 0, 0)) << i; // never the final rate
+        EXPECT_EQ(s[i + 6].Code(), 0xB2);
+    }
+    EXPECT_TRUE(link->upload.ResendNeeded());
+
+    // A resend that is not acknowledged ends the cycle.
+    receiverDevice->Mouse().faults.silent = true;
+    ASSERT_TRUE(RunUntil([&] {
+        return !link->upload.TimerDeviceResend.isActive() && !link->upload.ResendRunning();
+    }));
+    const size_t count = Sent().size();
+    RunUntil([] { return false; }, 100);
+    EXPECT_EQ(Sent().size(), count);
+    EXPECT_TRUE(link->upload.ResendNeeded());
+}
+
+TEST_F(DeviceFixture, UnplugStopsTheResendCycle) {
+    receiverDevice->Mouse().faults.neverConfirm = true;
+    ASSERT_EQ(link->ApplyProfile(), ApplyResult::Sent);
+    sim.Unplug(receiverDevice);
+    EXPECT_FALSE(link->upload.TimerDeviceResend.isActive());
+    EXPECT_FALSE(link->upload.ResendNeeded());
+}
+
+TEST_F(DeviceFixture, ApplyDuringAResendRunsRightAfterIt) {
+    receiverDevice->Mouse().faults.neverConfirm = true;
+    ASSERT_EQ(link->ApplyProfile(), ApplyResult::Sent);
+    std::optional<ApplyResult> nested;
+    link->channel.OnCommandDone = [&](const DeviceCommand& c, bool) {
+        // The user clicks Apply while the resend waits for an echo.
+        if (!nested && link->upload.ResendRunning() && c.Code() == 0xB2)
+            nested = link->ApplyProfile();
+    };
+    const auto buttonCommands = [&] {
+        size_t n = 0;
+        for (const DeviceCommand& c : Sent())
+            n += c.Code() == 0x53;
+        return n;
+    };
+    ASSERT_TRUE(RunUntil([&] { return buttonCommands() == 20; }));
+    EXPECT_EQ(nested, ApplyResult::Deferred);
+}
+
+} // namespace
