@@ -240,10 +240,42 @@ std::optional<int> BmpBitDepth(const QByteArray& bytes) {
     return std::nullopt;
 }
 
+namespace {
+
+// For uncompressed BMPs: whether the file holds every row its header
+// declares. Qt's reader fills missing rows silently; a cut file is damaged.
+bool BmpPixelDataComplete(const QByteArray& bytes, int depth) {
+    const quint32 infoSize = ReadLe32(bytes, 14);
+    if (infoSize < 40 || bytes.size() < 14 + 40) {
+        return true; // the old core header: left to the reader
+    }
+    const quint32 compression = ReadLe32(bytes, 14 + 16);
+    constexpr quint32 kBiRgb = 0;
+    constexpr quint32 kBiBitfields = 3;
+    if (compression != kBiRgb && compression != kBiBitfields) {
+        return true;
+    }
+    const qint64 width = qint32(ReadLe32(bytes, 14 + 4));
+    const qint64 height = qint32(ReadLe32(bytes, 14 + 8));
+    if (width <= 0 || height == 0 || width > kMaxPictureSide || qAbs(height) > kMaxPictureSide) {
+        return true; // the reader rejects these itself
+    }
+    const qint64 offset = ReadLe32(bytes, 10);
+    const qint64 rowBytes = ((width * depth + 31) / 32) * 4;
+    return offset + rowBytes * qAbs(height) <= bytes.size();
+}
+
+} // namespace
+
 DecodeResult DecodeBmp(const QByteArray& bytes) {
     DecodeResult result;
-    if (!BmpBitDepth(bytes)) {
+    const std::optional<int> depth = BmpBitDepth(bytes);
+    if (!depth) {
         result.error = QStringLiteral("not a BMP file");
+        return result;
+    }
+    if (!BmpPixelDataComplete(bytes, *depth)) {
+        result.error = QStringLiteral("BMP pixel data cut short");
         return result;
     }
     QBuffer buffer;

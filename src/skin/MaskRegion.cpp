@@ -4,29 +4,34 @@
 
 #include <QFile>
 
+#include <algorithm>
+
 namespace halvorn {
 
-std::vector<QRect> MaskRuns(const QImage& mask, Colour24 key) {
+std::vector<QRect> MaskRuns(const QImage& mask, Colour24 key, int channelBits) {
     std::vector<QRect> runs;
     if (mask.isNull()) {
         return runs;
     }
     const QImage image =
         mask.format() == kPictureFormat ? mask : mask.convertToFormat(kPictureFormat);
-    const QRgb keyPixel = ToQRgb(key);
+    // Colours compare on the bits the file holds per channel.
+    const uint32_t channelMask = (0xFFu << (8 - std::clamp(channelBits, 1, 8))) & 0xFFu;
+    const QRgb significant = 0xFF000000u | channelMask << 16 | channelMask << 8 | channelMask;
+    const QRgb keyPixel = ToQRgb(key) & significant;
     const int w = image.width();
     for (int y = 0; y < image.height(); ++y) {
         const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
         int x = 0;
         while (x < w) {
-            while (x < w && (line[x] | 0xFF000000u) == keyPixel) {
+            while (x < w && ((line[x] | 0xFF000000u) & significant) == keyPixel) {
                 ++x;
             }
             if (x == w) {
                 break;
             }
             const int start = x;
-            while (x < w && (line[x] | 0xFF000000u) != keyPixel) {
+            while (x < w && ((line[x] | 0xFF000000u) & significant) != keyPixel) {
                 ++x;
             }
             // The run ends before the next key pixel or with the row's last
@@ -35,6 +40,44 @@ std::vector<QRect> MaskRuns(const QImage& mask, Colour24 key) {
         }
     }
     return runs;
+}
+
+QRegion RegionFromRuns(const std::vector<QRect>& runs) {
+    // Rows whose runs are the same as the row above extend that row's band,
+    // so a mask with straight sides gives a few tall rectangles rather than
+    // one per row. The bands come sorted by row, then column, apart from each
+    // other: the form a region takes directly.
+    std::vector<QRect> bands;
+    bands.reserve(runs.size());
+    size_t prevStart = 0;
+    size_t prevCount = 0;
+    size_t i = 0;
+    while (i < runs.size()) {
+        const int row = runs[i].top();
+        size_t end = i;
+        while (end < runs.size() && runs[end].top() == row) {
+            ++end;
+        }
+        const size_t count = end - i;
+        bool same = prevCount == count && prevCount > 0 && bands[prevStart].bottom() + 1 == row;
+        for (size_t k = 0; same && k < count; ++k) {
+            same = bands[prevStart + k].left() == runs[i + k].left() &&
+                   bands[prevStart + k].right() == runs[i + k].right();
+        }
+        if (same) {
+            for (size_t k = 0; k < count; ++k) {
+                bands[prevStart + k].setBottom(row);
+            }
+        } else {
+            prevStart = bands.size();
+            prevCount = count;
+            bands.insert(bands.end(), runs.begin() + qsizetype(i), runs.begin() + qsizetype(end));
+        }
+        i = end;
+    }
+    QRegion region;
+    region.setRects(bands.data(), int(bands.size()));
+    return region;
 }
 
 std::optional<QRegion> RegionFromMask(const QString& path, Colour24 key) {
@@ -55,12 +98,8 @@ std::optional<QRegion> RegionFromMask(const QString& path, Colour24 key) {
     if (!decoded.Ok()) {
         return std::nullopt;
     }
-    const std::vector<QRect> runs = MaskRuns(decoded.image, key);
-    QRegion region;
-    // The runs come sorted by row, then column, one row high and apart from
-    // each other: exactly the banded form a region takes directly.
-    region.setRects(runs.data(), int(runs.size()));
-    return region;
+    // A 16-bit mask holds five bits per channel: its white is the key's white.
+    return RegionFromRuns(MaskRuns(decoded.image, key, *depth == 16 ? 5 : 8));
 }
 
 } // namespace halvorn

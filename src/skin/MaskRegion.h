@@ -14,8 +14,12 @@
 namespace halvorn {
 
 // The runs of a picture: for each row top to bottom, left to right, one
-// rectangle one pixel high per stretch of pixels that differ from key.
-std::vector<QRect> MaskRuns(const QImage& mask, Colour24 key);
+// rectangle one pixel high per stretch of pixels that differ from key,
+// comparing the top channelBits bits of each colour channel.
+std::vector<QRect> MaskRuns(const QImage& mask, Colour24 key, int channelBits = 8);
+
+// The region covered by runs as MaskRuns gives them.
+QRegion RegionFromRuns(const std::vector<QRect>& runs);
 
 // The region of the non-key pixels of a BMP mask file. Nothing when the file
 // cannot be read as a BMP or its bit depth is not 8, 16, 24 or 32. A mask of

@@ -1,0 +1,357 @@
+// The skin window: pointer state machine, event rules, radio rule, which
+// state picture each state draws, incremental presents, dragging and the
+// leave timer. Synthetic skins give each state picture one colour.
+
+#include "SkinTestSupport.h"
+
+#include "skin/SkinGeometry.h"
+#include "skin/SkinPainter.h"
+
+#include <gtest/gtest.h>
+
+namespace halvorn {
+namespace {
+
+using test::At;
+using test::FakeHost;
+using test::kDisable;
+using test::kDown;
+using test::kNormal;
+using test::kOver;
+using test::SyntheticSkin;
+
+struct Harness {
+    explicit Harness(const QStringList& lines, SyntheticSkin::Options options = {})
+        : files(lines, options) {
+        QString error;
+        skin = TSkin::Create(
+            files.Folder(), files.File(), 0, 0, &host,
+            [this](TSkin&, TSkinButton& b) { events.push_back(b.Name); }, &error);
+        EXPECT_TRUE(skin) << error.toStdString();
+    }
+    // A press and release at (x, y) as the host delivers them.
+    void Click(int x, int y) {
+        skin->MouseUpdate(x, y, true, false);
+        skin->MouseUpdate(x, y, true, true);
+        skin->MouseUpdate(x, y, true, false);
+    }
+    SyntheticSkin files;
+    FakeHost host;
+    std::unique_ptr<TSkin> skin;
+    QStringList events;
+};
+
+const QStringList kTwoButtons = {"One,10,10,20,20", "Two,50,10,20,20"};
+
+TEST(SkinWindow, ClickRaisesOneEventAndReleasesLooks) {
+    Harness h(kTwoButtons);
+    h.skin->RepaintAll();
+    EXPECT_EQ(At(*h.skin, 15, 15), kNormal);
+    h.skin->MouseUpdate(15, 15, true, false);
+    EXPECT_EQ(At(*h.skin, 15, 15), kOver);
+    EXPECT_TRUE(h.skin->LeaveTimerActive());
+    h.skin->MouseUpdate(15, 15, true, true);
+    EXPECT_EQ(At(*h.skin, 15, 15), kDown);
+    EXPECT_EQ(h.skin->CapturedButton(), h.skin->FindButton("One"));
+    h.skin->MouseUpdate(15, 15, true, false);
+    EXPECT_EQ(h.events, QStringList{"One"});
+    EXPECT_EQ(At(*h.skin, 15, 15), kNormal) << "looks are released after the event";
+    EXPECT_FALSE(h.skin->LeaveTimerActive());
+    EXPECT_EQ(h.skin->CapturedButton(), nullptr);
+}
+
+TEST(SkinWindow, PressMoveOffReleaseRaisesNothing) {
+    Harness h(kTwoButtons);
+    h.skin->RepaintAll();
+    h.skin->MouseUpdate(15, 15, true, true);
+    h.skin->MouseUpdate(55, 15, true, true); // over Two, One holds the capture
+    EXPECT_EQ(At(*h.skin, 15, 15), kNormal) << "off the control: no pressed look";
+    EXPECT_EQ(At(*h.skin, 55, 15), kNormal) << "only the captured control follows";
+    h.skin->MouseUpdate(15, 15, true, true);
+    EXPECT_EQ(At(*h.skin, 15, 15), kDown) << "coming back shows the press again";
+    h.skin->MouseUpdate(55, 15, true, true);
+    h.skin->MouseUpdate(55, 15, true, false);
+    EXPECT_TRUE(h.events.isEmpty());
+    EXPECT_EQ(h.skin->CapturedButton(), nullptr);
+}
+
+TEST(SkinWindow, DisabledInvisibleBackgroundAndRightButton) {
+    Harness h({"Off,10,10,20,20", "Hidden,50,10,20,20"});
+    h.skin->SetEnabled("Off", false);
+    h.skin->FindButton("Hidden")->Visible = false;
+    h.skin->RepaintAll();
+    EXPECT_EQ(At(*h.skin, 15, 15), kDisable);
+
+    // A disabled control takes the capture, shows no event and is no drag.
+    h.skin->MouseUpdate(15, 15, true, true);
+    EXPECT_FALSE(h.skin->Dragging());
+    h.skin->MouseUpdate(15, 15, true, false);
+    EXPECT_TRUE(h.events.isEmpty());
+
+    // An invisible control, like the background, drags the window.
+    h.host.cursor = QPoint(100, 100);
+    h.skin->MouseUpdate(55, 15, true, true);
+    EXPECT_TRUE(h.skin->Dragging());
+    h.host.cursor = QPoint(130, 90);
+    h.skin->MouseUpdate(85, 5, true, true);
+    EXPECT_EQ(h.host.ownerMovedBy, QPoint(30, -10));
+    h.skin->MouseUpdate(85, 5, false, true);
+    EXPECT_FALSE(h.skin->Dragging()) << "losing the foreground ends the drag";
+
+    // Other buttons than the primary one arrive as moves (down false).
+    Harness r(kTwoButtons);
+    r.skin->RepaintAll();
+    r.skin->MouseUpdate(15, 15, true, false);
+    r.skin->MouseUpdate(15, 15, true, false);
+    EXPECT_TRUE(r.events.isEmpty());
+    EXPECT_FALSE(r.skin->Dragging());
+    EXPECT_EQ(At(*r.skin, 15, 15), kOver);
+
+    // Not the foreground window: no hover look.
+    r.skin->MouseUpdate(55, 15, false, false);
+    EXPECT_EQ(At(*r.skin, 55, 15), kNormal);
+    EXPECT_EQ(At(*r.skin, 15, 15), kNormal);
+}
+
+TEST(SkinWindow, CheckBoxAndRadioGroup) {
+    Harness h({"C,0,0,10,10", "R0,20,0,10,10", "R1,40,0,10,10", "R2,60,0,10,10", "R3,80,0,10,10",
+               "R4,100,0,10,10"});
+    h.skin->MakeCheck("C", -1);
+    h.skin->MakeCheckList({"R0", "R1", "R2", "R3", "R4"}, 7);
+    h.skin->RepaintAll();
+    h.Click(5, 5);
+    EXPECT_TRUE(h.skin->IsChecked("C"));
+    EXPECT_EQ(At(*h.skin, 5, 5), kDown) << "checked shows the down look";
+    h.Click(5, 5);
+    EXPECT_FALSE(h.skin->IsChecked("C"));
+    EXPECT_EQ(h.events, QStringList({"C", "C"}));
+
+    h.events.clear();
+    h.skin->SetChecked("R0", true);
+    h.skin->SetChecked("R2", true);
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(h.skin->IsChecked(QStringLiteral("R%1").arg(i)), i == 2) << i;
+    }
+    h.Click(65, 5);
+    EXPECT_TRUE(h.events.isEmpty()) << "clicking the checked radio raises nothing";
+    h.skin->SetChecked("R2", false);
+    EXPECT_TRUE(h.skin->IsChecked("R2")) << "a radio is not unchecked directly";
+    h.Click(85, 5);
+    EXPECT_EQ(h.events, QStringList{"R3"});
+    EXPECT_FALSE(h.skin->IsChecked("R2"));
+    EXPECT_EQ(At(*h.skin, 65, 5), kNormal);
+    EXPECT_EQ(At(*h.skin, 85, 5), kDown);
+}
+
+TEST(SkinWindow, StatePictures) {
+    Harness h({"A,0,0,10,10"}, {.over = false, .disable = false});
+    TSkinButton& a = *h.skin->FindButton("A");
+    h.skin->RepaintAll();
+    h.skin->MouseUpdate(5, 5, true, false);
+    EXPECT_EQ(At(*h.skin, 5, 5), kNormal) << "without Over the normal look stays";
+    h.skin->SetEnabled("A", false);
+    EXPECT_EQ(At(*h.skin, 5, 5), kNormal) << "without Disable, disabled shows Normal";
+
+    Harness g({"A,0,0,10,10"});
+    TSkinButton& b = *g.skin->FindButton("A");
+    const SkinPictures pictures{g.skin->ImgNormal(),  g.skin->ImgOver(),    g.skin->ImgDown(),
+                                g.skin->ImgDisable(), g.skin->ArrowImage(), kWhite};
+    struct Case {
+        bool checked, enabled, hover, pressed;
+        Colour24 colour;
+    };
+    const Case cases[] = {{true, false, false, false, kDown},
+                          {false, false, true, true, kDisable},
+                          {false, true, false, true, kNormal},
+                          {false, true, true, true, kDown},
+                          {false, true, true, false, kOver}};
+    for (const Case& c : cases) {
+        b.Checked = c.checked;
+        b.Enabled = c.enabled;
+        b.Area.Hover = c.hover;
+        b.Area.Pressed = c.pressed;
+        EXPECT_EQ(PixelColour(StatePicture(pictures, b, b.Area), 1, 1), c.colour);
+    }
+    (void)a;
+}
+
+TEST(SkinWindow, IncrementalPresentOnHoverChange) {
+    Harness h(kTwoButtons);
+    h.skin->RepaintAll();
+    h.host.presents.clear();
+    h.skin->MouseUpdate(15, 15, true, false);
+    ASSERT_EQ(h.host.presents.size(), 1u);
+    EXPECT_TRUE(QRect(9, 9, 22, 22).contains(h.host.presents[0].changed));
+    EXPECT_FALSE(h.host.presents[0].changed.intersects(QRect(50, 10, 20, 20)));
+    h.skin->MouseUpdate(16, 15, true, false);
+    EXPECT_EQ(h.host.presents.size(), 1u) << "nothing changed, nothing presented";
+}
+
+TEST(SkinWindow, SpinArrowsRaiseEventsOnlyOnChange) {
+    Harness h({"S,0,0,60,20"});
+    h.skin->MakeSpin("S", -4, 5, 5, true, {});
+    h.skin->RepaintAll();
+    h.Click(50, 2); // up arrow
+    EXPECT_TRUE(h.events.isEmpty());
+    h.Click(50, 17); // down arrow
+    EXPECT_EQ(h.events, QStringList{"S"});
+    EXPECT_EQ(h.skin->FindButton("S")->SpinValue, 4);
+    h.Click(10, 10); // the number itself
+    EXPECT_EQ(h.events.size(), 1);
+}
+
+TEST(SkinWindow, SliderDragRaisesPerValueAndSnapsOnRelease) {
+    Harness h({"T,0,0,100,10"}, {.thumb = QSize(10, 10)});
+    QList<int> values;
+    h.skin->OnButton = [&](TSkin&, TSkinButton& b) {
+        values.push_back(b.SliderValue);
+    };
+    h.skin->MakeSlider("T", 0, 9, 0, false);
+    h.skin->RepaintAll();
+    TSkinButton& t = *h.skin->FindButton("T");
+    EXPECT_EQ(t.ThumbArea.Rect, (SkinRect{0, 0, 10, 10}));
+    h.skin->MouseUpdate(5, 5, true, true); // press on the thumb
+    EXPECT_EQ(t.CapturedArea, SkinAreaId::Thumb);
+    h.skin->MouseUpdate(25, 5, true, true);
+    h.skin->MouseUpdate(27, 5, true, true); // same band: no event
+    h.skin->MouseUpdate(45, 5, true, true);
+    EXPECT_EQ(values, QList<int>({2, 4}));
+    EXPECT_EQ(t.ThumbArea.Rect.left, 40) << "the thumb follows the pointer while held";
+    h.skin->MouseUpdate(45, 5, true, false); // release on the same value
+    EXPECT_EQ(values, QList<int>({2, 4}));
+    EXPECT_EQ(t.ThumbArea.Rect.left, 40) << "snapped to value 4: 4 * 90 / 9";
+    EXPECT_EQ(h.skin->CapturedButton(), nullptr);
+
+    h.skin->MouseUpdate(95, 5, true, false); // over the track
+    h.skin->MouseUpdate(95, 5, true, true);  // a click on it
+    h.skin->MouseUpdate(95, 5, true, false);
+    EXPECT_EQ(values.back(), 9);
+    EXPECT_EQ(t.ThumbArea.Rect.left, 90);
+    EXPECT_EQ(At(*h.skin, 89, 5), kDown) << "the fill runs up to the thumb";
+    EXPECT_EQ(At(*h.skin, 92, 2), MakeColour24(255, 0, 0)) << "the thumb picture";
+    EXPECT_EQ(At(*h.skin, 90, 5), kDown) << "the thumb's key colour is left out";
+}
+
+TEST(SkinWindow, StraightSliderFillAtEnds) {
+    Harness h({"T,0,0,100,20"}, {.thumb = QSize(10, 10)});
+    h.skin->MakeSlider("T", 0, 9, 0, false);
+    h.skin->RepaintAll();
+    EXPECT_EQ(At(*h.skin, 4, 15), kDown);
+    EXPECT_EQ(At(*h.skin, 5, 15), kNormal) << "fill ends at the thumb's centre column";
+    h.skin->SetSliderValue("T", 9);
+    EXPECT_EQ(At(*h.skin, 94, 15), kDown);
+    EXPECT_EQ(At(*h.skin, 95, 15), kNormal) << "half a thumb short of the right edge";
+    EXPECT_EQ(At(*h.skin, 2, 15), kDown);
+}
+
+TEST(SkinWindow, ArcFillQuarters) {
+    Harness h({"A,0,0,100,100,50,50,48,30,50,90,90,50"}, {.thumb = QSize(6, 6)});
+    h.skin->MakeSlider("A", 0, 270, 0, false);
+    TSkinButton& a = *h.skin->FindButton("A");
+    a.ThumbAngle = 100; // e = 190
+    const QPoint p = PointOnCircle(39, 190, {50, 50});
+    a.ThumbArea.Rect = SkinRect{p.x() - 3, p.y() - 3, p.x() + 3, p.y() + 3};
+    const std::vector<SkinRect> rects = ArcFillRects(a);
+    ASSERT_EQ(rects.size(), 2u);
+    EXPECT_EQ(rects[0], (SkinRect{0, 50, 50, 100})) << "the whole lower left quarter";
+    EXPECT_EQ(rects[1], (SkinRect{0, p.y(), 50, 50})) << "then from the thumb's row down";
+}
+
+TEST(SkinWindow, GaugeFillAndThreshold) {
+    Harness h({"G,0,0,10,100", "H,20,0,100,10"});
+    h.skin->MakeGauge("G", 0, 100, 40, 20, false, false);
+    h.skin->MakeGauge("H", 0, 100, 30, 30, false, true);
+    h.skin->RepaintAll();
+    EXPECT_EQ(At(*h.skin, 5, 59), kNormal);
+    EXPECT_EQ(At(*h.skin, 5, 60), kOver) << "lower 40 percent, above the threshold";
+    EXPECT_EQ(At(*h.skin, 89, 5), kNormal);
+    EXPECT_EQ(At(*h.skin, 90, 5), kDown)
+        << "at the threshold: from the down picture, from the right";
+}
+
+TEST(SkinWindow, SwatchRecoloursLightPixels) {
+    Harness h({"W,0,0,10,10"}, {.over = false});
+    h.skin->MakeSwatch("W");
+    h.skin->SetSwatchColour("W", 0x00FF00);
+    EXPECT_EQ(At(*h.skin, 5, 5), kNormal) << "dark pixels keep their colour";
+    SyntheticSkin light({"W,0,0,10,10"}, {});
+    QString error;
+    FakeHost host;
+    auto skin = TSkin::Create(light.Folder(), light.File(), 0, 0, &host, {}, &error);
+    ASSERT_TRUE(skin);
+    skin->MakeSwatch("W");
+    skin->SetChecked("W", false);
+    // Light pixels are replaced: use a white back buffer area.
+    const_cast<QImage&>(skin->ImgNormal()).fill(ToQRgb(kWhite));
+    skin->SetSwatchColour("W", 0x0000FF);
+    EXPECT_EQ(At(*skin, 5, 5), Colour24(0x0000FF));
+}
+
+TEST(SkinWindow, LeaveTimerReleasesWhenPointerLeaves) {
+    Harness h(kTwoButtons);
+    h.skin->RepaintAll();
+    h.skin->MouseUpdate(15, 15, true, false);
+    ASSERT_TRUE(h.skin->LeaveTimerActive());
+    test::Spin(150);
+    EXPECT_EQ(At(*h.skin, 15, 15), kOver) << "still over the host";
+    h.host.underPoint = false;
+    test::Spin(250);
+    EXPECT_EQ(At(*h.skin, 15, 15), kNormal);
+    EXPECT_FALSE(h.skin->LeaveTimerActive());
+}
+
+TEST(SkinWindow, HostWiringShapeAndOwnerCallbacks) {
+    QTemporaryDir dir;
+    const QString folder = dir.path() + '/';
+    test::WriteFile(folder + "m.bmp", test::EncodeBmp(test::Solid(4, 2, kBlack)));
+    test::WriteFile(folder + "s.ini", "[SCREEN]\nMask=m.bmp\n");
+    FakeHost host;
+    auto skin = TSkin::Create(folder, "s.ini", 7, 9, &host, {});
+    ASSERT_TRUE(skin);
+    EXPECT_EQ(host.hostPos, QPoint(7, 9));
+    EXPECT_TRUE(host.handler);
+    EXPECT_EQ(skin->ApplyShape(kWhite), 1);
+    ASSERT_TRUE(host.shape.has_value() && host.shape->has_value());
+    EXPECT_TRUE((**host.shape).xored(QRegion(0, 0, 4, 2)).isEmpty());
+    skin->BringToFront();
+    EXPECT_EQ(host.raised, 1);
+    skin.reset();
+    EXPECT_FALSE(host.handler) << "destruction detaches the pointer";
+
+    // A missing description: an empty skin that raises nothing.
+    FakeHost empty;
+    auto none = TSkin::Create(folder, "missing.ini", 0, 0, &empty, {});
+    ASSERT_TRUE(none);
+    EXPECT_TRUE(none->SkinButtons().empty());
+    EXPECT_EQ(empty.presents.back().size, QSize(0, 0));
+    EXPECT_EQ(none->ApplyShape(kWhite), 1);
+    EXPECT_FALSE(empty.shape->has_value()) << "no mask: the plain rectangle";
+}
+
+TEST(SkinWindow, OwnerMayDestroySkinFromCallback) {
+    SyntheticSkin files(kTwoButtons);
+    FakeHost host;
+    std::unique_ptr<TSkin> skin;
+    skin = TSkin::Create(files.Folder(), files.File(), 0, 0, &host,
+                         [&](TSkin&, TSkinButton&) { skin.reset(); });
+    ASSERT_TRUE(skin);
+    TSkin* raw = skin.get();
+    raw->MouseUpdate(15, 15, true, true);
+    raw->MouseUpdate(15, 15, true, false);
+    EXPECT_EQ(skin, nullptr);
+}
+
+TEST(SkinWindow, IndexOfNameAndUnknownNames) {
+    const char* const names[] = {"Btn1", "Btn2", "Btn3"};
+    EXPECT_EQ(TSkin::IndexOfName("Btn3", names, 3), 2);
+    EXPECT_EQ(TSkin::IndexOfName("btn3", names, 3), -1);
+    EXPECT_EQ(TSkin::IndexOfName("Btn2", QStringList{"Btn1", "Btn2"}), 1);
+    Harness h(kTwoButtons);
+    h.skin->SetCaption("Nobody", "x");
+    h.skin->SetChecked("Nobody", true);
+    EXPECT_FALSE(h.skin->IsChecked("Nobody"));
+    EXPECT_EQ(h.skin->FindButton("Nobody"), nullptr);
+}
+
+} // namespace
+} // namespace halvorn
