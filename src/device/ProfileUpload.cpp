@@ -1,6 +1,7 @@
 #include "device/ProfileUpload.h"
 
 #include "device/UploadCommands.h"
+#include "platform/PointerSettings.h"
 #include "profiles/ProfileFiles.h"
 #include "settings/Settings.h"
 
@@ -99,7 +100,18 @@ ApplyResult ProfileUpload::ApplyProfile() {
     return ok ? ApplyResult::Sent : ApplyResult::Failed;
 }
 
-void ProfileUpload::ApplyWindowsSettings() {}
+void ProfileUpload::ApplyWindowsSettings() {
+    if (!pointer_)
+        return;
+    const ProfileRecord& shown = store_.Shown();
+    PointerProfile wanted;
+    wanted.precision = shown.PointerPrecision();
+    wanted.speed = shown.PointerSpeed();
+    wanted.doubleClickTime = shown.DoubleClickTime();
+    wanted.wheelLines = shown.WheelLines();
+    // Range and difference rules live with the settings store.
+    ApplyPointerProfile(*pointer_, wanted);
+}
 
 void ProfileUpload::TimerDeviceResendTimer() {
     TimerDeviceResend.stop();

@@ -1,0 +1,413 @@
+// Commands that talk to the mouse through its receiver: devices, apply,
+// battery. Each can use the simulated mouse instead of a real receiver.
+#include "cli/Commands.h"
+
+#include "device/DeviceLink.h"
+#include "device/UploadCommands.h"
+#include "platform/PointerSettings.h"
+#include "profiles/ProfileFiles.h"
+#include "settings/Paths.h"
+#include "settings/Settings.h"
+#include "sim/SimHidController.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTimer>
+
+#include <cstdio>
+#include <memory>
+#include <unistd.h>
+
+namespace halvorn {
+
+namespace {
+
+// How long apply waits for the mouse to confirm the settings and for the
+// final settings command after the upload; battery waits for a report.
+constexpr int kConfirmLimitMs = 10000;
+constexpr int kBatteryWaitMs = 3000;
+// The simulated mouse reports its battery this often.
+constexpr int kSimBatteryIntervalMs = 1000;
+
+struct DeviceArgs {
+    bool simulate = false;
+    QString deviceLog;
+    QString simState;
+    QString simBattery;
+    int profile = -1; // 0..4; -1 = the current profile
+    QStringList positional;
+    QString error;
+};
+
+DeviceArgs ParseDeviceArgs(const QStringList& args, bool withProfile, bool withBattery) {
+    DeviceArgs a;
+    for (int i = 0; i < args.size(); ++i) {
+        const QString& arg = args[i];
+        const auto value = [&](QString& into) {
+            if (i + 1 >= args.size()) {
+                a.error = arg + QStringLiteral(" needs a value");
+                return;
+            }
+            into = args[++i];
+        };
+        if (arg == u"--simulate") {
+            a.simulate = true;
+        } else if (arg == u"--device-log") {
+            value(a.deviceLog);
+        } else if (arg == u"--sim-state") {
+            value(a.simState);
+        } else if (withBattery && arg == u"--sim-battery") {
+            value(a.simBattery);
+        } else if (withProfile && arg == u"--profile") {
+            QString text;
+            value(text);
+            bool ok = false;
+            const int n = text.toInt(&ok);
+            if (!a.error.isEmpty())
+                break;
+            if (!ok || n < 1 || n > ProfileCount)
+                a.error = QStringLiteral("--profile takes 1..%1").arg(ProfileCount);
+            a.profile = n - 1;
+        } else if (arg.startsWith(u"-") && arg.size() > 1) {
+            a.error = QStringLiteral("unknown option ") + arg;
+        } else {
+            a.positional << arg;
+        }
+        if (!a.error.isEmpty())
+            break;
+    }
+    if (a.error.isEmpty() && !a.simulate && (!a.deviceLog.isEmpty() || !a.simState.isEmpty()))
+        a.error = QStringLiteral("--device-log and --sim-state need --simulate");
+    return a;
+}
+
+const CliCommand* FindCommand(const char* name) {
+    static std::vector<CliCommand> commands = RegisteredCommands();
+    for (const CliCommand& c : commands) {
+        if (QString::fromUtf8(c.name) == QString::fromUtf8(name))
+            return &c;
+    }
+    return nullptr;
+}
+
+// The HID controller a command works with: the simulated receiver or the
+// system's HID devices.
+struct DeviceSession {
+    std::unique_ptr<HidController> controller;
+    SimHidController* sim = nullptr;
+    SimHidDevice* simReceiver = nullptr;
+};
+
+bool OpenSession(CliContext& context, const DeviceArgs& args, DeviceSession& session) {
+    if (!args.simulate) {
+        session.controller = CreateHidController();
+        return true;
+    }
+    auto sim = std::make_unique<SimHidController>();
+    sim->SetBatteryInterval(kSimBatteryIntervalMs);
+    if (!args.deviceLog.isEmpty() && !sim->SetLogFile(args.deviceLog)) {
+        CliFail(context, QStringLiteral("cannot write the device log %1").arg(args.deviceLog));
+        return false;
+    }
+    session.simReceiver = sim->AddDevice(
+        SimDeviceDescription::Receiver(Settings().vendorId, Settings().productId), false);
+    if (!args.simBattery.isEmpty()) {
+        bool ok = false;
+        const int value = args.simBattery.toInt(&ok);
+        if (args.simBattery == u"charging") {
+            session.simReceiver->Mouse().SetCharging(true);
+        } else if (ok && value >= 0 && value <= 255) {
+            session.simReceiver->Mouse().SetBattery(static_cast<uint8_t>(value));
+        } else {
+            CliFail(context, QStringLiteral("--sim-battery takes 0..255 or charging"));
+            return false;
+        }
+    }
+    session.sim = sim.get();
+    session.controller = std::move(sim);
+    return true;
+}
+
+bool WriteSimState(CliContext& context, const DeviceArgs& args, const DeviceSession& session) {
+    if (args.simState.isEmpty() || !session.simReceiver)
+        return true;
+    QFile f(args.simState);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+        f.write(session.simReceiver->Mouse().StateJson().toUtf8()) < 0) {
+        CliFail(context, QStringLiteral("cannot write %1").arg(args.simState));
+        return false;
+    }
+    return true;
+}
+
+// Settings of the --home folder; false (with the message printed) when
+// config.ini holds a value that is not a number.
+bool LoadSettingsFor(CliContext& context) {
+    QDir().mkpath(context.home);
+    if (const auto error = LoadApplicationSettings()) {
+        CliFail(context, error->Message());
+        return false;
+    }
+    return true;
+}
+
+QString Hex4(uint16_t v) {
+    return QStringLiteral("%1").arg(v, 4, 16, QLatin1Char('0'));
+}
+
+QString IdList(const HidDevice& device, HidReportType type) {
+    std::vector<uint8_t> ids;
+    if (!device.ValueCapReportIds(type, ids))
+        return QStringLiteral("unknown");
+    QStringList parts;
+    for (uint8_t id : ids) {
+        if (!parts.contains(QString::number(id)))
+            parts << QString::number(id);
+    }
+    return parts.isEmpty() ? QStringLiteral("none") : parts.join(u',');
+}
+
+int RunDevices(CliContext& context, const QStringList& rawArgs) {
+    const DeviceArgs args = ParseDeviceArgs(rawArgs, false, false);
+    if (!args.error.isEmpty() || !args.positional.isEmpty())
+        return CliUsageError(context, *FindCommand("devices"), args.error);
+    if (!LoadSettingsFor(context))
+        return CliFailure;
+    DeviceSession session;
+    if (!OpenSession(context, args, session))
+        return CliFailure;
+    HidController& controller = *session.controller;
+    const uint16_t vid = Settings().vendorId;
+    const uint16_t pid = Settings().productId;
+
+    std::vector<HidDevice*> devices;
+    controller.OnEnumerate = [&](HidDevice& d) {
+        devices.push_back(&d);
+        return true;
+    };
+    controller.Enumerate();
+    context.out << "looking for the receiver " << Hex4(vid) << ':' << Hex4(pid) << '\n';
+    if (devices.empty())
+        context.out << "no HID devices found\n";
+    int receivers = 0;
+    for (HidDevice* d : devices) {
+        const HidCaps caps = d->Caps();
+        context.out << d->Path() << "  " << Hex4(d->VendorId()) << ':' << Hex4(d->ProductId())
+                    << "  usage page " << Hex4(caps.usagePage) << " usage " << Hex4(caps.usage)
+                    << "  input " << caps.inputReportByteLength << " bytes (IDs "
+                    << IdList(*d, HidReportType::Input) << ")  output "
+                    << caps.outputReportByteLength << " bytes (IDs "
+                    << IdList(*d, HidReportType::Output) << ")\n";
+        const QString failed = ReceiverLink::FirstFailedTest(*d, vid, pid);
+        if (failed.isEmpty()) {
+            ++receivers;
+            context.out << "    the receiver";
+        } else {
+            context.out << "    not the receiver: " << failed;
+        }
+        // Only the receiver needs to be opened; for it, say whether it can be.
+        if (failed.isEmpty()) {
+            HidDevice* opened =
+                controller.CheckOutByCallback([d](HidDevice& c) { return &c == d; });
+            if (opened) {
+                controller.CheckIn(opened);
+                context.out << ", can be opened\n";
+            } else {
+                const QString why = d->OpenError();
+                context.out << ", cannot be opened: "
+                            << (why.isEmpty() ? QStringLiteral("busy or gone") : why) << '\n';
+            }
+        } else {
+            context.out << '\n';
+        }
+    }
+    context.out.flush();
+    return CliOk;
+}
+
+// Commands sent of the total, on one terminal line.
+class Progress {
+public:
+    Progress(CliContext& context, int total)
+        : context_(context)
+        , total_(total)
+        , terminal_(isatty(STDOUT_FILENO) == 1) {}
+    void Step() {
+        ++sent_;
+        if (!terminal_)
+            return;
+        context_.out << "\rsending " << std::min(sent_, total_) << '/' << total_ << " commands";
+        context_.out.flush();
+    }
+    void End() {
+        if (terminal_ && sent_ > 0) {
+            context_.out << '\n';
+            context_.out.flush();
+        }
+    }
+    int Sent() const { return sent_; }
+
+private:
+    CliContext& context_;
+    int total_;
+    bool terminal_;
+    int sent_ = 0;
+};
+
+int RunApply(CliContext& context, const QStringList& rawArgs) {
+    const DeviceArgs args = ParseDeviceArgs(rawArgs, true, false);
+    if (!args.error.isEmpty() || args.positional.size() > 1)
+        return CliUsageError(context, *FindCommand("apply"), args.error);
+    if (!LoadSettingsFor(context))
+        return CliFailure;
+    const QString home = context.home;
+    ProfileStore store;
+    store.SetStartProfile(Settings().currentProfile);
+    LoadProfiles(store, home, -1);
+    SetShownProfile(store, args.profile >= 0 ? args.profile : store.CurrentProfile());
+    if (!args.positional.isEmpty() && !LoadProfileFrom(store, args.positional.first()))
+        return CliFail(
+            context, QStringLiteral("%1 is not a valid profile file").arg(args.positional.first()));
+
+    DeviceSession session;
+    if (!OpenSession(context, args, session))
+        return CliFailure;
+    DeviceLink link(*session.controller, store, home);
+    std::unique_ptr<PointerSettings> pointer =
+        CreatePointerSettings(QDir(home).filePath(QStringLiteral("pointer-settings.ini")));
+    link.upload.SetPointerSettings(pointer.get());
+    link.Start();
+    if (!link.ReceiverReady())
+        return CliFail(context,
+                       args.simulate
+                           ? QStringLiteral("the simulated receiver did not attach")
+                           : QStringLiteral("no receiver found (see: halvorn-mousectl devices)"));
+
+    // What each command of the upload is, in the order they go out.
+    QStringList labels;
+    for (int n = 0; n < ButtonCount; ++n) {
+        for (const DeviceCommand& c : ButtonCommands(store.Shown().Button(n).function, n)) {
+            labels << (c.Code() == CmdSequenceChunk
+                           ? QStringLiteral("button %1, sequence chunk at %2")
+                                 .arg(n + 1)
+                                 .arg(c.bytes[1])
+                       : c.Code() == CmdSequenceEnd
+                           ? QStringLiteral("button %1, sequence end").arg(n + 1)
+                           : QStringLiteral("button %1").arg(n + 1));
+        }
+    }
+    labels << QStringLiteral("settings");
+    for (int s : StageOrder(store.Shown().CurrentStage()))
+        labels << QStringLiteral("DPI stage %1").arg(s + 1);
+    const int total = static_cast<int>(labels.size());
+    Progress progress(context, total);
+    DeviceCommand failed;
+    link.channel.OnCommandDone = [&](const DeviceCommand& c, bool ok) {
+        if (!ok)
+            failed = c;
+        progress.Step();
+    };
+    const auto failure = [&](const QString& what) {
+        const QString reason = link.ReceiverReady() ? QStringLiteral("no acknowledgement")
+                                                    : QStringLiteral("no receiver");
+        return CliFail(context,
+                       QStringLiteral("%1 failed: %2, %3").arg(what, failed.Describe(), reason));
+    };
+
+    const ApplyResult result = link.ApplyProfile();
+    if (result != ApplyResult::Sent) {
+        progress.End();
+        WriteSimState(context, args, session);
+        const int number = progress.Sent();
+        return failure(QStringLiteral("command %1 of %2 (%3)")
+                           .arg(number)
+                           .arg(total)
+                           .arg(number >= 1 && number <= total ? labels[number - 1] : QString()));
+    }
+    progress.End();
+
+    // The mouse confirms, and the next resend tick sends the real report rate.
+    bool finalSent = false;
+    bool resendFailed = false;
+    link.upload.OnSettingsSent = [&](bool final, bool ok) {
+        finalSent |= final && ok;
+        resendFailed |= !ok;
+    };
+    QTimer limit;
+    limit.setSingleShot(true);
+    QObject::connect(&limit, &QTimer::timeout, [] { WakeWaits(); });
+    limit.start(kConfirmLimitMs);
+    WaitUntil([&] { return finalSent || resendFailed || !limit.isActive(); });
+    WriteSimState(context, args, session);
+    if (resendFailed)
+        return failure(QStringLiteral("resending the settings"));
+    if (!finalSent)
+        return CliFail(context, QStringLiteral("the mouse did not confirm the settings within %1 s")
+                                    .arg(kConfirmLimitMs / 1000));
+    context.out << "applied profile " << store.ShownProfile() + 1 << " (" << progress.Sent()
+                << " commands)\n";
+    context.out.flush();
+    return CliOk;
+}
+
+int RunBattery(CliContext& context, const QStringList& rawArgs) {
+    const DeviceArgs args = ParseDeviceArgs(rawArgs, false, true);
+    if (!args.error.isEmpty() || !args.positional.isEmpty())
+        return CliUsageError(context, *FindCommand("battery"), args.error);
+    if (!args.simBattery.isEmpty() && !args.simulate)
+        return CliUsageError(context, *FindCommand("battery"),
+                             QStringLiteral("--sim-battery needs --simulate"));
+    if (!LoadSettingsFor(context))
+        return CliFailure;
+    ProfileStore store;
+    store.SetStartProfile(Settings().currentProfile);
+    DeviceSession session;
+    if (!OpenSession(context, args, session))
+        return CliFailure;
+    DeviceLink link(*session.controller, store, context.home);
+    bool reported = false;
+    link.hooks.ShowBattery = [&] {
+        reported = true;
+        WakeWaits();
+    };
+    link.Start();
+    if (!link.ReceiverReady())
+        return CliFail(context,
+                       QStringLiteral("no receiver found (see: halvorn-mousectl devices)"));
+    QTimer limit;
+    limit.setSingleShot(true);
+    QObject::connect(&limit, &QTimer::timeout, [] { WakeWaits(); });
+    limit.start(kBatteryWaitMs);
+    WaitUntil([&] { return reported || !limit.isActive() || !link.ReceiverReady(); });
+    WriteSimState(context, args, session);
+    if (!reported)
+        return CliFail(context,
+                       QStringLiteral("no battery report within %1 s").arg(kBatteryWaitMs / 1000));
+    const BatteryState& b = link.battery;
+    const int picture = b.PictureNumber();
+    context.out << "reading: "
+                << (b.Reading() < 0 ? QStringLiteral("none") : QString::number(b.Reading()))
+                << " (low " << b.LowLevel() << ", full " << b.FullLevel() << ")\n"
+                << "picture: " << picture << " ("
+                << (picture == 0 ? QStringLiteral("BatteryStateNone.bmp")
+                                 : QStringLiteral("BatteryState%1.bmp").arg(picture - 1))
+                << ")\n"
+                << "charging: " << (b.Charging() ? "yes" : "no") << '\n';
+    context.out.flush();
+    return CliOk;
+}
+
+const CliRegistration registerDevices{{"devices", "devices [--simulate [--device-log FILE]]",
+                                       "list the HID devices and whether each is the receiver",
+                                       RunDevices}};
+const CliRegistration registerApply{
+    {"apply", "apply [--profile N] [FILE] [--simulate [--device-log FILE] [--sim-state FILE]]",
+     "write a profile (or FILE loaded into it) into the mouse", RunApply}};
+const CliRegistration registerBattery{
+    {"battery",
+     "battery [--simulate [--device-log FILE] [--sim-state FILE] [--sim-battery N|charging]]",
+     "wait for the mouse's battery report and show it", RunBattery}};
+
+} // namespace
+
+} // namespace halvorn
