@@ -37,7 +37,6 @@ enum LocalTag : uint8_t {
 constexpr uint8_t kLongItemPrefix = 0xFE;
 constexpr uint32_t kMainConstant = 0x01;
 constexpr uint32_t kMainVariable = 0x02;
-constexpr uint8_t kCollectionApplication = 0x01;
 // Local usages kept per main item; more are counted but not stored, which only
 // matters for the value-cap list, itself capped far below this.
 constexpr size_t kMaxLocalUsages = 1024;
@@ -185,7 +184,7 @@ private:
         std::string error;
         switch (tag) {
         case TagCollection:
-            error = OpenCollection(uint8_t(value));
+            error = OpenCollection();
             break;
         case TagEndCollection:
             if (depth_ == 0) {
@@ -211,14 +210,13 @@ private:
         return error;
     }
 
-    std::string OpenCollection(uint8_t kind) {
+    std::string OpenCollection() {
         if (depth_ >= kMaxCollectionDepth) {
             return "collections nested too deep";
         }
         if (depth_ == 0) {
             // Every top-level collection is a device of its own to a HID stack,
             // whatever its kind; its usage names it.
-            (void)kind;
             if (caps_.size() >= size_t(kMaxTopLevelCollections)) {
                 return "too many top-level collections";
             }

@@ -4,6 +4,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
+
 namespace halvorn {
 
 namespace {
@@ -77,8 +79,11 @@ SysfsHidrawSource::SysfsHidrawSource(QString sysRoot, QString devRoot)
 std::vector<HidrawNode> SysfsHidrawSource::Scan() {
     std::vector<HidrawNode> nodes;
     QDir classDir(sysRoot_ + "/class/hidraw");
-    const QStringList names =
-        classDir.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name | QDir::LocaleAware);
+    QStringList names = classDir.entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    // Node order: hidraw2 before hidraw10.
+    std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) {
+        return a.size() != b.size() ? a.size() < b.size() : a < b;
+    });
     for (const QString& name : names) {
         const QString entry = classDir.filePath(name);
         HidrawNode node;

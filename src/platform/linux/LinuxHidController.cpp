@@ -125,9 +125,13 @@ public:
 
     void Close() {
         if (notifier_) {
-            // The notifier may be the one whose signal runs right now.
+            // Inside the notifier's own signal it must outlive the call.
             notifier_->setEnabled(false);
-            notifier_->deleteLater();
+            if (reading_ > 0) {
+                notifier_->deleteLater();
+            } else {
+                delete notifier_;
+            }
             notifier_ = nullptr;
         }
         if (fd_ >= 0) {
@@ -147,6 +151,8 @@ public:
 
 private:
     void Gone() {
+        // The unplug handlers may let the controller forget this device.
+        const std::shared_ptr<LinuxHidDevice> self = shared_from_this();
         Close();
         if (onGone && pluggedIn_) {
             onGone(node_->sysPath);
@@ -157,6 +163,12 @@ private:
         // A handler may check the device in, unplug it or let the controller
         // forget it; keep it alive until this returns.
         const std::shared_ptr<LinuxHidDevice> self = shared_from_this();
+        ++reading_;
+        ReadReports();
+        --reading_;
+    }
+
+    void ReadReports() {
         for (int i = 0; i < kMaxReadsPerWakeup && fd_ >= 0; ++i) {
             const ssize_t got = ::read(fd_, buffer_.data() + 1, buffer_.size() - 1);
             if (got < 0 && errno == EINTR) {
@@ -200,6 +212,8 @@ private:
     bool checkedOut_ = false;
     int fd_ = -1;
     QSocketNotifier* notifier_ = nullptr;
+    // Depth of OnReadable calls running (a handler may run a nested loop).
+    int reading_ = 0;
     QString openError_;
     // One byte in front for the report ID of descriptors without IDs.
     std::vector<char> buffer_ = std::vector<char>(size_t(kMaxReportBytes) + 2);
