@@ -1,0 +1,158 @@
+#include "app/Application.h"
+
+#include "app/SimControlServer.h"
+#include "app/SimPanel.h"
+#include "app/SimulatedMouse.h"
+#include "app/SingleInstance.h"
+#include "app/TrayIcon.h"
+#include "mainwindow/MainWindow.h"
+#include "platform/HidController.h"
+#include "settings/Languages.h"
+#include "settings/Paths.h"
+#include "settings/Settings.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QTextStream>
+
+#include <cstdio>
+#include <utility>
+
+namespace halvorn {
+
+namespace {
+
+void PrintError(const QString& text) {
+    QTextStream(stderr) << "halvorn-mouse: " << text << Qt::endl;
+}
+
+// The plain message of a start-up failure, outside any skin.
+void ShowPlainMessage(const QString& text) {
+    QMessageBox box(QMessageBox::NoIcon, QLatin1String(kProgramTitle), text, QMessageBox::Ok);
+    box.exec();
+}
+
+} // namespace
+
+Application::Application(CommandLine commandLine, SingleInstance& instance)
+    : commandLine_(std::move(commandLine))
+    , instance_(instance) {}
+
+Application::~Application() {
+    // Shutdown order: no more messages from later starts, then the window
+    // (its hooks and skins), then the receiver, the instance lock and last
+    // the tray icon with its pictures.
+    instance_.StopListening();
+    simControl_.reset();
+    simPanel_.reset();
+    form_.reset();
+    hid_.reset();
+    sim_.reset();
+    instance_.Release();
+    tray_.reset();
+}
+
+bool Application::Start(int& exitCode) {
+    exitCode = 0;
+    if (!InitPaths(QCoreApplication::arguments())) {
+        PrintError(QStringLiteral("cannot create the folder %1").arg(HomeFolder()));
+    }
+    // Settings are read before any window exists. A value that is not a
+    // number is reported and the defaults stand in for the rest.
+    if (const auto error = LoadApplicationSettings()) {
+        PrintError(error->Message());
+        ShowPlainMessage(error->Message());
+    }
+
+    if (commandLine_.simulate) {
+        if (!StartSimulation(exitCode)) {
+            return false;
+        }
+    } else {
+        hid_ = CreateHidController();
+    }
+
+    tray_ = std::make_unique<TrayIcon>(Folders().data);
+    QApplication::setWindowIcon(tray_->PluggedIcon());
+
+    MainWindowServices services;
+    services.hid = sim_ ? static_cast<HidController*>(&sim_->Controller()) : hid_.get();
+    services.programFolder = ProgramFolder();
+    services.skinsFolder = SkinsFolder();
+    services.homeFolder = HomeFolder();
+    services.showOnFirstArrival = !commandLine_.hide;
+    form_ = std::make_unique<TForm1>(services);
+    form_->OnAttachedStateChanged = [this](bool plugged) {
+        tray_->SetAttached(plugged);
+    };
+    form_->OnUiLocked = [this](bool locked) {
+        tray_->SetLocked(locked);
+    };
+    form_->OnLanguageChanged = [this] {
+        ApplyTrayTexts();
+    };
+    form_->OnExit = [] {
+        QCoreApplication::quit();
+    };
+
+    if (!form_->Build()) {
+        // Ends without a tray icon: it was never shown.
+        ShowPlainMessage(QStringLiteral("No Skin Files!!"));
+        exitCode = 1;
+        return false;
+    }
+    form_->setWindowTitle(QLatin1String(kProgramTitle));
+    tray_->SetHint(QLatin1String(kProgramTitle));
+    ApplyTrayTexts();
+    form_->SetReady(true);
+
+    tray_->Show();
+    connect(tray_.get(), &TrayIcon::ShowRequested, this,
+            [this] { form_->ShowMainWindow(true, false); });
+    connect(tray_.get(), &TrayIcon::ExitRequested, this, [this] { form_->RequestExit(); });
+    if (InstanceServer* server = instance_.Server()) {
+        connect(server, &InstanceServer::MessageReceived, this,
+                [this](InstanceMessage message) { OnInstanceMessage(static_cast<int>(message)); });
+    }
+
+    form_->UpdateAttachedState();
+    form_->StartDevice();
+    if (simPanel_) {
+        simPanel_->show();
+    }
+    return true;
+}
+
+bool Application::StartSimulation(int& exitCode) {
+    sim_ = std::make_unique<SimulatedMouse>(Settings().vendorId, Settings().productId);
+    if (!commandLine_.deviceLog.isEmpty() && !sim_->SetLogFile(commandLine_.deviceLog)) {
+        PrintError(QStringLiteral("cannot write the device log %1").arg(commandLine_.deviceLog));
+        exitCode = 2;
+        return false;
+    }
+    if (!commandLine_.simControl.isEmpty()) {
+        simControl_ = std::make_unique<SimControlServer>(*sim_);
+        if (!simControl_->Listen(commandLine_.simControl)) {
+            PrintError(QStringLiteral("cannot listen on %1: %2")
+                           .arg(commandLine_.simControl, simControl_->Error()));
+            exitCode = 2;
+            return false;
+        }
+    }
+    simPanel_ = std::make_unique<SimPanel>(*sim_);
+    return true;
+}
+
+void Application::OnInstanceMessage(int message) {
+    if (message == static_cast<int>(InstanceMessage::End)) {
+        form_->RequestExit();
+    } else if (message == static_cast<int>(InstanceMessage::Show)) {
+        form_->ShowMainWindow(true, false);
+    }
+}
+
+void Application::ApplyTrayTexts() {
+    tray_->SetMenuTexts(LanguageText(Lang::ControlPanel), LanguageText(Lang::Exit));
+}
+
+} // namespace halvorn

@@ -1,0 +1,56 @@
+#pragma once
+// The running program around the main window: the folders and settings, the
+// receiver source (real or simulated), the main window, the tray icon, and
+// the messages of later starts. Owns them and tears them down in order.
+
+#include "app/CommandLine.h"
+
+#include <QObject>
+
+#include <memory>
+
+namespace halvorn {
+
+class HidController;
+class SimControlServer;
+class SimPanel;
+class SimulatedMouse;
+class SingleInstance;
+class TForm1;
+class TrayIcon;
+
+// The title every instance and window of the program goes by.
+inline constexpr const char* kProgramTitle = "Halvorn Wireless Gaming Mouse";
+
+class Application : public QObject {
+    Q_OBJECT
+public:
+    // `instance` is the guard that made this process the running instance;
+    // it must outlive the application.
+    Application(CommandLine commandLine, SingleInstance& instance);
+    ~Application() override;
+
+    // Runs the start-up after the instance check. Returns true when the
+    // event loop should run; false with `exitCode` when the program ends
+    // at once (no skins, a bad option value).
+    bool Start(int& exitCode);
+
+    TForm1* MainWindow() const { return form_.get(); }
+    TrayIcon* Tray() const { return tray_.get(); }
+
+private:
+    bool StartSimulation(int& exitCode);
+    void OnInstanceMessage(int message);
+    void ApplyTrayTexts();
+
+    CommandLine commandLine_;
+    SingleInstance& instance_;
+    std::unique_ptr<HidController> hid_;
+    std::unique_ptr<SimulatedMouse> sim_;
+    std::unique_ptr<SimControlServer> simControl_;
+    std::unique_ptr<SimPanel> simPanel_;
+    std::unique_ptr<TrayIcon> tray_;
+    std::unique_ptr<TForm1> form_;
+};
+
+} // namespace halvorn

@@ -1,0 +1,61 @@
+#pragma once
+// Keeps the program to one running instance per user, and lets a second start
+// show or end the first. Runs in main() before any window exists, so a second
+// start touches no file and shows nothing.
+
+#include "platform/InstanceChannel.h"
+#include "platform/InstanceLock.h"
+
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+namespace halvorn {
+
+// How long end mode waits for the old process before ending it by force.
+inline constexpr int kEndWaitMs = 2000;
+// How long a show request waits for the running instance to take it.
+inline constexpr int kShowWaitMs = 200;
+
+class SingleInstance {
+public:
+    enum class Outcome {
+        Run,  // this process is the instance: go on starting
+        Done, // another instance was signalled, or there was nothing to end
+    };
+
+    // `runtimeFolder` holds the lock and the socket (InstanceRuntimeFolder()
+    // in the program, a temporary folder in tests).
+    explicit SingleInstance(QString runtimeFolder);
+    ~SingleInstance();
+
+    // Takes the lock or signals the running instance. In end mode this
+    // process never runs: it ends the running instance (waiting up to
+    // kEndWaitMs, then by force) or, with none running, just ends.
+    // `diagnostics` receives the wait's outcome line (standard error in the
+    // program). When the lock cannot be had at all (no private runtime
+    // folder), the program runs without the single-instance guard.
+    Outcome Start(bool endMode, const std::function<void(const QString&)>& diagnostics);
+
+    // The server taking the second starts' messages; null unless Start gave
+    // Run and the socket could be made.
+    InstanceServer* Server() const { return server_.get(); }
+
+    // Stops taking messages (first step of the shutdown).
+    void StopListening();
+    // Releases the lock (after the window is gone).
+    void Release();
+
+    QString LockPath() const;
+    QString SocketPath() const;
+
+private:
+    Outcome SignalRunning(bool endMode, const std::function<void(const QString&)>& diagnostics);
+
+    QString folder_;
+    std::unique_ptr<InstanceLock> lock_;
+    std::unique_ptr<InstanceServer> server_;
+};
+
+} // namespace halvorn

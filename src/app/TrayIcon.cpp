@@ -1,0 +1,144 @@
+#include "app/TrayIcon.h"
+
+#include <QAction>
+#include <QEventLoop>
+#include <QFile>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPixmap>
+#include <QSystemTrayIcon>
+#include <QTimer>
+
+namespace halvorn {
+
+namespace {
+
+QIcon LoadIcon(const QString& path) {
+    if (!QFile::exists(path)) {
+        return {};
+    }
+    QIcon icon(path);
+    // A file that does not decode gives an icon without sizes: treat it as
+    // missing, so the tray keeps an icon it can draw.
+    return icon.availableSizes().isEmpty() ? QIcon() : icon;
+}
+
+// Stands in when the icon files are missing: a mouse-like shape, so the tray
+// entry is never blank.
+QIcon BuiltInIcon() {
+    QPixmap pixmap(32, 32);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(QColor(0xE0, 0xE0, 0xE0), 2));
+    painter.setBrush(QColor(0x20, 0x20, 0x28));
+    painter.drawRoundedRect(QRectF(8, 3, 16, 26), 8, 8);
+    painter.setPen(QPen(QColor(0xE0, 0x30, 0x30), 2));
+    painter.drawLine(QPointF(16, 5), QPointF(16, 13));
+    painter.end();
+    return QIcon(pixmap);
+}
+
+// Waits until the primary button is released, so the release that ends a
+// double-click does not land on the window about to appear. Bounded, and ends
+// early when the application quits.
+void WaitForPrimaryRelease() {
+    if (!(QGuiApplication::mouseButtons() & Qt::LeftButton)) {
+        return;
+    }
+    QEventLoop loop;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&loop] {
+        if (!(QGuiApplication::mouseButtons() & Qt::LeftButton)) {
+            loop.quit();
+        }
+    });
+    QObject::connect(qApp, &QCoreApplication::aboutToQuit, &loop, &QEventLoop::quit);
+    QTimer::singleShot(3000, &loop, &QEventLoop::quit);
+    poll.start(20);
+    loop.exec();
+}
+
+} // namespace
+
+TrayIcon::TrayIcon(const QString& iconFolder, QObject* parent)
+    : QObject(parent)
+    , plugged_(LoadIcon(iconFolder + QStringLiteral("Icon.ico")))
+    , unplugged_(LoadIcon(iconFolder + QStringLiteral("IconUnplug.ico")))
+    , builtIn_(BuiltInIcon()) {
+    menu_ = new QMenu;
+    config_ = menu_->addAction(QStringLiteral("Config"));
+    exit_ = menu_->addAction(QStringLiteral("Exit"));
+    connect(config_, &QAction::triggered, this, &TrayIcon::ShowRequested);
+    connect(exit_, &QAction::triggered, this, &TrayIcon::ExitRequested);
+
+    tray_ = new QSystemTrayIcon(PluggedIcon(), this);
+    tray_->setContextMenu(menu_);
+    connect(tray_, &QSystemTrayIcon::activated, this,
+            [this](QSystemTrayIcon::ActivationReason reason) {
+                if (reason == QSystemTrayIcon::DoubleClick) {
+                    OnDoubleClick();
+                }
+            });
+    SetAttached(false);
+}
+
+TrayIcon::~TrayIcon() {
+    tray_->hide();
+    delete tray_;
+    delete menu_;
+}
+
+QIcon TrayIcon::PluggedIcon() const {
+    return plugged_.isNull() ? builtIn_ : plugged_;
+}
+
+QIcon TrayIcon::CurrentIcon() const {
+    return tray_->icon();
+}
+
+void TrayIcon::SetHint(const QString& hint) {
+    tray_->setToolTip(hint);
+}
+
+void TrayIcon::SetMenuTexts(const QString& config, const QString& exit) {
+    if (!config.isEmpty()) {
+        config_->setText(config);
+    }
+    if (!exit.isEmpty()) {
+        exit_->setText(exit);
+    }
+}
+
+void TrayIcon::SetAttached(bool attached) {
+    attached_ = attached;
+    config_->setEnabled(attached);
+    const QIcon icon = attached || unplugged_.isNull() ? PluggedIcon() : unplugged_;
+    if (icon.cacheKey() != tray_->icon().cacheKey()) {
+        tray_->setIcon(icon);
+    }
+}
+
+void TrayIcon::SetLocked(bool locked) {
+    menu_->setEnabled(!locked);
+}
+
+void TrayIcon::Show() {
+    tray_->show();
+}
+
+void TrayIcon::Hide() {
+    tray_->hide();
+}
+
+void TrayIcon::OnDoubleClick() {
+    WaitForPrimaryRelease();
+    if (QCoreApplication::closingDown()) {
+        return;
+    }
+    Q_EMIT ShowRequested();
+}
+
+} // namespace halvorn

@@ -1,0 +1,64 @@
+#pragma once
+// The tray icon that stands for the receiver: the plugged icon while a
+// receiver is attached, the unplugged one otherwise, the hint, a double-click
+// that shows the main window, and a menu with Config and Exit.
+
+#include <QIcon>
+#include <QObject>
+#include <QString>
+
+class QAction;
+class QMenu;
+class QSystemTrayIcon;
+
+namespace halvorn {
+
+class TrayIcon : public QObject {
+    Q_OBJECT
+public:
+    // Loads "Icon.ico" and "IconUnplug.ico" from `iconFolder` when they exist.
+    explicit TrayIcon(const QString& iconFolder, QObject* parent = nullptr);
+    ~TrayIcon() override;
+
+    // The plugged icon when one was loaded, else the built-in one; it is also
+    // the program's window icon.
+    QIcon PluggedIcon() const;
+    // True when an icon was loaded from the file (tests).
+    bool HasPluggedFile() const { return !plugged_.isNull(); }
+    bool HasUnpluggedFile() const { return !unplugged_.isNull(); }
+
+    void SetHint(const QString& hint);
+    void SetMenuTexts(const QString& config, const QString& exit);
+    // Plugged icon and Config enabled, or the unplugged icon (the plugged
+    // one when there is none) and Config disabled.
+    void SetAttached(bool attached);
+    bool IsAttached() const { return attached_; }
+    // The whole menu is disabled while the window uploads a profile.
+    void SetLocked(bool locked);
+    void Show();
+    void Hide();
+
+    QAction* ConfigAction() const { return config_; }
+    QAction* ExitAction() const { return exit_; }
+    // The icon the tray shows now (tests).
+    QIcon CurrentIcon() const;
+
+Q_SIGNALS:
+    // Double-click or Config: show the main window.
+    void ShowRequested();
+    void ExitRequested();
+
+private:
+    void OnDoubleClick();
+
+    QIcon plugged_;
+    QIcon unplugged_;
+    QIcon builtIn_;
+    bool attached_ = false;
+    QMenu* menu_ = nullptr;
+    QAction* config_ = nullptr;
+    QAction* exit_ = nullptr;
+    QSystemTrayIcon* tray_ = nullptr;
+};
+
+} // namespace halvorn

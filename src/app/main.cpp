@@ -1,0 +1,70 @@
+// halvorn-mouse: the configuration program of the Halvorn wireless mouse. It
+// keeps to one instance per user and lives in the tray; its window appears
+// when the mouse's receiver does.
+
+#include "app/Application.h"
+#include "app/CommandLine.h"
+#include "app/SingleInstance.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QTextStream>
+
+#include <exception>
+
+namespace {
+
+void PrintLine(FILE* stream, const QString& text) {
+    QTextStream(stream) << text << Qt::endl;
+}
+
+// What escapes the start-up is shown, as the last word of a failed start.
+int ShowFatal(const QString& text) {
+    PrintLine(stderr, QStringLiteral("halvorn-mouse: %1").arg(text));
+    QMessageBox::critical(nullptr, QLatin1String(halvorn::kProgramTitle), text);
+    return 1;
+}
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    using namespace halvorn;
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("halvorn-mouse"));
+    QApplication::setDesktopFileName(QStringLiteral("halvorn-mouse"));
+    // The window closing only hides it; the program ends through Exit.
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    const CommandLine commandLine = ParseCommandLine(QApplication::arguments());
+    if (!commandLine.Ok()) {
+        PrintLine(stderr, QStringLiteral("halvorn-mouse: %1").arg(commandLine.error));
+        PrintLine(stderr, CommandLineUsage());
+        return 2;
+    }
+    if (commandLine.help) {
+        PrintLine(stdout, CommandLineUsage());
+        return 0;
+    }
+
+    // The instance check comes before the settings are read, so a second
+    // start touches no file of the running instance and shows nothing.
+    SingleInstance instance(InstanceRuntimeFolder());
+    const auto outcome =
+        instance.Start(commandLine.endMode, [](const QString& line) { PrintLine(stderr, line); });
+    if (outcome == SingleInstance::Outcome::Done) {
+        return 0;
+    }
+
+    try {
+        Application application(commandLine, instance);
+        int exitCode = 0;
+        if (!application.Start(exitCode)) {
+            return exitCode;
+        }
+        return QApplication::exec();
+    } catch (const std::exception& error) {
+        return ShowFatal(QString::fromLocal8Bit(error.what()));
+    } catch (...) {
+        return ShowFatal(QString());
+    }
+}
