@@ -37,9 +37,6 @@ enum LocalTag : uint8_t {
 constexpr uint8_t kLongItemPrefix = 0xFE;
 constexpr uint32_t kMainConstant = 0x01;
 constexpr uint32_t kMainVariable = 0x02;
-// Local usages kept per main item; more are counted but not stored, which only
-// matters for the value-cap list, itself capped far below this.
-constexpr size_t kMaxLocalUsages = 1024;
 
 enum ReportKind { KindInput = 0, KindOutput = 1, KindFeature = 2 };
 
@@ -51,16 +48,26 @@ struct GlobalState {
 };
 
 struct LocalState {
-    // Usages as (page << 16 | id); a range counts as one entry, as a HID stack
+    // Usages and usage ranges seen; a range counts once, as a HID stack
     // reports one capability for a usage range.
-    std::vector<uint32_t> usages;
-    bool haveMinimum = false;
-    uint32_t minimum = 0;
+    size_t usageCount = 0;
+    // The first usage as written: a short one takes the usage page in effect
+    // when the main item comes, not the one before it.
+    bool haveFirst = false;
+    uint32_t firstValue = 0;
+    int firstSize = 0;
+    // A usage minimum waits for its maximum.
+    bool rangeOpen = false;
 
-    void Clear() {
-        usages.clear();
-        haveMinimum = false;
-        minimum = 0;
+    void Clear() { *this = LocalState{}; }
+
+    void Add(uint32_t value, int size) {
+        if (!haveFirst) {
+            haveFirst = true;
+            firstValue = value;
+            firstSize = size;
+        }
+        ++usageCount;
     }
 };
 
@@ -221,7 +228,9 @@ private:
                 return "too many top-level collections";
             }
             HidCollectionCaps caps;
-            const uint32_t usage = local_.usages.empty() ? 0 : local_.usages.front();
+            const uint32_t usage =
+                local_.haveFirst ? FullUsage(local_.firstValue, local_.firstSize, global_.usagePage)
+                                 : 0;
             caps.usagePage = uint16_t(usage >> 16);
             caps.usage = uint16_t(usage & 0xFFFF);
             caps_.push_back(std::move(caps));
@@ -258,7 +267,7 @@ private:
         }
         std::vector<uint8_t>& ids = kind == KindInput ? caps_.back().inputValueReportIds
                                                       : caps_.back().outputValueReportIds;
-        const size_t entries = std::max<size_t>(1, local_.usages.size());
+        const size_t entries = std::max<size_t>(1, local_.usageCount);
         for (size_t i = 0; i < entries && ids.size() < size_t(kMaxValueCaps); ++i) {
             ids.push_back(global_.reportId);
         }
@@ -311,22 +320,19 @@ private:
     void OnLocal(uint8_t tag, uint32_t value, int size) {
         switch (tag) {
         case TagUsage:
-            if (local_.usages.size() < kMaxLocalUsages) {
-                local_.usages.push_back(FullUsage(value, size, global_.usagePage));
-            }
+            local_.Add(value, size);
             break;
         case TagUsageMinimum:
-            local_.haveMinimum = true;
-            local_.minimum = FullUsage(value, size, global_.usagePage);
+            // A range is one capability, named by its minimum.
+            local_.Add(value, size);
+            local_.rangeOpen = true;
             break;
         case TagUsageMaximum:
-            // A range is one capability, named by its minimum.
-            if (local_.usages.size() < kMaxLocalUsages) {
-                local_.usages.push_back(local_.haveMinimum
-                                            ? local_.minimum
-                                            : FullUsage(value, size, global_.usagePage));
+            // A maximum without its minimum still names one capability.
+            if (!local_.rangeOpen) {
+                local_.Add(value, size);
             }
-            local_.haveMinimum = false;
+            local_.rangeOpen = false;
             break;
         default:
             break;

@@ -86,6 +86,20 @@ TEST(HidReportDescriptor, EachCollectionCountsOnlyItsOwnReports) {
     EXPECT_EQ(info.collections[1].inputValueReportIds, std::vector<uint8_t>{5});
 }
 
+TEST(HidReportDescriptor, ShortUsageTakesThePageInEffectAtTheCollection) {
+    // Usage (1) comes before Usage Page (0xFF00): the collection is FF00:0001.
+    const HidDescriptorInfo info = Parse({0x09, 0x01, 0x06, 0x00, 0xFF, 0xA1, 0x01, 0xC0});
+    ASSERT_TRUE(info.Ok()) << info.error;
+    ASSERT_EQ(info.collections.size(), 1u);
+    EXPECT_EQ(info.collections[0].usagePage, 0xFF00);
+    EXPECT_EQ(info.collections[0].usage, 0x0001);
+    // A four-byte usage names its own page.
+    const HidDescriptorInfo extended = Parse({0x0B, 0x02, 0x00, 0x01, 0x00, 0xA1, 0x01, 0xC0});
+    ASSERT_EQ(extended.collections.size(), 1u);
+    EXPECT_EQ(extended.collections[0].usagePage, 0x0001);
+    EXPECT_EQ(extended.collections[0].usage, 0x0002);
+}
+
 TEST(HidReportDescriptor, LongItemsAreSkippedWhole) {
     std::vector<uint8_t> bytes = {0xFE, 0x02, 0x10, 0xAA, 0xBB};
     bytes.insert(bytes.end(), kReceiverDescriptor.begin(), kReceiverDescriptor.end());
