@@ -34,6 +34,7 @@ struct DeviceArgs {
     QString deviceLog;
     QString simState;
     QString simBattery;
+    QStringList simFaults;
     int profile = -1; // 0..4; -1 = the current profile
     QStringList positional;
     QString error;
@@ -56,6 +57,10 @@ DeviceArgs ParseDeviceArgs(const QStringList& args, bool withProfile, bool withB
             value(a.deviceLog);
         } else if (arg == u"--sim-state") {
             value(a.simState);
+        } else if (arg == u"--sim-fault") {
+            QString fault;
+            value(fault);
+            a.simFaults << fault;
         } else if (withBattery && arg == u"--sim-battery") {
             value(a.simBattery);
         } else if (withProfile && arg == u"--profile") {
@@ -76,8 +81,9 @@ DeviceArgs ParseDeviceArgs(const QStringList& args, bool withProfile, bool withB
         if (!a.error.isEmpty())
             break;
     }
-    if (a.error.isEmpty() && !a.simulate && (!a.deviceLog.isEmpty() || !a.simState.isEmpty()))
-        a.error = QStringLiteral("--device-log and --sim-state need --simulate");
+    if (a.error.isEmpty() && !a.simulate &&
+        (!a.deviceLog.isEmpty() || !a.simState.isEmpty() || !a.simFaults.isEmpty()))
+        a.error = QStringLiteral("--device-log, --sim-state and --sim-fault need --simulate");
     return a;
 }
 
@@ -98,6 +104,38 @@ struct DeviceSession {
     SimHidDevice* simReceiver = nullptr;
 };
 
+// A fault of the simulated mouse: silent, never-confirm, or NAME=K with the
+// command number K (from 1) for no-echo, wrong-echo, late-echo, malformed-echo
+// and unplug.
+bool ApplyFault(const QString& spec, SimFaults& faults) {
+    if (spec == u"silent") {
+        faults.silent = true;
+        return true;
+    }
+    if (spec == u"never-confirm") {
+        faults.neverConfirm = true;
+        return true;
+    }
+    const QString name = spec.section(u'=', 0, 0);
+    bool ok = false;
+    const int k = spec.section(u'=', 1).toInt(&ok);
+    if (!ok || k < 1)
+        return false;
+    if (name == u"no-echo")
+        faults.noEchoForCommand = k;
+    else if (name == u"wrong-echo")
+        faults.wrongEchoForCommand = k;
+    else if (name == u"late-echo")
+        faults.lateEchoForCommand = k;
+    else if (name == u"malformed-echo")
+        faults.malformedEchoForCommand = k;
+    else if (name == u"unplug")
+        faults.unplugDuringCommand = k;
+    else
+        return false;
+    return true;
+}
+
 bool OpenSession(CliContext& context, const DeviceArgs& args, DeviceSession& session) {
     if (!args.simulate) {
         session.controller = CreateHidController();
@@ -111,6 +149,12 @@ bool OpenSession(CliContext& context, const DeviceArgs& args, DeviceSession& ses
     }
     session.simReceiver = sim->AddDevice(
         SimDeviceDescription::Receiver(Settings().vendorId, Settings().productId), false);
+    for (const QString& fault : args.simFaults) {
+        if (!ApplyFault(fault, session.simReceiver->Mouse().faults)) {
+            CliFail(context, QStringLiteral("unknown --sim-fault %1").arg(fault));
+            return false;
+        }
+    }
     if (!args.simBattery.isEmpty()) {
         bool ok = false;
         const int value = args.simBattery.toInt(&ok);
@@ -401,7 +445,9 @@ const CliRegistration registerDevices{{"devices", "devices [--simulate [--device
                                        "list the HID devices and whether each is the receiver",
                                        RunDevices}};
 const CliRegistration registerApply{
-    {"apply", "apply [--profile N] [FILE] [--simulate [--device-log FILE] [--sim-state FILE]]",
+    {"apply",
+     "apply [--profile N] [FILE] [--simulate [--device-log FILE] [--sim-state FILE] "
+     "[--sim-fault F]]",
      "write a profile (or FILE loaded into it) into the mouse", RunApply}};
 const CliRegistration registerBattery{
     {"battery",

@@ -1,0 +1,168 @@
+// halvorn-mousectl apply and battery end to end, against the simulated mouse:
+// the report log it writes and what the mouse holds afterwards.
+
+#include "DeviceFixture.h"
+#include "ExpectedMouseState.h"
+
+#include "profiles/FunctionTemplates.h"
+#include "profiles/ProfileFiles.h"
+
+#include <QFile>
+#include <QJsonDocument>
+#include <QProcess>
+
+using namespace halvorn;
+using namespace halvorn::test;
+
+namespace {
+
+struct CliRun {
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+class MousectlTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        EnsureApp();
+        ASSERT_TRUE(home.isValid());
+    }
+
+    CliRun RunTool(const QStringList& args) {
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove("HALVORN_MOUSE_HOME");
+        env.insert("HALVORN_POINTER_BACKEND", "file");
+        p.setProcessEnvironment(env);
+        p.start(QStringLiteral(HALVORN_BUILD_DIR "/halvorn-mousectl"),
+                QStringList{"--home", home.path()} + args);
+        EXPECT_TRUE(p.waitForFinished(30000));
+        return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()),
+                QString::fromUtf8(p.readAllStandardError())};
+    }
+    QStringList Log() {
+        QFile f(LogPath());
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+        return QString::fromLatin1(f.readAll()).split(u'\n', Qt::SkipEmptyParts);
+    }
+    QJsonObject MouseState() {
+        QFile f(home.filePath("state.json"));
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+        return QJsonDocument::fromJson(f.readAll()).object();
+    }
+    QString LogPath() const { return home.filePath("device.log"); }
+    QStringList SimArgs() const {
+        return {"--simulate", "--device-log", LogPath(), "--sim-state",
+                home.filePath("state.json")};
+    }
+
+    QTemporaryDir home;
+};
+
+// The upload a profile must produce, worked out from the record.
+std::vector<DeviceCommand> ExpectedApply(const ProfileRecord& p) {
+    std::vector<DeviceCommand> c;
+    for (int n = 0; n < ButtonCount; ++n) {
+        const FunctionRecord f = p.Button(n).function;
+        if (f.SingleKey())
+            c.push_back(Cmd(0x53, uint8_t(n), 0xFF, 0xA5, DeviceKeyCode(f.SingleKey()), 0));
+        else
+            c.push_back(Cmd(0x53, uint8_t(n), 0, 0, 0, 0)); // factory: native functions
+    }
+    const ColourLevels colour = p.ProfileColour();
+    c.push_back(Cmd(0x31, 4, 0x04, 0x20, 0, 0));
+    std::vector<int> order;
+    for (int s = 0; s < DpiStageCount; ++s)
+        if (s != p.CurrentStage())
+            order.push_back(s);
+    order.push_back(p.CurrentStage());
+    for (int s : order)
+        c.push_back(Cmd(0xB2, uint8_t(s), colour.red, colour.green, colour.blue,
+                        DpiDeviceCodeTable[p.Stage(s).DpiIndex()]));
+    c.push_back(Cmd(0x31, p.ReportRate(), 0x04, 0x20, 0, 0));
+    return c;
+}
+
+TEST_F(MousectlTest, ApplyOfEveryFactoryProfileWritesItsSequenceAndTheMouseHoldsIt) {
+    for (int i = 0; i < ProfileCount; ++i) {
+        SCOPED_TRACE(i);
+        const CliRun r =
+            RunTool(QStringList{"apply", "--profile", QString::number(i + 1)} + SimArgs());
+        ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+        const QStringList log = Log();
+        EXPECT_EQ(SentCommands(log), ExpectedApply(FactoryProfile(i)));
+        // Every command was answered by its echo; the log has both directions.
+        EXPECT_TRUE(log.contains("out 05 53 00 ff a5 b5 00"));
+        EXPECT_TRUE(log.contains("in 05 53 00 00 00 00"));
+        EXPECT_EQ(ProfilePart(MouseState()), ExpectedMouseState(FactoryProfile(i), false));
+    }
+}
+
+TEST_F(MousectlTest, ApplyLoadsAFileIntoTheProfile) {
+    ProfileStore store;
+    SetShownProfile(store, 2);
+    AssignTemplate(store, 6, TemplateId::Copy);
+    const QString file = home.filePath("copy.pro");
+    ASSERT_TRUE(SaveProfileAs(store, file));
+    const CliRun r = RunTool(QStringList{"apply", "--profile", "3", file} + SimArgs());
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    const std::vector<DeviceCommand> sent = SentCommands(Log());
+    ASSERT_GE(sent.size(), 10u);
+    EXPECT_EQ(sent[6], Cmd(0x51, 0, 6, 4, 0x5E, 0x03));
+    EXPECT_EQ(sent[9], Cmd(0x52, 0x80));
+    EXPECT_EQ(ProfilePart(MouseState()), ExpectedMouseState(store.Shown(), false));
+    // Apply saved it as profile 3 and made it current.
+    ProfileStore reloaded;
+    LoadProfiles(reloaded, home.path(), -1);
+    EXPECT_EQ(reloaded.Profile(2).Button(6).function, store.Shown().Button(6).function);
+}
+
+TEST_F(MousectlTest, FailuresExitWithWhatFailed) {
+    struct Case {
+        QStringList args;
+        const char* message;
+    };
+    const std::vector<Case> cases = {
+        {{"--sim-fault", "no-echo=4"}, "command 4 of 17 (button 4) failed: 0x53 (03 00 00 00 00)"},
+        {{"--sim-fault", "unplug=12"},
+         "command 12 of 17 (DPI stage 1) failed: 0xb2 (00 09 09 00 05), no receiver"},
+        {{"--sim-fault", "silent"}, "command 1 of 17 (button 1) failed"},
+        {{"--sim-fault", "never-confirm", "--sim-fault", "no-echo=19"},
+         "resending the settings failed"},
+        {{"--profile", "6"}, "--profile takes 1..5"},
+        {{home.filePath("missing.pro")}, "is not a valid profile file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.join(' ').toStdString());
+        const CliRun r = RunTool(QStringList{"apply"} + SimArgs() + c.args);
+        EXPECT_NE(r.exitCode, 0);
+        EXPECT_TRUE(r.err.contains(QLatin1String(c.message))) << r.err.toStdString();
+    }
+}
+
+TEST_F(MousectlTest, ApplyGivesUpWhenTheMouseNeverConfirms) {
+    const CliRun r = RunTool(QStringList{"apply", "--sim-fault", "never-confirm"} + SimArgs());
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(r.err.contains("did not confirm the settings within 10 s")) << r.err.toStdString();
+}
+
+TEST_F(MousectlTest, BatteryPrintsReadingPictureAndCharging) {
+    CliRun r = RunTool({"battery", "--simulate", "--sim-battery", "240"});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(r.out,
+              "reading: 240 (low 212, full 255)\npicture: 5 (BatteryState4.bmp)\ncharging: no\n");
+    r = RunTool({"battery", "--simulate", "--sim-battery", "charging"});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.out.contains("charging: yes")) << r.out.toStdString();
+}
+
+TEST_F(MousectlTest, DevicesExplainsTheSimulatedReceiver) {
+    const CliRun r = RunTool({"devices", "--simulate"});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.out.contains("sim:receiver  1209:0001  usage page f1f2 usage f1f2  input 6 bytes "
+                               "(IDs 5)  output 7 bytes (IDs 5)\n    the receiver, can be opened"))
+        << r.out.toStdString();
+}
+
+} // namespace
