@@ -12,8 +12,10 @@ namespace {
 const QByteArray kUtf8Bom("\xEF\xBB\xBF");
 constexpr qint64 kMaxFileSize = 1 << 20;
 
+// A stray carriage return (a last line without its line feed) counts as a
+// blank, so it never ends up inside a value.
 bool IsBlank(char c) {
-    return c == ' ' || c == '\t';
+    return c == ' ' || c == '\t' || c == '\r';
 }
 
 QByteArray TrimBlanks(const QByteArray& text) {
