@@ -84,7 +84,7 @@ TForm1::TForm1(const MainWindowServices& services, QWidget* parent)
 
     device_ = std::make_unique<MainWindowDevice>(services_.hid, services_.pointer, *store_,
                                                  services_.homeFolder);
-    DeviceHooks& hooks = device_->hooks;
+    DeviceHooks& hooks = device_->Hooks();
     hooks.IsReady = [this] {
         return ready_;
     };

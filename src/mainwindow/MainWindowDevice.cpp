@@ -1,63 +1,32 @@
 #include "mainwindow/MainWindowDevice.h"
 
-#include "device/BatteryState.h"
-#include "device/CommandChannel.h"
-#include "device/ReceiverLink.h"
-#include "profiles/ProfileFiles.h"
-#include "profiles/ProfileStore.h"
-#include "settings/Settings.h"
+#include "platform/HidController.h"
 
 namespace halvorn {
 
+namespace {
+
+// A controller with no devices, for a window built without a receiver source.
+class EmptyHidController : public HidController {
+public:
+    void Enumerate() override {}
+    HidDevice* CheckOutByCallback(const DeviceCallback&) override { return nullptr; }
+    void CheckIn(HidDevice*) override {}
+    int DevThreadSleepTime() const override { return 0; }
+};
+
+} // namespace
+
 MainWindowDevice::MainWindowDevice(HidController* hid, PointerSettings* pointer,
-                                   ProfileStore& store, QString home)
-    : hid_(hid)
-    , pointer_(pointer)
-    , store_(store)
-    , home_(std::move(home)) {
-    const AppSettings& settings = Settings();
-    battery_ = std::make_unique<BatteryState>(settings.battery.lowLevel, settings.battery.fullLevel,
-                                              settings.batteryValidMin, settings.batteryValidMax);
-    battery_->OnChanged = [this] {
-        if (hooks.ShowBattery)
-            hooks.ShowBattery();
-    };
-    if (hid_) {
-        link_ = std::make_unique<ReceiverLink>(*hid_, hooks, settings.vendorId, settings.productId);
-        channel_ = std::make_unique<CommandChannel>(*link_, hooks);
-        link_->OnAttached = [this] {
-            battery_->StopCharging(), battery_->ResetReading();
-        };
-        link_->OnDetached = [this] {
-            battery_->StopCharging();
-        };
+                                   ProfileStore& store, const QString& home) {
+    if (!hid) {
+        emptyController_ = std::make_unique<EmptyHidController>();
+        hid = emptyController_.get();
     }
+    link_ = std::make_unique<DeviceLink>(*hid, store, home);
+    link_->upload.SetPointerSettings(pointer);
 }
 
 MainWindowDevice::~MainWindowDevice() = default;
-
-void MainWindowDevice::SetShowOnFirstArrival(bool show) {
-    if (link_)
-        link_->showOnFirstArrival = show;
-}
-
-void MainWindowDevice::Start() {
-    if (link_)
-        link_->EnumerateIfNone();
-}
-
-bool MainWindowDevice::Attached() const {
-    return link_ && link_->Ready();
-}
-
-void MainWindowDevice::ApplyProfile() {
-    ProfileStore::BusyScope busy(store_);
-    if (hooks.LockUserInterface)
-        hooks.LockUserInterface(true);
-    MakeCurrent(store_, -1, home_);
-    SaveProfiles(store_, home_, -1);
-    if (hooks.LockUserInterface)
-        hooks.LockUserInterface(false);
-}
 
 } // namespace halvorn

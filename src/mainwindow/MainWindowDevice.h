@@ -1,14 +1,12 @@
 #pragma once
-// The receiver side of the main window: the device link's parts put together
-// with the window's hooks. Kept apart from the window so that the window only
-// asks "is a receiver attached", "apply this profile" and "what does the
-// battery show".
+// The receiver side of the main window: the device link over the program's
+// HID controller, or over an empty one when the program has none (then no
+// receiver is ever attached and the window stays hidden).
 
-#include "device/DeviceHooks.h"
+#include "device/DeviceLink.h"
 
 #include <QString>
 
-#include <functional>
 #include <memory>
 
 namespace halvorn {
@@ -16,42 +14,33 @@ namespace halvorn {
 class HidController;
 class PointerSettings;
 class ProfileStore;
-class ReceiverLink;
-class CommandChannel;
-class BatteryState;
 
 class MainWindowDevice {
 public:
-    // hid may be null: the window then never sees a receiver.
     MainWindowDevice(HidController* hid, PointerSettings* pointer, ProfileStore& store,
-                     QString home);
+                     const QString& home);
     ~MainWindowDevice();
     MainWindowDevice(const MainWindowDevice&) = delete;
     MainWindowDevice& operator=(const MainWindowDevice&) = delete;
 
-    // Filled by the window before Start().
-    DeviceHooks hooks;
+    DeviceHooks& Hooks() { return link_->hooks; }
+    DeviceLink& Link() { return *link_; }
 
-    void SetShowOnFirstArrival(bool show);
+    void SetShowOnFirstArrival(bool show) { link_->receiver.showOnFirstArrival = show; }
     // Looks for a receiver that is already present.
-    void Start();
-    bool Attached() const;
+    void Start() { link_->Start(); }
+    bool Attached() const { return link_->ReceiverReady(); }
 
     // Makes the shown profile current, applies its pointer settings, saves
     // all five profiles and uploads the shown one; the hooks lock the user
     // interface meanwhile.
-    void ApplyProfile();
+    void ApplyProfile() { link_->ApplyProfile(); }
 
-    BatteryState& Battery() { return *battery_; }
+    BatteryState& Battery() { return link_->battery; }
 
 private:
-    HidController* hid_;
-    PointerSettings* pointer_;
-    ProfileStore& store_;
-    QString home_;
-    std::unique_ptr<ReceiverLink> link_;
-    std::unique_ptr<CommandChannel> channel_;
-    std::unique_ptr<BatteryState> battery_;
+    std::unique_ptr<HidController> emptyController_;
+    std::unique_ptr<DeviceLink> link_;
 };
 
 } // namespace halvorn

@@ -1,0 +1,138 @@
+#include "MainWindowFixture.h"
+
+#include "settings/Languages.h"
+#include "settings/Paths.h"
+
+#include <QAction>
+#include <QDir>
+#include <QMenu>
+#include <QSettings>
+
+namespace halvorn::test {
+
+namespace {
+
+void CollectVisible(const QMenu& menu, std::vector<QString>& names) {
+    for (QAction* action : menu.actions()) {
+        if (!action->isVisible())
+            continue;
+        names.push_back(action->objectName());
+        if (action->menu())
+            CollectVisible(*action->menu(), names);
+    }
+}
+
+QAction* FindAction(const QMenu& menu, const QString& name) {
+    for (QAction* action : menu.actions()) {
+        if (action->objectName() == name && !action->menu())
+            return action;
+        if (action->menu())
+            if (QAction* found = FindAction(*action->menu(), name))
+                return found;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+void MainWindowTest::SetUpTestSuite() {
+    if (!QApplication::instance()) {
+        static int argc = 1;
+        static char name[] = "mainwindow_tests";
+        static char* argv[] = {name, nullptr};
+        new QApplication(argc, argv); // lives for the whole test program
+    }
+}
+
+void MainWindowTest::SetUp() {
+    ASSERT_TRUE(home.isValid());
+    homePath = home.path() + QLatin1Char('/');
+    QDir(homePath).mkpath(QStringLiteral("config"));
+    ProgramFolders folders;
+    folders.program = QStringLiteral(HALVORN_BUILD_DIR) + QLatin1Char('/');
+    folders.data = folders.program;
+    folders.skins = folders.program + QStringLiteral("skins/");
+    folders.home = homePath;
+    folders.config = homePath + QStringLiteral("config/");
+    SetProgramFolders(folders);
+    MutableSettings() = AppSettings{};
+    MutableSettings().language = LanguageSettingEnglish;
+}
+
+void MainWindowTest::TearDown() {
+    form.reset();
+    SetCurrentLanguageList(std::nullopt);
+}
+
+void MainWindowTest::MakeWindow(bool attach) {
+    MainWindowServices services;
+    services.hid = &sim;
+    services.programFolder = Folders().program;
+    services.skinsFolder = Folders().skins;
+    services.homeFolder = homePath;
+    services.showOnFirstArrival = false;
+    form = std::make_unique<TForm1>(services);
+
+    form->MessageBox = [this](const QString& skin, const QString& message, const QString& title,
+                              const QString& second) {
+        messages.push_back({skin, message, title, second});
+        return messageAnswer;
+    };
+    form->ExecPopup = [this](QMenu& menu, const QPoint&) -> QAction* {
+        ++popups;
+        visibleAtPopup.clear();
+        CollectVisible(menu, visibleAtPopup);
+        return popupChoice.isEmpty() ? nullptr : FindAction(menu, popupChoice);
+    };
+    form->ColourDialog = [this](const QColor& initial) {
+        colourAsked = initial;
+        return colourAnswer;
+    };
+    form->ProfileFileDialog = [this](bool, const QString&) {
+        return fileAnswer;
+    };
+    form->OpenAddress = [this](const QString& address) {
+        openedAddresses.push_back(address);
+        return true;
+    };
+
+    ASSERT_TRUE(form->Build());
+    if (attach) {
+        receiver = sim.AddDevice(
+            SimDeviceDescription::Receiver(Settings().vendorId, Settings().productId), false);
+    }
+    form->SetReady(true);
+    form->StartDevice();
+}
+
+void MainWindowTest::ClickAt(TSkin& skin, const QString& name, double fx, double fy) {
+    const TSkinButton* button = skin.FindButton(name);
+    ASSERT_NE(button, nullptr) << name.toStdString();
+    const SkinRect r = button->Area.Rect;
+    const int x = r.left + int((r.right - r.left) * fx);
+    const int y = r.top + int((r.bottom - r.top) * fy);
+    skin.MouseUpdate(x, y, true, false);
+    skin.MouseUpdate(x, y, true, true);
+    skin.MouseUpdate(x, y, true, false);
+}
+
+void MainWindowTest::Click(TSkin& skin, const QString& name) {
+    ClickAt(skin, name, 0.5, 0.5);
+}
+
+QString MainWindowTest::Caption(TSkin& skin, const QString& name) {
+    const TSkinButton* button = skin.FindButton(name);
+    return button ? button->Caption : QStringLiteral("<missing %1>").arg(name);
+}
+
+bool MainWindowTest::Enabled(TSkin& skin, const QString& name) {
+    const TSkinButton* button = skin.FindButton(name);
+    return button && button->Enabled;
+}
+
+QString MainWindowTest::ConfigValue(const QString& key) {
+    QSettings ini(homePath + QStringLiteral("config.ini"), QSettings::IniFormat);
+    return ini.value(QStringLiteral("Setting/") + key).toString();
+}
+
+} // namespace halvorn::test

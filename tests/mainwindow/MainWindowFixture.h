@@ -1,0 +1,72 @@
+#pragma once
+// A main window built from the default skin in a temporary home folder, with
+// the simulated receiver attached and every modal helper replaced by a
+// recorder, so that a test can click skin items and see what the window did.
+
+#include "mainwindow/MainWindow.h"
+
+#include "profiles/ProfileStore.h"
+#include "settings/Settings.h"
+#include "sim/SimHidController.h"
+#include "skin/Skin.h"
+
+#include <QApplication>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+
+namespace halvorn::test {
+
+struct MessageCall {
+    QString skin;
+    QString message;
+    QString title;
+    QString second;
+};
+
+class MainWindowTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite();
+
+    void SetUp() override;
+    void TearDown() override;
+
+    // Builds the window; attach = plug the simulated receiver in first.
+    void MakeWindow(bool attach = true);
+
+    // A click (press and release) in the middle of a skin item, the way the
+    // pointer would do it.
+    static void Click(TSkin& skin, const QString& name);
+    // A click at one point of an item (fractions of its width and height).
+    static void ClickAt(TSkin& skin, const QString& name, double fx, double fy);
+
+    TSkin& Frame() { return *form->MainSkin(); }
+    TSkin& ButtonPage() { return *form->ButtonPageSkin(); }
+    TSkin& DpiPage() { return *form->DpiPageSkin(); }
+    ProfileRecord& Shown() { return form->Profiles().Shown(); }
+    QString Caption(TSkin& skin, const QString& name);
+    bool Enabled(TSkin& skin, const QString& name);
+    QString ConfigValue(const QString& key);
+
+    QTemporaryDir home;
+    QString homePath;
+    SimHidController sim;
+    SimHidDevice* receiver = nullptr;
+    std::unique_ptr<TForm1> form;
+
+    // What the modal helpers were asked and what they answer.
+    std::vector<MessageCall> messages;
+    int messageAnswer = 2;
+    int popups = 0;
+    QString popupChoice; // object name of the action to choose; empty = none
+    std::vector<QString> visibleAtPopup;
+    std::optional<QColor> colourAnswer;
+    QColor colourAsked;
+    QString fileAnswer;
+    std::vector<QString> openedAddresses;
+};
+
+} // namespace halvorn::test
