@@ -118,11 +118,13 @@ void CopyTemplate(const SettingsFiles& files) {
     if (QFileInfo::exists(files.config) || files.templ.isEmpty())
         return;
     QFile source(files.templ);
-    if (!source.open(QIODevice::ReadOnly))
+    // A template too large to be a settings file is not one; start without it.
+    constexpr qint64 kMaxTemplateSize = 1 << 20;
+    if (!source.open(QIODevice::ReadOnly) || source.size() > kMaxTemplateSize)
         return;
     const QByteArray data = source.readAll();
     QSaveFile target(files.config);
-    // flush() before commit(): see IniFile::WriteString.
+    // flush() before commit(): see IniFile::Save.
     if (target.open(QIODevice::WriteOnly) && target.write(data) == data.size() && target.flush())
         target.commit();
 }
