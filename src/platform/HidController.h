@@ -84,6 +84,8 @@ public:
 
 // The program's controller for the HID devices of this system (hidraw nodes
 // through udev). Needs a running Qt event dispatcher on the calling thread.
+// With HALVORN_NO_DEVICE set in the environment (as every test has it) it
+// sees no device at all.
 std::unique_ptr<HidController> CreateHidController();
 
 } // namespace halvorn

@@ -340,6 +340,13 @@ TEST_F(FakeSysfs, ANodeThatEndsCountsAsUnplugged) {
     EXPECT_TRUE(Listed(*controller).empty());
 }
 
+TEST_F(FakeSysfs, TheProgramsControllerSeesNoDeviceInTests) {
+    qputenv("HALVORN_NO_DEVICE", "1");
+    auto controller = CreateHidController();
+    EXPECT_TRUE(Listed(*controller).empty());
+    EXPECT_EQ(controller->CheckOutByCallback([](HidDevice&) { return true; }), nullptr);
+}
+
 TEST(HidId, ParsesBusVendorProduct) {
     uint16_t vendor = 0;
     uint16_t product = 0;

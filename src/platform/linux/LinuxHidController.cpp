@@ -366,7 +366,22 @@ void LinuxHidController::Forget(const LinuxHidDevice* device) {
                    devices_.end());
 }
 
+namespace {
+
+class NoHidrawSource final : public HidrawSource {
+public:
+    std::vector<HidrawNode> Scan() override { return {}; }
+};
+
+} // namespace
+
 std::unique_ptr<HidController> CreateHidController() {
+    // Tests run with HALVORN_NO_DEVICE set: whatever reaches for the real
+    // controller there finds no device rather than the machine's hardware.
+    if (qEnvironmentVariableIsSet("HALVORN_NO_DEVICE")) {
+        qWarning("HALVORN_NO_DEVICE is set: no HID device is looked at");
+        return std::make_unique<LinuxHidController>(std::make_unique<NoHidrawSource>());
+    }
     return std::make_unique<LinuxHidController>(CreateUdevHidrawSource());
 }
 
