@@ -150,6 +150,40 @@ void BlendBitmaps(QImage& destination, const QImage& source, int weight) {
     }
 }
 
+namespace {
+
+// Exact floor(n / d) for many n with one d. Small enough cases (255 * d * d
+// below 2^32, so that n * d stays below 2^32 for every n a blur can produce)
+// multiply by floor(2^32 / d) + 1 and shift; the others take a reciprocal
+// estimate in double corrected by one step.
+struct ExactDivider {
+    uint64_t d = 1;
+    uint64_t magic = 0;
+    double inverse = 1.0;
+    bool fast = false;
+
+    void Set(uint64_t divisor) {
+        d = divisor;
+        fast = divisor < 4096 && 255 * divisor * divisor < (uint64_t(1) << 32);
+        magic = ((uint64_t(1) << 32) / divisor) + 1;
+        inverse = 1.0 / double(divisor);
+    }
+    uint32_t operator()(uint64_t n) const {
+        if (fast) {
+            return uint32_t((n * magic) >> 32);
+        }
+        uint64_t q = uint64_t(double(n) * inverse);
+        if (q * d > n) {
+            --q;
+        } else if ((q + 1) * d <= n) {
+            ++q;
+        }
+        return uint32_t(q);
+    }
+};
+
+} // namespace
+
 void BoxBlur(QImage& image, int radius, int centreWeight) {
     if (!IsPicture24(image) || radius < 1) {
         return;
@@ -158,67 +192,50 @@ void BoxBlur(QImage& image, int radius, int centreWeight) {
     const uint64_t cw = uint64_t(std::max(centreWeight, 0));
     const int w = image.width();
     const int h = image.height();
+    // The pixels as they were: rows leave the window after they were written.
+    const QImage original = image.copy();
 
-    // Row sums per channel over the clipped window of columns. A window holds
-    // at most 51 pixels, so 51 * 255 fits in 16 bits.
-    std::vector<uint16_t> rowSums(size_t(w) * size_t(h) * 3);
-    for (int y = 0; y < h; ++y) {
-        const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-        uint16_t* out = rowSums.data() + size_t(y) * size_t(w) * 3;
-        uint32_t r = 0;
-        uint32_t g = 0;
-        uint32_t b = 0;
-        for (int x = 0; x < std::min(radius, w); ++x) {
-            r += line[x] >> 16 & 0xFF;
-            g += line[x] >> 8 & 0xFF;
-            b += line[x] & 0xFF;
-        }
-        for (int x = 0; x < w; ++x) {
-            const int in = x + radius;
-            if (in < w) {
-                r += line[in] >> 16 & 0xFF;
-                g += line[in] >> 8 & 0xFF;
-                b += line[in] & 0xFF;
-            }
-            const int outX = x - radius - 1;
-            if (outX >= 0) {
-                r -= line[outX] >> 16 & 0xFF;
-                g -= line[outX] >> 8 & 0xFF;
-                b -= line[outX] & 0xFF;
-            }
-            out[3 * x] = uint16_t(r);
-            out[3 * x + 1] = uint16_t(g);
-            out[3 * x + 2] = uint16_t(b);
-        }
-    }
-
-    // Pixels per clipped column window, by column.
-    std::vector<uint32_t> columnCount(static_cast<size_t>(w));
-    for (int x = 0; x < w; ++x) {
-        columnCount[x] = uint32_t(std::min(x + radius, w - 1) - std::max(x - radius, 0) + 1);
-    }
-
-    // Window sums down the columns, kept per column and channel while y moves.
-    // The division is exact: a reciprocal estimate corrected by one step.
-    std::vector<uint32_t> colSums(size_t(w) * 3, 0);
-    std::vector<uint64_t> denominators(static_cast<size_t>(w));
-    std::vector<double> reciprocals(static_cast<size_t>(w));
+    // Column sums over the clipped window of rows, moved down one row at a
+    // time. The three channels share one 64-bit word, 21 bits each: a channel
+    // sum is at most 51 * 51 * 255 < 2^20, so lanes never carry into each
+    // other and one addition moves all three.
+    constexpr int kLane = 21;
+    constexpr uint64_t kLaneMask = (uint64_t(1) << kLane) - 1;
+    auto spread = [](QRgb p) {
+        return uint64_t(p >> 16 & 0xFF) << (2 * kLane) | uint64_t(p >> 8 & 0xFF) << kLane |
+               uint64_t(p & 0xFF);
+    };
+    // The sums sit between radius + 1 zeros on the left and radius zeros on
+    // the right, so the window across needs no clipping tests.
+    const size_t pad = size_t(radius) + 1;
+    std::vector<uint64_t> columns(size_t(w) + 2 * size_t(radius) + 1, 0);
     auto addRow = [&](int row, bool add) {
-        const uint16_t* s = rowSums.data() + size_t(row) * size_t(w) * 3;
+        const auto* line = reinterpret_cast<const QRgb*>(original.constScanLine(row));
+        uint64_t* c = columns.data() + pad;
         if (add) {
-            for (size_t i = 0; i < size_t(w) * 3; ++i) {
-                colSums[i] += s[i];
+            for (int x = 0; x < w; ++x) {
+                c[x] += spread(line[x]);
             }
         } else {
-            for (size_t i = 0; i < size_t(w) * 3; ++i) {
-                colSums[i] -= s[i];
+            for (int x = 0; x < w; ++x) {
+                c[x] -= spread(line[x]);
             }
         }
     };
     for (int y = 0; y < std::min(radius, h); ++y) {
         addRow(y, true);
     }
+
+    std::vector<uint32_t> columnCount(static_cast<size_t>(w));
+    for (int x = 0; x < w; ++x) {
+        columnCount[x] = uint32_t(std::min(x + radius, w - 1) - std::max(x - radius, 0) + 1);
+    }
+    std::vector<ExactDivider> dividers(static_cast<size_t>(w));
+    std::vector<uint64_t> magic(static_cast<size_t>(w));
+    bool allFast = false;
     uint32_t lastRowCount = 0;
+    const size_t span = 2 * size_t(radius);
+
     for (int y = 0; y < h; ++y) {
         if (y + radius < h) {
             addRow(y + radius, true);
@@ -229,30 +246,43 @@ void BoxBlur(QImage& image, int radius, int centreWeight) {
         const uint32_t rowCount =
             uint32_t(std::min(y + radius, h - 1) - std::max(y - radius, 0) + 1);
         if (rowCount != lastRowCount) {
+            allFast = true;
             for (int x = 0; x < w; ++x) {
-                denominators[x] = cw + uint64_t(columnCount[x]) * rowCount;
-                reciprocals[x] = 1.0 / double(denominators[x]);
+                dividers[x].Set(cw + uint64_t(columnCount[x]) * rowCount);
+                magic[x] = dividers[x].magic;
+                allFast = allFast && dividers[x].fast;
             }
             lastRowCount = rowCount;
         }
+
+        // The window of column x covers entries x + 1 .. x + 2 radius + 1.
+        uint64_t sum = 0;
+        for (size_t i = 1; i <= span; ++i) {
+            sum += columns[i];
+        }
+        const uint64_t* c = columns.data();
+        const auto* before = reinterpret_cast<const QRgb*>(original.constScanLine(y));
         auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        if (allFast && cw == 0) {
+            for (int x = 0; x < w; ++x) {
+                sum += c[size_t(x) + span + 1];
+                const uint64_t m = magic[x];
+                const uint64_t r = ((sum >> (2 * kLane)) * m) >> 32;
+                const uint64_t g = (((sum >> kLane) & kLaneMask) * m) >> 32;
+                const uint64_t b = ((sum & kLaneMask) * m) >> 32;
+                line[x] = 0xFF000000u | uint32_t(r << 16 | g << 8 | b);
+                sum -= c[size_t(x) + 1];
+            }
+            continue;
+        }
         for (int x = 0; x < w; ++x) {
-            const QRgb old = line[x];
-            const uint64_t d = denominators[x];
-            const double inv = reciprocals[x];
-            auto divide = [d, inv](uint64_t n) {
-                uint64_t q = uint64_t(double(n) * inv);
-                if (q * d > n) {
-                    --q;
-                } else if ((q + 1) * d <= n) {
-                    ++q;
-                }
-                return uint32_t(q);
-            };
-            const uint32_t r = divide(colSums[3 * x] + cw * (old >> 16 & 0xFF));
-            const uint32_t g = divide(colSums[3 * x + 1] + cw * (old >> 8 & 0xFF));
-            const uint32_t b = divide(colSums[3 * x + 2] + cw * (old & 0xFF));
-            line[x] = 0xFF000000u | r << 16 | g << 8 | b;
+            sum += c[size_t(x) + span + 1];
+            const ExactDivider& div = dividers[x];
+            const QRgb old = before[x];
+            line[x] = 0xFF000000u | div((sum >> (2 * kLane)) + cw * (old >> 16 & 0xFF)) << 16 |
+                      div(((sum >> kLane) & kLaneMask) + cw * (old >> 8 & 0xFF)) << 8 |
+                      div((sum & kLaneMask) + cw * (old & 0xFF));
+            sum -= c[size_t(x) + 1];
         }
     }
 }
