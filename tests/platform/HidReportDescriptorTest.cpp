@@ -4,6 +4,9 @@
 #include "platform/HidReportDescriptor.h"
 #include "HidDescriptors.h"
 
+#include <QDir>
+#include <QFile>
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -176,6 +179,21 @@ TEST(HidReportDescriptor, NoCutOfTheReceiverDescriptorDeclaresACollection) {
         const HidDescriptorInfo info = Parse(cut);
         EXPECT_TRUE(info.collections.empty()) << length;
         EXPECT_EQ(info.Ok(), length == 3 || length == 6) << length;
+    }
+}
+
+TEST(HidReportDescriptor, FuzzSeedsParseWithinTheLimits) {
+    // The fuzzer's seeds, run under the sanitizers of every test build.
+    const QDir seeds(QStringLiteral(HALVORN_TEST_DATA "/../../fuzz/platform/corpus"));
+    const QStringList names = seeds.entryList(QDir::Files);
+    ASSERT_FALSE(names.isEmpty());
+    for (const QString& name : names) {
+        QFile file(seeds.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << name.toStdString();
+        const QByteArray bytes = file.readAll();
+        const HidDescriptorInfo info = Parse(std::vector<uint8_t>(bytes.begin(), bytes.end()));
+        EXPECT_TRUE(info.Ok()) << name.toStdString() << ": " << info.error;
+        EXPECT_FALSE(info.collections.empty()) << name.toStdString();
     }
 }
 
