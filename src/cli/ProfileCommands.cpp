@@ -177,7 +177,7 @@ void PrintProfile(QTextStream& out, const QString& path, const ProfileRecord& p)
             << (s.Enabled() ? "enabled" : "disabled") << '\n';
     }
     out << "Pointer speed:     " << p.PointerSpeed() << '\n';
-    out << "Enhance pointer precision: " << OnOff(p.PointerPrecision() != 0) << '\n';
+    out << "Pointer precision: " << OnOff(p.PointerPrecision() != 0) << '\n';
     out << "Double-click time: " << p.DoubleClickTime() << " ms\n";
     out << "Wheel lines:       " << p.WheelLines() << '\n';
     out << "Wheel page:        " << OnOff(p.WheelPage() == 1) << '\n';
