@@ -38,18 +38,18 @@ QPainterPath buttonShape(int n) {
     switch (n) {
     case 1: { // primary click: the left front of the shell
         QPainterPath cut;
-        cut.addRect(QRectF(30, 10, 80, 172));
+        cut.addRect(QRectF(30, 10, 75, 172));
         p = shell.intersected(cut);
         break;
     }
     case 2: { // secondary click
         QPainterPath cut;
-        cut.addRect(QRectF(122, 10, 80, 172));
+        cut.addRect(QRectF(127, 10, 75, 172));
         p = shell.intersected(cut);
         break;
     }
     case 3: // wheel
-        p.addRoundedRect(QRectF(107, 56, 18, 54), 8, 8);
+        p.addRoundedRect(QRectF(108, 56, 16, 54), 7, 7);
         break;
     case 4: // DPI down, behind DPI up
         p.addRoundedRect(QRectF(108, 146, 16, 20), 4, 4);
@@ -78,29 +78,30 @@ QPainterPath buttonShape(int n) {
     return p;
 }
 
-// Where each button's number sits in the picture: a callout beside it.
+// Where each button's number sits: on the two big buttons, else in a callout
+// outside the shell, joined to its button by a leader line.
 QPointF badgeCentre(int n) {
     switch (n) {
     case 1:
-        return {82, 150};
+        return {74, 140};
     case 2:
-        return {150, 150};
+        return {158, 140};
     case 3:
-        return {144, 70};
+        return {214, 72};
     case 4:
-        return {142, 156};
+        return {214, 158};
     case 5:
-        return {142, 130};
+        return {214, 128};
     case 6:
-        return {14, 223};
+        return {12, 223};
     case 7:
         return {12, 263};
     case 8:
         return {12, 303};
     case 9:
-        return {144, 199};
+        return {214, 199};
     case 10:
-        return {82, 64};
+        return {16, 80};
     default:
         return {};
     }
@@ -119,11 +120,19 @@ QImage drawMouse(unsigned lit, const QImage& background) {
 
     const QPainterPath shell = mouseShell();
     // Soft shadow and a faint green underglow, as if the mouse sat on a lit pad.
-    QRadialGradient glow(QPointF(116, 236), 210);
-    glow.setColorAt(0.0, QColor(0, 255, 0, 26));
-    glow.setColorAt(0.7, QColor(0, 255, 0, 8));
+    // The glow fades out well inside the picture, so that no edge of the
+    // picture shows on the page around it.
+    p.save();
+    p.translate(116, 236);
+    p.scale(1.0, 1.6);
+    QRadialGradient glow(QPointF(0, 0), 112);
+    glow.setColorAt(0.0, QColor(0, 255, 0, 30));
+    glow.setColorAt(0.6, QColor(0, 255, 0, 10));
     glow.setColorAt(1.0, QColor(0, 255, 0, 0));
-    p.fillRect(img.rect(), glow);
+    p.setPen(Qt::NoPen);
+    p.setBrush(glow);
+    p.drawEllipse(QPointF(0, 0), 112, 112);
+    p.restore();
     p.save();
     p.translate(0, 6);
     p.fillPath(shell, QColor(0, 0, 0, 120));
@@ -153,12 +162,15 @@ QImage drawMouse(unsigned lit, const QImage& background) {
     sg.setColorAt(1.0, QColor(0, 255, 0, 20));
     p.fillPath(strip, sg);
 
-    // Seams between the buttons and the shell.
+    // Seams between the buttons and the shell; the two big buttons a shade
+    // lighter than the palm.
     p.setPen(QPen(QColor(0x05, 0x06, 0x05), 2.0));
     p.setBrush(Qt::NoBrush);
     for (int n = 1; n <= 10; ++n) {
         const QPainterPath shape = buttonShape(n);
-        if (n >= 3) {
+        if (n <= 2) {
+            p.fillPath(shape, QColor(255, 255, 255, 10));
+        } else {
             QLinearGradient g(shape.boundingRect().topLeft(), shape.boundingRect().bottomLeft());
             g.setColorAt(0.0, QColor(0x3A, 0x40, 0x3C));
             g.setColorAt(1.0, QColor(0x1C, 0x1F, 0x1D));
@@ -195,6 +207,13 @@ QImage drawMouse(unsigned lit, const QImage& background) {
     for (int n = 1; n <= 10; ++n) {
         const bool on = (lit & (1u << n)) != 0;
         const QPointF c = badgeCentre(n);
+        if (n >= 3) {
+            const QRectF box = buttonShape(n).boundingRect();
+            const QPointF from(c.x() > 116 ? box.right() + 2 : box.left() - 2, box.center().y());
+            const QPointF knee(c.x() > 116 ? c.x() - 14 : c.x() + 12, c.y());
+            p.setPen(QPen(on ? pal::kAccent : QColor(0x4A, 0x52, 0x4D), 1.0));
+            p.drawPolyline(QPolygonF() << from << QPointF(knee.x(), from.y()) << knee << c);
+        }
         p.setPen(QPen(on ? pal::kAccent : QColor(0x5A, 0x62, 0x5D), 1.0));
         p.setBrush(on ? pal::kAccent : QColor(0x0C, 0x0E, 0x0D));
         p.drawEllipse(c, 9, 9);

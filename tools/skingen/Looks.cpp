@@ -500,11 +500,12 @@ void drawDial(QPainter& p, const Item& item, State state) {
     p.drawArc(ringBox, qtStart, qtSpan);
     if (state == State::Down) {
         // QConicalGradient runs anticlockwise from its angle, so going
-        // clockwise from the start the stops are met from 1 down to 0.
+        // clockwise from the start the stops are met from 1 down to 0: the
+        // ring brightens towards the high end.
         QConicalGradient lit(c, -start);
         lit.setColorAt(0.0, pal::kAccent);
-        lit.setColorAt(qMax(0.0, 1.0 - sweep / 360.0), pal::kAccentDim);
-        lit.setColorAt(1.0, pal::kAccent);
+        lit.setColorAt(qMax(0.0, 1.0 - sweep / 360.0), pal::kAccent);
+        lit.setColorAt(1.0, pal::kAccentDim);
         p.setPen(QPen(QBrush(lit), width - 2, Qt::SolidLine, Qt::FlatCap));
     } else {
         p.setPen(QPen(QColor(0x1E, 0x22, 0x20), width - 2, Qt::SolidLine, Qt::FlatCap));
