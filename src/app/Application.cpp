@@ -28,7 +28,10 @@ void PrintError(const QString& text) {
 
 // The plain message of a start-up failure, outside any skin.
 void ShowPlainMessage(const QString& text) {
-    QMessageBox box(QMessageBox::NoIcon, QLatin1String(kProgramTitle), text, QMessageBox::Ok);
+    // Titled with the program's name: the program title is only set once the
+    // start-up has passed, as the window's own caption.
+    QMessageBox box(QMessageBox::NoIcon, QCoreApplication::applicationName(), text,
+                    QMessageBox::Ok);
     box.exec();
 }
 
@@ -124,7 +127,8 @@ bool Application::Start(int& exitCode) {
 }
 
 bool Application::StartSimulation(int& exitCode) {
-    sim_ = std::make_unique<SimulatedMouse>(Settings().vendorId, Settings().productId);
+    sim_ = std::make_unique<SimulatedMouse>(Settings().vendorId, Settings().productId,
+                                            !commandLine_.simUnplugged);
     if (!commandLine_.deviceLog.isEmpty() && !sim_->SetLogFile(commandLine_.deviceLog)) {
         PrintError(QStringLiteral("cannot write the device log %1").arg(commandLine_.deviceLog));
         exitCode = 2;

@@ -29,6 +29,11 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
             result.simulate = true;
             continue;
         }
+        if (argument == QLatin1String("--sim-unplugged")) {
+            result.simulate = true;
+            result.simUnplugged = true;
+            continue;
+        }
         if (argument == QLatin1String("--help")) {
             result.help = true;
             continue;
@@ -72,6 +77,7 @@ QString CommandLineUsage() {
         "  Destroy              end the running instance\n"
         "  Hide                 keep the window hidden when the receiver arrives\n"
         "  --simulate           use a simulated mouse instead of the receiver\n"
+        "  --sim-unplugged      the same, with its receiver unplugged at start\n"
         "  --home DIR           keep settings and profiles in DIR\n"
         "  --device-log FILE    write the simulated mouse's report log to FILE\n"
         "  --sim-control PATH   accept simulated-mouse actions on the socket PATH\n"

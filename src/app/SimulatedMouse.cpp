@@ -4,10 +4,12 @@
 
 namespace halvorn {
 
-SimulatedMouse::SimulatedMouse(uint16_t vendorId, uint16_t productId, QObject* parent)
+SimulatedMouse::SimulatedMouse(uint16_t vendorId, uint16_t productId, bool plugged, QObject* parent)
     : QObject(parent)
     , description_(SimDeviceDescription::Receiver(vendorId, productId)) {
-    device_ = controller_.AddDevice(description_, false);
+    if (plugged) {
+        device_ = controller_.AddDevice(description_, false);
+    }
 }
 
 SimulatedMouse::~SimulatedMouse() = default;

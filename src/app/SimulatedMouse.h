@@ -14,8 +14,10 @@ class SimulatedMouse : public QObject {
     Q_OBJECT
 public:
     // Creates the controller with one receiver of the given IDs, present
-    // before the program looks (found by the start-up enumeration).
-    SimulatedMouse(uint16_t vendorId, uint16_t productId, QObject* parent = nullptr);
+    // before the program looks (found by the start-up enumeration), or
+    // unplugged until Plug when `plugged` is false.
+    SimulatedMouse(uint16_t vendorId, uint16_t productId, bool plugged = true,
+                   QObject* parent = nullptr);
     ~SimulatedMouse() override;
 
     SimHidController& Controller() { return controller_; }

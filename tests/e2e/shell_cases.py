@@ -1,0 +1,93 @@
+#!/usr/bin/env python3
+"""End-to-end cases of the program's shell: showing on the receiver's arrival,
+the single instance with its show and end messages, and unplugging."""
+
+import os
+import sys
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import harness  # noqa: E402
+from harness import check, wait_for  # noqa: E402
+
+
+def shows_on_arrival(s):
+    """Starts hidden with the receiver unplugged; the window appears only
+    when the receiver arrives."""
+    first = s.start(unplugged=True)
+    check(s.stays_hidden(1.5), "the window showed without a receiver")
+    check(s.display.windows(f"^{harness.PANEL_TITLE}$", pid=first.pid),
+          "the virtual mouse panel is missing")
+    s.sim_ok("plug")
+    s.wait_main_shown()
+
+
+def hide_keeps_the_window_hidden(s):
+    """With "Hide" the arrival keeps the window hidden; the program runs."""
+    first = s.start("Hide")
+    check(s.stays_hidden(2.0), "the window showed despite Hide")
+    check(first.running(), "the program ended")
+
+
+def second_start_shows_and_destroy_ends(s):
+    first = s.start("Hide")
+    check(s.stays_hidden(1.5), "the window showed despite Hide")
+    began = time.monotonic()
+    second = s.start(simulate=False, name="second")
+    check(second.wait(5) == 0, "the second start failed")
+    check(time.monotonic() - began < 3, "the second start took too long")
+    s.wait_main_shown(pid=first.pid)
+    check(second.stderr().strip() == "", f"the second start said: {second.stderr()!r}")
+
+    # "destroy" in lower case is no parameter: it only shows the window.
+    lower = s.start("destroy", simulate=False, name="lower")
+    check(lower.wait(5) == 0 and first.running(), "lower-case destroy ended the program")
+
+    ender = s.start("Destroy", simulate=False, name="destroy")
+    check(ender.wait(10) == 0, "Destroy failed")
+    wait_for(lambda: not first.running(), 5, what="the first instance to end")
+    check("RuxWindow_IsProcessExist---return WAIT_OBJECT_0" in ender.stderr(),
+          f"Destroy wrote {ender.stderr()!r}")
+    check(first.proc.returncode == 0, f"the first instance ended with {first.proc.returncode}")
+
+    # With nothing running, Destroy ends at once and starts nothing.
+    began = time.monotonic()
+    alone = s.start("Destroy", simulate=False, name="alone")
+    check(alone.wait(5) == 0 and time.monotonic() - began < 3, "a lone Destroy did not end")
+    check(not s.main_windows(), "a lone Destroy showed a window")
+
+
+def unplug_hides_the_window(s):
+    first = s.start()
+    s.wait_main_shown(pid=first.pid)
+    s.sim_ok("unplug")
+    s.wait_main_hidden(pid=first.pid)
+    check(first.running(), "unplugging ended the program")
+    # A later arrival reloads the profiles but keeps the window hidden.
+    s.sim_ok("plug")
+    check(s.stays_hidden(1.5, pid=first.pid), "a later arrival showed the window")
+
+
+def tray_double_click_shows(s):
+    first = s.start("Hide")
+    check(s.stays_hidden(1.0), "the window showed despite Hide")
+    tray = s.display.tray_window()
+    if tray is None:
+        raise harness.Skip("no tray host")
+    x, y, w, h = s.display.geometry(tray)
+    wait_for(lambda: s.display.geometry(tray)[2] > 4, 5, what="the tray icon")
+    x, y, w, h = s.display.geometry(tray)
+    s.display.click(x + w // 2, y + h // 2, repeat=2)
+    s.wait_main_shown(pid=first.pid)
+
+
+CASES = {
+    "shows_on_arrival": shows_on_arrival,
+    "hide_keeps_the_window_hidden": hide_keeps_the_window_hidden,
+    "second_start_shows_and_destroy_ends": second_start_shows_and_destroy_ends,
+    "unplug_hides_the_window": unplug_hides_the_window,
+    "tray_double_click_shows": tray_double_click_shows,
+}
+
+if __name__ == "__main__":
+    sys.exit(harness.run(CASES))
