@@ -7,12 +7,15 @@
 
 namespace halvorn {
 
+// A damaged file may hold levels above 9 and a caller may pass components
+// outside 0..255; both are clamped so that the result is always a valid
+// colour component or level.
 int LevelToComponent(int level) {
-    return (level * 255 + 4) / 9;
+    return (std::clamp(level, 0, 9) * 255 + 4) / 9;
 }
 
 int ComponentToLevel(int component) {
-    return component * 9 / 255;
+    return std::clamp(component, 0, 255) * 9 / 255;
 }
 
 DpiStage::DpiStage(std::span<const uint8_t, Size> bytes) {

@@ -29,9 +29,11 @@ struct ColourLevels {
     friend bool operator==(const ColourLevels&, const ColourLevels&) = default;
 };
 
-// Level 0..9 to the 8-bit component shown on screen: (level × 255 + 4) / 9.
+// Level 0..9 to the 8-bit component shown on screen: (level × 255 + 4) / 9;
+// levels above 9 count as 9.
 int LevelToComponent(int level);
-// 8-bit component to level: component × 9 / 255, truncated.
+// 8-bit component to level: component × 9 / 255, truncated; components are
+// clamped to 0..255 first.
 int ComponentToLevel(int component);
 
 class DpiStage {

@@ -100,10 +100,12 @@ TEST(ProfileRecord, ReportRateHz) {
 }
 
 TEST(ProfileRecord, ColourLevelConversions) {
-    const std::pair<int, int> toComponent[] = {{0, 0}, {4, 113}, {8, 227}, {9, 255}};
+    const std::pair<int, int> toComponent[] = {{0, 0},   {4, 113},   {8, 227},
+                                               {9, 255}, {200, 255}, {-1, 0}};
     for (const auto& [level, component] : toComponent)
         EXPECT_EQ(LevelToComponent(level), component) << level;
-    const std::pair<int, int> toLevel[] = {{255, 9}, {254, 8}, {28, 0}, {29, 1}, {0, 0}};
+    const std::pair<int, int> toLevel[] = {{255, 9}, {254, 8},  {28, 0}, {29, 1},
+                                           {0, 0},   {1000, 9}, {-5, 0}};
     for (const auto& [component, level] : toLevel)
         EXPECT_EQ(ComponentToLevel(component), level) << component;
 }
