@@ -84,8 +84,9 @@ public:
 
 // The program's controller for the HID devices of this system (hidraw nodes
 // through udev). Needs a running Qt event dispatcher on the calling thread.
-// With HALVORN_NO_DEVICE set in the environment (as every test has it) it
-// sees no device at all.
+// HALVORN_HIDRAW_ROOT=DIR makes it read the fake tree DIR/sys, DIR/dev laid
+// out as platform/linux/HidrawSource.h describes; otherwise, with
+// HALVORN_NO_DEVICE set (as every test has it), it sees no device at all.
 std::unique_ptr<HidController> CreateHidController();
 
 } // namespace halvorn

@@ -347,6 +347,16 @@ TEST_F(FakeSysfs, TheProgramsControllerSeesNoDeviceInTests) {
     EXPECT_EQ(controller->CheckOutByCallback([](HidDevice&) { return true; }), nullptr);
 }
 
+TEST_F(FakeSysfs, TheProgramsControllerReadsAFakeTreeWhenToldTo) {
+    AddNode("hidraw0", "0003:00001209:00000001", testing::kReceiverDescriptor, NodeKind::Fifo);
+    qputenv("HALVORN_HIDRAW_ROOT", dir_.path().toUtf8());
+    auto controller = CreateHidController();
+    qunsetenv("HALVORN_HIDRAW_ROOT");
+    const std::vector<HidDevice*> devices = Listed(*controller);
+    ASSERT_EQ(devices.size(), 1u);
+    EXPECT_EQ(devices[0]->Path(), DevNode("hidraw0"));
+}
+
 TEST(HidId, ParsesBusVendorProduct) {
     uint16_t vendor = 0;
     uint16_t product = 0;

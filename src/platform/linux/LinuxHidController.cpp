@@ -376,6 +376,13 @@ public:
 } // namespace
 
 std::unique_ptr<HidController> CreateHidController() {
+    // A tree laid out like sysfs (see HidrawSource.h) in place of the
+    // system's: the whole program runs on fake nodes, without hardware.
+    const QString fakeRoot = qEnvironmentVariable("HALVORN_HIDRAW_ROOT");
+    if (!fakeRoot.isEmpty()) {
+        return std::make_unique<LinuxHidController>(
+            std::make_unique<SysfsHidrawSource>(fakeRoot + "/sys", fakeRoot + "/dev"));
+    }
     // Tests run with HALVORN_NO_DEVICE set: whatever reaches for the real
     // controller there finds no device rather than the machine's hardware.
     if (qEnvironmentVariableIsSet("HALVORN_NO_DEVICE")) {
