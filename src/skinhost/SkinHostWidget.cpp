@@ -103,7 +103,13 @@ void SkinHostWidget::Forward(QMouseEvent* event) {
     // moves.
     if (handler_) {
         const auto handler = handler_;
+        const bool wasInEvent = inEvent_;
+        const Qt::MouseButtons wasButtons = eventButtons_;
+        inEvent_ = true;
+        eventButtons_ = event->buttons();
         handler(event->position().toPoint());
+        inEvent_ = wasInEvent;
+        eventButtons_ = wasButtons;
     }
     event->accept();
 }

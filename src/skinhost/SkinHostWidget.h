@@ -44,6 +44,9 @@ private:
 
     QImage picture_;
     std::function<void(QPoint)> handler_;
+    // The button state of the pointer event being handled, if any.
+    bool inEvent_ = false;
+    Qt::MouseButtons eventButtons_;
 };
 
 } // namespace halvorn
