@@ -68,6 +68,18 @@ void fillFace(QPainter& p, const QRect& r, const Face& face, qreal cut, bool gra
     p.drawPath(path);
 }
 
+// Fine diagonal hatching over a disabled face, so that an unavailable
+// control reads as such even when its window gives it a bright caption.
+void drawDisabledHatch(QPainter& p, const QRect& r, qreal cut) {
+    p.save();
+    p.setClipPath(cutCornerPath(inner(r, 1.5), cut), Qt::IntersectClip);
+    p.setPen(QPen(QColor(0, 0, 0, 70), 1.0));
+    for (int x = r.left() - r.height(); x < r.right(); x += 4) {
+        p.drawLine(QPointF(x, r.bottom() + 1), QPointF(x + r.height() + 1, r.top()));
+    }
+    p.restore();
+}
+
 // A small lit triangle in the bottom-right cut: the hover and pressed cue that
 // every face shares.
 void drawCornerCue(QPainter& p, const QRect& r, const QColor& colour) {
@@ -86,6 +98,8 @@ void drawPush(QPainter& p, const Item& item, State state, bool primary) {
     fillFace(p, item.rect, face, 6);
     if (state == State::Over || state == State::Down) {
         drawCornerCue(p, item.rect, face.border);
+    } else if (state == State::Disable) {
+        drawDisabledHatch(p, item.rect, 6);
     }
     if (!item.text.isEmpty()) {
         drawText(p, item.rect, item.text, 13, face.ink, Qt::AlignCenter, true);
@@ -206,6 +220,9 @@ void drawModeIcon(QPainter& p, const QPointF& c, int kind, const QColor& ink) {
 void drawChip(QPainter& p, const Item& item, State state) {
     const Face face = faceFor(state);
     fillFace(p, item.rect, face, 5);
+    if (state == State::Disable) {
+        drawDisabledHatch(p, item.rect, 5);
+    }
     if (state == State::Down) {
         // Lit line along the top edge of a chosen chip.
         p.fillRect(QRect(item.rect.left() + 6, item.rect.top() + 1, item.rect.width() - 7, 2),
@@ -237,6 +254,9 @@ void drawKeyCap(QPainter& p, const Item& item, State state) {
     g.setColorAt(0.0, face.fill.lighter(125));
     g.setColorAt(1.0, face.fill);
     p.fillPath(face1, g);
+    if (state == State::Disable) {
+        drawDisabledHatch(p, top, 5);
+    }
     p.setPen(QPen(face.border, 1.0));
     p.drawPath(body);
     drawText(p, top, item.text, 13, face.ink, Qt::AlignCenter, true);
@@ -371,6 +391,9 @@ void drawRecord(QPainter& p, const Item& item, State state) {
         face.border = pal::kDanger;
     }
     fillFace(p, item.rect, face, 6);
+    if (state == State::Disable) {
+        drawDisabledHatch(p, item.rect, 6);
+    }
     const QPointF c(item.rect.left() + 20, item.rect.top() + item.rect.height() / 2.0);
     p.setPen(Qt::NoPen);
     if (state == State::Down) {
@@ -587,6 +610,9 @@ void drawButtonRow(QPainter& p, const Item& item, State state) {
     const QRect& r = item.rect;
     const Face face = faceFor(state);
     fillFace(p, r, face, 6, state != State::Down);
+    if (state == State::Disable) {
+        drawDisabledHatch(p, r, 6);
+    }
     if (state == State::Down) {
         QLinearGradient g(r.topLeft(), r.topRight());
         g.setColorAt(0.0, pal::kAccentDeep);

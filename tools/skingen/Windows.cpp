@@ -338,7 +338,8 @@ WindowSkin messageSkin(bool question) {
     w.file =
         question ? QStringLiteral("skin_message.ini") : QStringLiteral("skin_message_hint.ini");
     w.stem = question ? QStringLiteral("message") : QStringLiteral("message_hint");
-    w.size = QSize(440, 236);
+    // Wide enough for the longest title at the boxes' 14-point title size.
+    w.size = QSize(560, 236);
     w.background = [question](QPainter& p, const WindowSkin& win) {
         dialogChrome(p, win);
         p.save();
@@ -366,8 +367,8 @@ WindowSkin messageSkin(bool question) {
         p.restore();
     };
     addTitle(w);
-    w.items.append(item(QStringLiteral("Caption Message"), 80, 56, 336, 88, Look::Label));
-    w.items.append(item(QStringLiteral("Caption Message1"), 24, 150, 392, 20, Look::Label));
+    w.items.append(item(QStringLiteral("Caption Message"), 80, 56, 456, 88, Look::Label));
+    w.items.append(item(QStringLiteral("Caption Message1"), 24, 150, 512, 20, Look::Label));
     addDialogButtons(w, question,
                      question ? QStringLiteral("BUTTON_OK") : QStringLiteral("BUTTON_OK1"));
     return w;
