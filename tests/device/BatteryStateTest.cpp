@@ -65,7 +65,7 @@ TEST(BatteryState, ChargingAnimatesAndEndsAfterReportsStop) {
     test::EnsureApp();
     BatteryState b = DefaultBattery();
     b.TimerBatteryCharger.setInterval(10);
-    b.chargeTimeoutMs = 20; // ends after 3 ticks without a charging report, as at 750/2000
+    b.chargeTimeoutMs = 40; // ends after 5 ticks without a charging report
     b.OnBatteryValue(230);
     std::vector<int> frames;
     b.OnChanged = [&] {

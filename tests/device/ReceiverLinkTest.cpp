@@ -116,13 +116,13 @@ TEST_F(DeviceFixture, EventsBeforeReadyOrWhileEndingAreIgnored) {
 TEST_F(DeviceFixture, ArrivalWaitsTheSettlingTimeAndCopesWithUnplugMeanwhile) {
     sim.Unplug(receiverDevice);
     showCalls.clear();
-    sim.SetDevThreadSleepTime(30);
+    sim.SetDevThreadSleepTime(2000);
     SimHidDevice* r = AddReceiver(false);
     QTimer::singleShot(5, [&] { sim.Unplug(r); });
     QElapsedTimer t;
     t.start();
     link->receiver.EnumerateIfNone();
-    EXPECT_LT(t.elapsed(), 30);
+    EXPECT_LT(t.elapsed(), 1000); // ended by the unplug, not the settling time
     EXPECT_FALSE(link->ReceiverReady());
     EXPECT_TRUE(showCalls.empty()); // the window is not shown for a receiver that left
 
