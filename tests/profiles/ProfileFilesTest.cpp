@@ -184,6 +184,30 @@ TEST_F(ProfileFilesTest, FailedWritesKeepTheOldFile) {
     EXPECT_EQ(FileOf(4), ToByteArray(FactoryProfile(4).Bytes()));
 }
 
+TEST_F(ProfileFilesTest, SavingIntoAHomeThatIsAFileFailsQuietly) {
+    const QString notAFolder = home + QStringLiteral("/plain-file");
+    ASSERT_TRUE(WriteAll(notAFolder, "x"));
+    ProfileStore store;
+    EXPECT_FALSE(SaveProfiles(store, notAFolder, -1));
+    EXPECT_EQ(ReadAll(notAFolder), QByteArray("x"));
+    LoadProfiles(store, notAFolder, -1); // every file missing, none can be rewritten
+    EXPECT_EQ(store.Profile(0), FactoryProfile(0));
+}
+
+TEST_F(ProfileFilesTest, MakeCurrentWritesTheCurrentProfile) {
+    ProfileStore store;
+    SetShownProfile(store, 3);
+    EXPECT_TRUE(MakeCurrent(store, -1, home)); // negative: the shown profile
+    EXPECT_EQ(store.CurrentProfile(), 3);
+    EXPECT_TRUE(ReadAll(home + QStringLiteral("/config.ini")).contains("CurrentProfile=3"));
+    EXPECT_TRUE(MakeCurrent(store, 1, home));
+    EXPECT_EQ(store.CurrentProfile(), 1);
+    EXPECT_EQ(store.ShownProfile(), 3);
+    EXPECT_FALSE(MakeCurrent(store, 5, home));
+    EXPECT_EQ(store.CurrentProfile(), 1);
+    EXPECT_TRUE(ReadAll(home + QStringLiteral("/config.ini")).contains("CurrentProfile=1"));
+}
+
 TEST_F(ProfileFilesTest, SaveAsAndLoadFromUserFiles) {
     ProfileStore store;
     SetShownProfile(store, 2);
