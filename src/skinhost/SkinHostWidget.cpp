@@ -82,6 +82,13 @@ QPoint SkinHostWidget::CursorPos() const {
 }
 
 bool SkinHostWidget::PrimaryButtonDown() const {
+    // Inside a pointer event: the state the event carries, which is the
+    // server's state when it happened (mapped, so swapped buttons are
+    // honoured). A query now could miss a quick click whose release is
+    // already done by the time the press is handled.
+    if (inEvent_) {
+        return (eventButtons_ & Qt::LeftButton) != 0;
+    }
     return IsPrimaryButtonDown();
 }
 
@@ -98,9 +105,8 @@ void SkinHostWidget::paintEvent(QPaintEvent* event) {
 }
 
 void SkinHostWidget::Forward(QMouseEvent* event) {
-    // Which button the event speaks of does not matter: the skin asks the
-    // platform whether the primary button is held, so other buttons act as
-    // moves.
+    // Which button the event speaks of does not matter: the skin asks
+    // whether the primary button is held, so other buttons act as moves.
     if (handler_) {
         const auto handler = handler_;
         const bool wasInEvent = inEvent_;

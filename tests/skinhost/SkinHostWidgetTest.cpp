@@ -1,0 +1,101 @@
+// The widget host: what it shows after a present, what it hands the skin for
+// press, move and release, and the outline it gives its window.
+
+#include "skinhost/SkinHostWidget.h"
+
+#include <QApplication>
+#include <QMouseEvent>
+
+#include <gtest/gtest.h>
+
+namespace halvorn {
+namespace {
+
+class QtEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override {
+        static int argc = 1;
+        static char name[] = "skinhost_tests";
+        static char* argv[] = {name, nullptr};
+        if (!QApplication::instance()) {
+            new QApplication(argc, argv);
+        }
+    }
+};
+[[maybe_unused]] const auto* const kEnvironment =
+    ::testing::AddGlobalTestEnvironment(new QtEnvironment);
+
+QImage Filled(QSize size, QRgb colour) {
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(colour);
+    return image;
+}
+
+TEST(SkinHostWidget, PresentCopiesOnlyTheChangedPart) {
+    QWidget window;
+    SkinHostWidget host(&window);
+    QImage buffer = Filled(QSize(40, 20), 0xFF000000u);
+    host.PresentPicture(buffer, buffer.rect());
+    EXPECT_EQ(host.size(), QSize(40, 20)) << "the host takes the picture's size";
+    buffer.fill(0xFFFFFFFFu);
+    host.PresentPicture(buffer, QRect(5, 5, 10, 10));
+    EXPECT_EQ(host.Picture().pixel(5, 5), 0xFFFFFFFFu);
+    EXPECT_EQ(host.Picture().pixel(14, 14), 0xFFFFFFFFu);
+    EXPECT_EQ(host.Picture().pixel(15, 15), 0xFF000000u) << "outside the changed part";
+    host.PresentPicture(QImage(), QRect());
+    EXPECT_EQ(host.size(), QSize(0, 0)) << "an empty skin shrinks the host";
+}
+
+TEST(SkinHostWidget, ForwardsPositionAndEventButtonState) {
+    QWidget window;
+    SkinHostWidget host(&window);
+    host.PresentPicture(Filled(QSize(50, 50), 0xFF000000u), QRect(0, 0, 50, 50));
+    std::vector<std::pair<QPoint, bool>> seen;
+    host.SetPointerHandler([&](QPoint p) { seen.emplace_back(p, host.PrimaryButtonDown()); });
+
+    struct Step {
+        QEvent::Type type;
+        Qt::MouseButton button;
+        Qt::MouseButtons buttons;
+        bool down;
+    };
+    const Step steps[] = {
+        {QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton, true},
+        {QEvent::MouseMove, Qt::NoButton, Qt::LeftButton, true},
+        {QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton, false},
+        {QEvent::MouseButtonPress, Qt::RightButton, Qt::RightButton, false}, // a move
+    };
+    for (const Step& s : steps) {
+        QMouseEvent event(s.type, QPointF(7, 9), host.mapToGlobal(QPointF(7, 9)), s.button,
+                          s.buttons, Qt::NoModifier);
+        QApplication::sendEvent(&host, &event);
+    }
+    ASSERT_EQ(seen.size(), 4u);
+    for (size_t i = 0; i < seen.size(); ++i) {
+        EXPECT_EQ(seen[i].first, QPoint(7, 9)) << i;
+        EXPECT_EQ(seen[i].second, steps[i].down) << i;
+    }
+    host.SetPointerHandler({});
+    QMouseEvent late(QEvent::MouseMove, QPointF(1, 1), QPointF(1, 1), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(&host, &late);
+    EXPECT_EQ(seen.size(), 4u) << "a detached handler hears nothing";
+}
+
+TEST(SkinHostWidget, ShapesAndMovesItsWindow) {
+    QWidget window;
+    window.resize(100, 100);
+    window.move(10, 20);
+    SkinHostWidget host(&window);
+    host.MoveHost(QPoint(30, 40));
+    EXPECT_EQ(host.pos(), QPoint(30, 40));
+    EXPECT_EQ(host.SetOwnerShape(QRegion(0, 0, 5, 5)), 1);
+    EXPECT_EQ(window.mask(), QRegion(30, 40, 5, 5)) << "in the window's coordinates";
+    host.SetOwnerShape(std::nullopt);
+    EXPECT_TRUE(window.mask().isEmpty());
+    host.MoveOwnerBy(QPoint(3, -4));
+    EXPECT_EQ(window.pos(), QPoint(13, 16));
+}
+
+} // namespace
+} // namespace halvorn
