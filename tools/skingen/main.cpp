@@ -7,6 +7,7 @@
 // --icons    where Icon.ico and IconUnplug.ico go (default: the parent of --out)
 // --preview  also write every window in its four states as PNG files there
 
+#include "Palette.h"
 #include "SkinWriter.h"
 #include "Windows.h"
 
@@ -16,8 +17,6 @@
 #include <QFontInfo>
 #include <QGuiApplication>
 #include <QImage>
-
-#include "Palette.h"
 
 #include <cstdio>
 
