@@ -54,6 +54,9 @@ public:
     virtual QString ProbeOpen() { return {}; }
     // The product name the device reports, when it reports one.
     virtual QString Name() const { return {}; }
+    // Why the device's report descriptor could not be read or was rejected
+    // (its capabilities are then all 0); empty when it was understood.
+    virtual QString DescriptorError() const { return {}; }
 
     // Raised with each input report, report ID first, while checked out.
     std::function<void(HidDevice&, const QByteArray& report)> OnDeviceData;

@@ -184,6 +184,9 @@ TEST_F(FakeSysfs, DevicesWithBrokenDescriptorsOrIdsAreListedWithoutCaps) {
     EXPECT_EQ(devices[1]->VendorId(), 0x1209);
     EXPECT_EQ(devices[1]->Caps().usagePage, 0);
     EXPECT_EQ(devices[1]->Caps().inputReportByteLength, 0);
+    EXPECT_TRUE(devices[0]->DescriptorError().isEmpty());
+    EXPECT_TRUE(devices[1]->DescriptorError().contains("collection not closed"))
+        << devices[1]->DescriptorError().toStdString();
 }
 
 TEST_F(FakeSysfs, CheckOutSkipsNodesThatCannotBeOpenedAndSaysWhy) {

@@ -48,10 +48,11 @@ QString HidOpenErrorText(int error, const QString& devNode) {
 class LinuxHidDevice final : public HidDevice, public std::enable_shared_from_this<LinuxHidDevice> {
 public:
     LinuxHidDevice(std::shared_ptr<const HidrawNode> node, HidCollectionCaps caps,
-                   bool usesReportIds)
+                   bool usesReportIds, QString descriptorError)
         : node_(std::move(node))
         , caps_(std::move(caps))
-        , usesReportIds_(usesReportIds) {}
+        , usesReportIds_(usesReportIds)
+        , descriptorError_(std::move(descriptorError)) {}
 
     ~LinuxHidDevice() override { Close(); }
 
@@ -75,6 +76,7 @@ public:
     QString Path() const override { return node_->devNode; }
     QString OpenError() const override { return openError_; }
     QString Name() const override { return node_->name; }
+    QString DescriptorError() const override { return descriptorError_; }
 
     QString ProbeOpen() override {
         if (fd_ >= 0) {
@@ -208,6 +210,7 @@ private:
     std::shared_ptr<const HidrawNode> node_;
     HidCollectionCaps caps_;
     bool usesReportIds_ = false;
+    QString descriptorError_;
     bool pluggedIn_ = true;
     bool checkedOut_ = false;
     int fd_ = -1;
@@ -250,13 +253,21 @@ void LinuxHidController::AddNode(const HidrawNode& node,
     const HidDescriptorInfo info =
         ParseHidReportDescriptor(std::span<const uint8_t>(bytes, size_t(node.descriptor.size())));
     std::vector<HidCollectionCaps> collections = info.collections;
+    QString descriptorError = node.descriptorError;
+    if (descriptorError.isEmpty() && !info.Ok()) {
+        descriptorError = "report descriptor rejected: " + QString::fromStdString(info.error);
+    }
+    if (descriptorError.isEmpty() && collections.empty()) {
+        descriptorError = "report descriptor declares no collection";
+    }
     if (collections.empty()) {
         // Unreadable or rejected descriptor: still listed, with no
         // capabilities, so that it is explained rather than passed over.
         collections.emplace_back();
     }
     for (HidCollectionCaps& caps : collections) {
-        auto device = std::make_shared<LinuxHidDevice>(shared, std::move(caps), info.usesReportIds);
+        auto device = std::make_shared<LinuxHidDevice>(shared, std::move(caps), info.usesReportIds,
+                                                       descriptorError);
         device->onGone = [this](const QString& sysPath) {
             NodeGone(sysPath);
         };
