@@ -39,6 +39,24 @@ inline constexpr const char* WindowTitle = "Halvorn Wireless Gaming Mouse";
 inline constexpr int White = 0xFFFFFF;
 inline constexpr int Silver = 0xC0C0C0;
 
+// The character set a skin draws the current language's texts with, in the
+// numbering the skins keep (the platform default is 1).
+int SkinCharset()
+{
+    const std::optional<LanguageList> list = CurrentLanguageList();
+    switch (list ? CharsetOf(*list) : LanguageCharset::Default) {
+    case LanguageCharset::Gb2312:
+        return 134;
+    case LanguageCharset::ChineseBig5:
+        return 136;
+    case LanguageCharset::Russian:
+        return 204;
+    case LanguageCharset::Default:
+        break;
+    }
+    return 1;
+}
+
 } // namespace
 
 TForm1::TForm1(const MainWindowServices& services, QWidget* parent)
@@ -273,9 +291,12 @@ bool TForm1::BuildSkins() {
         SetUpDpiPage();
     SetUpFrame();
 
-    for (TSkin* skin : {mainSkin_.get(), buttonPageSkin_.get(), dpiPageSkin_.get()})
-        if (skin)
+    for (TSkin* skin : {mainSkin_.get(), buttonPageSkin_.get(), dpiPageSkin_.get()}) {
+        if (skin) {
+            skin->SetCharset(SkinCharset(), false);
             skin->RepaintAll();
+        }
+    }
     // The window is as large as the frame picture.
     if (!mainSkin_->ImgNormal().isNull())
         setFixedSize(mainSkin_->ImgNormal().size());
@@ -516,12 +537,9 @@ void TForm1::SelectLanguage(int value) {
     ChooseLanguageList(value);
     ApplyLanguage();
     WriteLanguage(value, SettingsFiles::InFolder(services_.homeFolder, SettingsTemplatePath()));
-    if (const std::optional<LanguageList> list = CurrentLanguageList()) {
-        const int charset = static_cast<int>(CharsetOf(*list));
-        for (TSkin* skin : {mainSkin_.get(), buttonPageSkin_.get(), dpiPageSkin_.get()})
-            if (skin)
-                skin->SetCharset(charset, true);
-    }
+    for (TSkin* skin : {mainSkin_.get(), buttonPageSkin_.get(), dpiPageSkin_.get()})
+        if (skin)
+            skin->SetCharset(SkinCharset(), true);
 }
 
 void TForm1::LanguageMenuClick(QAction* item) {
