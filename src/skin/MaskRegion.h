@@ -3,6 +3,7 @@
 // the key colour belongs to the window.
 
 #include "skin/Picture.h"
+#include "skin/SkinHost.h"
 
 #include <QImage>
 #include <QRegion>
@@ -25,5 +26,10 @@ QRegion RegionFromRuns(const std::vector<QRect>& runs);
 // cannot be read as a BMP or its bit depth is not 8, 16, 24 or 32. A mask of
 // key colour only gives an empty region.
 std::optional<QRegion> RegionFromMask(const QString& path, Colour24 key);
+
+// Makes the mask's region the outline of the host's window, or removes the
+// outline when the mask cannot be read; the host's result (non-zero on
+// success), 0 without a host.
+int SetWindowShape(TSkinHost* host, const QString& path, Colour24 key);
 
 } // namespace halvorn

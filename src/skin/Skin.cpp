@@ -84,10 +84,7 @@ bool TSkin::Load(const QString& folder, const QString& file, QString* error) {
 }
 
 int TSkin::ApplyShape(Colour24 key) {
-    if (!host_) {
-        return 0;
-    }
-    return host_->SetOwnerShape(RegionFromMask(maskFile_, key));
+    return SetWindowShape(host_, maskFile_, key);
 }
 
 void TSkin::RepaintAll() {
