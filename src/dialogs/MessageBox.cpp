@@ -1,0 +1,158 @@
+#include "dialogs/MessageBox.h"
+
+#include "settings/Languages.h"
+#include "settings/Paths.h"
+#include "skin/Skin.h"
+#include "skinhost/SkinHostWidget.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+
+namespace halvorn {
+
+namespace {
+
+// The items that answer the box, in the order that decides the result:
+// the first two say OK, the last two Cancel.
+const char* const kAnswerItems[] = {"BUTTON_OK1", "BUTTON_OK", "BUTTON_CANCEL", "BUTTON_EXIT"};
+constexpr int kAnswerItemCount = 4;
+
+constexpr int kAlignLeft = -1;
+constexpr int kAlignCentre = 0;
+
+QPointer<TFormHint>& Registered() {
+    static QPointer<TFormHint> window;
+    return window;
+}
+
+// A text of the current language, or the English one before any is chosen.
+QString Text(int item) {
+    const QString text = LanguageText(item);
+    return text.isEmpty() ? LanguageTextOf(LanguageList::English, item) : text;
+}
+
+} // namespace
+
+TFormHint::TFormHint(QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint)
+    , imageHint_(new SkinHostWidget(this)) {
+    setObjectName(QStringLiteral("FormHint"));
+    setModal(true);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+TFormHint::~TFormHint() {
+    // The skin draws into the host image: it goes first.
+    skin_.reset();
+}
+
+void TFormHint::ButtonEvent(TSkinButton& button) {
+    const int index = TSkin::IndexOfName(button.Name, kAnswerItems, kAnswerItemCount);
+    if (index == 0 || index == 1) {
+        done(kMessageBoxOk);
+    } else if (index == 2 || index == 3) {
+        done(kMessageBoxCancel);
+    }
+}
+
+void TFormHint::PlaceOverCentre(QSize size) {
+    QRect over;
+    if (centreOver_ && centreOver_->isVisible()) {
+        over = centreOver_->frameGeometry();
+    } else if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        // No main window on screen (a box during start-up): the screen's
+        // centre stands in for it.
+        over = screen->availableGeometry();
+    }
+    // Integer division truncates toward zero, also for a box larger than the
+    // window it is centred over.
+    move(over.left() + (over.width() - size.width()) / 2,
+         over.top() + (over.height() - size.height()) / 2);
+}
+
+int TFormHint::ShowMessageBox(const QString& descriptionFile, const QString& message,
+                              const QString& title, const QString& secondLine) {
+    if (showing_) {
+        return kMessageBoxCancel; // a box is not shown from within a box
+    }
+    int result = kMessageBoxCancel;
+    skin_.reset();
+    const QString folder = skinsFolder_.isEmpty() ? SkinsFolder() : skinsFolder_;
+    skin_ = TSkin::Create(folder, descriptionFile, 0, 0, imageHint_,
+                          [this](TSkin&, TSkinButton& button) { ButtonEvent(button); });
+    if (!skin_) {
+        return result;
+    }
+    // A box without a picture or without any answering item could only be
+    // left with Escape, invisibly: refuse it like a skin that did not build.
+    bool answerable = false;
+    for (const char* name : kAnswerItems) {
+        answerable = answerable || skin_->FindButton(QLatin1String(name)) != nullptr;
+    }
+    const QSize size = skin_->ImgNormal().size();
+    if (!answerable || size.isEmpty()) {
+        skin_.reset();
+        return result;
+    }
+
+    imageHint_->setGeometry(QRect(QPoint(0, 0), size));
+    setFixedSize(size);
+    PlaceOverCentre(size);
+    skin_->ApplyShape(kWhite);
+
+    struct Caption {
+        const char* item;
+        QString text;
+        int align;
+        int size;
+        bool disable;
+        bool wordWrap;
+    };
+    const Caption captions[] = {
+        {"Caption Title", title.isEmpty() ? Text(Lang::Warning) : title, kAlignCentre, 14, true,
+         false},
+        {"Caption Message", message, kAlignLeft, 12, true, true},
+        {"Caption Message1", secondLine, kAlignCentre, 10, true, false},
+        {"BUTTON_OK1", Text(Lang::Ok), kAlignCentre, 10, false, false},
+        {"BUTTON_OK", Text(Lang::Ok), kAlignCentre, 10, false, false},
+        {"BUTTON_CANCEL", Text(Lang::Cancel), kAlignCentre, 10, false, false},
+    };
+    for (const Caption& c : captions) {
+        if (TSkinButton* button = skin_->FindButton(QLatin1String(c.item))) {
+            skin_->SetCaptionStyle(*button, c.text, c.align, c.size, kWhite, c.disable, c.wordWrap,
+                                   button->TextRect);
+        }
+    }
+    skin_->RepaintAll();
+
+    showing_ = true;
+    result = exec() == kMessageBoxOk ? kMessageBoxOk : kMessageBoxCancel;
+    showing_ = false;
+    skin_.reset();
+    return result;
+}
+
+void SetMessageBoxWindow(TFormHint* window) {
+    Registered() = window;
+}
+
+TFormHint* MessageBoxWindow() {
+    return Registered().data();
+}
+
+int ShowMessageBox(const QString& descriptionFile, const QString& message, const QString& title,
+                   const QString& secondLine) {
+    if (TFormHint* window = MessageBoxWindow()) {
+        return window->ShowMessageBox(descriptionFile, message, title, secondLine);
+    }
+    TFormHint temporary;
+    return temporary.ShowMessageBox(descriptionFile, message, title, secondLine);
+}
+
+void CloseMessageBox() {
+    if (TFormHint* window = MessageBoxWindow(); window && window->IsShowing()) {
+        window->done(kMessageBoxCancel);
+    }
+}
+
+} // namespace halvorn

@@ -1,0 +1,75 @@
+#pragma once
+// The skinned message box: questions and notices drawn by a skin description
+// that decides the look and which buttons exist. Modal; the event loop keeps
+// running while it is open, so timers and device events go on.
+
+#include <QDialog>
+#include <QPointer>
+#include <QString>
+
+#include <memory>
+
+namespace halvorn {
+
+class SkinHostWidget;
+class TSkin;
+class TSkinButton;
+
+// Results of a box: OK, or anything else (Cancel, close, Escape, a skin that
+// could not be built).
+inline constexpr int kMessageBoxOk = 1;
+inline constexpr int kMessageBoxCancel = 2;
+
+class TFormHint : public QDialog {
+    Q_OBJECT
+public:
+    explicit TFormHint(QWidget* parent = nullptr);
+    ~TFormHint() override;
+
+    TFormHint(const TFormHint&) = delete;
+    TFormHint& operator=(const TFormHint&) = delete;
+
+    // Shows the box built from `descriptionFile` of the skins folder with the
+    // message, the title (language item "Warning!" when empty) and the second
+    // line, and waits for the user. 1 for OK, 2 for everything else; 2 at once
+    // when the skin cannot be built, has no picture or no button to answer
+    // with, or when a box is open already.
+    int ShowMessageBox(const QString& descriptionFile, const QString& message, const QString& title,
+                       const QString& secondLine);
+
+    // The folder the descriptions are read from; the program's skins folder
+    // unless set.
+    void SetSkinsFolder(const QString& folder) { skinsFolder_ = folder; }
+    // The window the box is centred over (the main window).
+    void SetCentreOver(QWidget* window) { centreOver_ = window; }
+
+    // The skin of the open box; null while no box is open.
+    TSkin* Skin() const { return skin_.get(); }
+    SkinHostWidget* ImageHint() const { return imageHint_; }
+    bool IsShowing() const { return showing_; }
+
+private:
+    void ButtonEvent(TSkinButton& button);
+    void PlaceOverCentre(QSize size);
+
+    SkinHostWidget* imageHint_ = nullptr;
+    std::unique_ptr<TSkin> skin_;
+    QString skinsFolder_;
+    QPointer<QWidget> centreOver_;
+    bool showing_ = false;
+};
+
+// Makes `window` the box every ShowMessageBox call uses (the program creates
+// one at start-up); null forgets it.
+void SetMessageBoxWindow(TFormHint* window);
+TFormHint* MessageBoxWindow();
+
+// Shows a box through the program's TFormHint (a temporary one when none was
+// set). See TFormHint::ShowMessageBox.
+int ShowMessageBox(const QString& descriptionFile, const QString& message,
+                   const QString& title = QString(), const QString& secondLine = QString());
+
+// Ends an open box as if it was closed (result 2); nothing when none is open.
+void CloseMessageBox();
+
+} // namespace halvorn

@@ -1,0 +1,204 @@
+#include "dialogs/MessageBox.h"
+
+#include "settings/Languages.h"
+#include "skin/Skin.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QKeyEvent>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace halvorn {
+namespace {
+
+QApplication& App() {
+    static int argc = 1;
+    static char name[] = "dialogs_tests";
+    static char* argv[] = {name, nullptr};
+    static QApplication* app = new QApplication(argc, argv);
+    return *app;
+}
+
+// A box skin of 240 x 120 with every item the box knows; `leaveOut` names
+// items to drop, `normal` replaces the Normal picture's file name.
+class BoxSkins {
+public:
+    BoxSkins() {
+        App();
+        QImage picture(240, 120, QImage::Format_RGB32);
+        picture.fill(QColor(40, 40, 60));
+        EXPECT_TRUE(picture.save(Path() + QStringLiteral("box.bmp"), "BMP"));
+        QFile broken(Path() + QStringLiteral("broken.bmp"));
+        EXPECT_TRUE(broken.open(QIODevice::WriteOnly));
+        broken.write("BM not really a picture");
+    }
+
+    QString Path() const { return dir_.path() + QLatin1Char('/'); }
+
+    QString Write(const QString& file, const QStringList& leaveOut = {},
+                  const QString& normal = QStringLiteral("box.bmp")) const {
+        const char* const lines[] = {
+            "Caption Title,10,4,200,20",     "Caption Message,10,28,220,40",
+            "Caption Message1,10,70,220,14", "BUTTON_EXIT,214,4,20,20",
+            "BUTTON_OK1,10,90,50,24",        "BUTTON_OK,70,90,50,24",
+            "BUTTON_CANCEL,130,90,50,24",
+        };
+        QByteArray text = "[SCREEN]\nNormal=" + normal.toUtf8() + "\n[BUTTONPOS]\n";
+        int n = 0;
+        for (const char* line : lines) {
+            const QString name = QString::fromLatin1(line).section(QLatin1Char(','), 0, 0);
+            if (!leaveOut.contains(name)) {
+                text += "Button" + QByteArray::number(++n) + "=" + line + "\n";
+            }
+        }
+        QFile f(Path() + file);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text);
+        return file;
+    }
+
+private:
+    QTemporaryDir dir_;
+};
+
+// Clicks a skin item of the open box as the pointer would: press, release.
+void ClickItem(TFormHint& box, const QString& name) {
+    TSkinButton* button = box.Skin()->FindButton(name);
+    ASSERT_NE(button, nullptr) << name.toStdString();
+    const SkinRect& a = button->Area.Rect;
+    const QRect r(a.left, a.top, a.Width(), a.Height());
+    box.Skin()->MouseUpdate(r.center().x(), r.center().y(), true, true);
+    box.Skin()->MouseUpdate(r.center().x(), r.center().y(), true, false);
+}
+
+// Runs `whileOpen` once the box is open, then ends the box with Escape if
+// it is still open, so that a failing case never hangs.
+int RunBox(TFormHint& box, const QString& file, const std::function<void()>& whileOpen,
+           const QString& title = QString()) {
+    bool ran = false;
+    QTimer::singleShot(0, &box, [&] {
+        ran = true;
+        whileOpen();
+        if (box.IsShowing()) {
+            QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+            QCoreApplication::sendEvent(&box, &escape);
+        }
+    });
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, &box, [&] { box.reject(); });
+    guard.start(5000);
+    const int result = box.ShowMessageBox(file, QStringLiteral("Message"), title, QString());
+    if (!ran) {
+        QCoreApplication::processEvents(); // a box that never opened leaves the timer pending
+    }
+    return result;
+}
+
+TEST(MessageBox, EachAnsweringItemGivesItsResult) {
+    BoxSkins skins;
+    const QString file = skins.Write(QStringLiteral("skin_message.ini"));
+    TFormHint box;
+    box.SetSkinsFolder(skins.Path());
+    const struct {
+        const char* item;
+        int result;
+    } cases[] = {{"BUTTON_OK1", 1}, {"BUTTON_OK", 1}, {"BUTTON_CANCEL", 2}, {"BUTTON_EXIT", 2}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(RunBox(box, file, [&] { ClickItem(box, QLatin1String(c.item)); }), c.result)
+            << c.item;
+        EXPECT_EQ(box.Skin(), nullptr) << "the skin outlives the box";
+    }
+    // Labels raise nothing; Escape (any other way out) gives 2.
+    EXPECT_EQ(RunBox(box, file, [&] { ClickItem(box, QStringLiteral("Caption Message")); }), 2);
+}
+
+TEST(MessageBox, CaptionsFollowTheLanguageAndTheTable) {
+    BoxSkins skins;
+    const QString file = skins.Write(QStringLiteral("skin_message.ini"));
+    TFormHint box;
+    box.SetSkinsFolder(skins.Path());
+    SetCurrentLanguageList(LanguageList::English);
+    auto caption = [&](const char* item) {
+        return box.Skin()->FindButton(QLatin1String(item));
+    };
+    RunBox(box, file, [&] {
+        EXPECT_EQ(caption("Caption Title")->Caption, QStringLiteral("Warning!"));
+        EXPECT_FALSE(caption("Caption Title")->WordWrap);
+        EXPECT_FALSE(caption("Caption Title")->Enabled); // a label
+        EXPECT_TRUE(caption("Caption Message")->WordWrap);
+        EXPECT_EQ(caption("Caption Message")->Align, -1);
+        EXPECT_EQ(caption("BUTTON_OK")->Caption, QStringLiteral("OK"));
+        EXPECT_EQ(caption("BUTTON_CANCEL")->Caption, QStringLiteral("Cancel"));
+        EXPECT_TRUE(caption("BUTTON_OK")->Enabled);
+        EXPECT_EQ(box.size(), QSize(240, 120));
+    });
+    SetCurrentLanguageList(LanguageList::Turkish);
+    RunBox(box, file, [&] {
+        EXPECT_EQ(caption("Caption Title")->Caption,
+                  LanguageTextOf(LanguageList::Turkish, Lang::Warning));
+    });
+    RunBox(
+        box, file, [&] { EXPECT_EQ(caption("Caption Title")->Caption, QStringLiteral("Mine")); },
+        QStringLiteral("Mine"));
+    SetCurrentLanguageList(LanguageList::English);
+}
+
+TEST(MessageBox, BoxesThatCannotBeAnsweredAreRefusedWithoutShowing) {
+    BoxSkins skins;
+    TFormHint box;
+    box.SetSkinsFolder(skins.Path());
+    const QString all = QStringLiteral("BUTTON_OK1,BUTTON_OK,BUTTON_CANCEL,BUTTON_EXIT");
+    const QString refused[] = {
+        skins.Write(QStringLiteral("broken.ini"), {}, QStringLiteral("broken.bmp")),
+        skins.Write(QStringLiteral("nopicture.ini"), {}, QStringLiteral("missing.bmp")),
+        skins.Write(QStringLiteral("nobuttons.ini"), all.split(QLatin1Char(','))),
+        QStringLiteral("no_such_description.ini"),
+    };
+    for (const QString& file : refused) {
+        bool opened = false;
+        EXPECT_EQ(RunBox(box, file, [&] { opened = box.IsShowing(); }), 2) << file.toStdString();
+        EXPECT_FALSE(opened) << file.toStdString();
+    }
+    // OK alone is enough to answer.
+    const QString okOnly =
+        skins.Write(QStringLiteral("okonly.ini"),
+                    {QStringLiteral("BUTTON_CANCEL"), QStringLiteral("BUTTON_EXIT"),
+                     QStringLiteral("BUTTON_OK1")});
+    EXPECT_EQ(RunBox(box, okOnly, [&] { ClickItem(box, QStringLiteral("BUTTON_OK")); }), 1);
+}
+
+TEST(MessageBox, NoBoxWithinABoxAndTheBoxIsCentredOverTheMainWindow) {
+    BoxSkins skins;
+    const QString file = skins.Write(QStringLiteral("skin_message.ini"));
+    QWidget main;
+    main.setGeometry(100, 200, 401, 301);
+    main.show();
+    TFormHint box;
+    box.SetSkinsFolder(skins.Path());
+    box.SetCentreOver(&main);
+    SetMessageBoxWindow(&box);
+    int inner = -1;
+    QPoint where;
+    const int outer = RunBox(box, file, [&] {
+        where = box.pos();
+        inner = ShowMessageBox(file, QStringLiteral("again"));
+        ClickItem(box, QStringLiteral("BUTTON_OK"));
+    });
+    SetMessageBoxWindow(nullptr);
+    EXPECT_EQ(inner, 2);
+    EXPECT_EQ(outer, 1);
+    const QRect frame = main.frameGeometry();
+    EXPECT_EQ(where, QPoint(frame.left() + (frame.width() - 240) / 2,
+                            frame.top() + (frame.height() - 120) / 2));
+}
+
+} // namespace
+} // namespace halvorn
