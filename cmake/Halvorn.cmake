@@ -35,7 +35,7 @@ function(halvorn_add_test name)
         HALVORN_BUILD_DIR="${CMAKE_BINARY_DIR}")
     gtest_discover_tests(${name}
         DISCOVERY_MODE PRE_TEST
-        PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;HALVORN_NO_DEVICE=1"
+        PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen\\;HALVORN_NO_DEVICE=1"
         TEST_PREFIX "${name}.")
 endfunction()
 
