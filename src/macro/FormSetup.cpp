@@ -1,0 +1,664 @@
+#include "macro/FormSetup.h"
+
+#include "profiles/FunctionTemplates.h"
+#include "settings/Languages.h"
+#include "skin/Skin.h"
+#include "skinhost/SkinHostWidget.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QPainter>
+#include <QPointer>
+#include <QScreen>
+
+#include <array>
+
+namespace halvorn {
+
+namespace {
+
+constexpr int White = 0xFFFFFF;
+constexpr int Black = 0x000000;
+constexpr int Grey = 0x808080;
+constexpr int Unchanged = -1;
+constexpr int AlignLeft = -1;
+constexpr int AlignCentre = 0;
+constexpr int MacroLineHeight = 16;
+constexpr int MaxNumber = 255;
+constexpr int SpeedMinimum = 2;
+
+// The items that end the dialog, in the order the handler numbers them.
+const QStringList EndItems{QStringLiteral("OK"),     QStringLiteral("BUTTON_OK"),
+                           QStringLiteral("Cancel"), QStringLiteral("BUTTON_CANCEL"),
+                           QStringLiteral("Exit"),   QStringLiteral("BUTTON_EXIT")};
+// The combo dialog's modifier items, numbered as the flags of the slot.
+const QStringList ModifierItems{QStringLiteral("Ctrl"), QStringLiteral("Shift"),
+                                QStringLiteral("Alt"), QStringLiteral("Win+")};
+constexpr std::array<ComboFlag, 4> ModifierFlags{ComboCtrl, ComboShift, ComboAlt, ComboWin};
+constexpr std::array<KeyIndex, 4> ModifierKeys{KeyLeftCtrl, KeyLeftShift, KeyLeftAlt, KeyLeftWin};
+const QStringList RepeatItems{QStringLiteral("repeat1"), QStringLiteral("repeat2"),
+                              QStringLiteral("repeat3")};
+
+const QString NoneItem = QStringLiteral("None");
+const QString MacroItem = QStringLiteral("Macro");
+const QString RecordItem = QStringLiteral("BUTTON_Start_Record");
+const QString DelayItem = QStringLiteral("BUTTON_Delay_ON_OFF");
+const QString LoopTimesItem = QStringLiteral("BUTTON_LoopTimes_ON_OFF");
+const QString NewItem = QStringLiteral("BUTTON_New");
+const QString DeleteItem = QStringLiteral("BUTTON_Delete");
+const QString MacroListItem = QStringLiteral("BUTTON_List_MacroName");
+const QString EventListItem = QStringLiteral("BUTTON_List_key_sequence");
+
+// The two state pictures of the event list: an arrow down for a press, an
+// arrow up for a release.
+QIcon StateImage(bool press) {
+    QPixmap pixmap(12, 12);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(press ? QColor(0x40, 0xD0, 0x40) : QColor(0xE0, 0x60, 0x40));
+    const QPolygonF down{QPointF(1, 3), QPointF(11, 3), QPointF(6, 10)};
+    const QPolygonF up{QPointF(1, 9), QPointF(11, 9), QPointF(6, 2)};
+    painter.drawPolygon(press ? down : up);
+    return QIcon(pixmap);
+}
+
+void SetListColours(QWidget& list, Colour24 text, Colour24 back) {
+    auto colour = [](Colour24 c) {
+        return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF));
+    };
+    QPalette palette = list.palette();
+    palette.setColor(QPalette::Base, colour(back));
+    palette.setColor(QPalette::Window, colour(back));
+    palette.setColor(QPalette::Text, colour(text));
+    list.setPalette(palette);
+    list.setAutoFillBackground(true);
+}
+
+} // namespace
+
+QString NumberFieldText(const QString& text, int minimum) {
+    bool readable = false;
+    const int value = text.toInt(&readable);
+    if (!readable || value < minimum)
+        return QString::number(minimum);
+    if (value > MaxNumber)
+        return QString::number(MaxNumber);
+    return text;
+}
+
+TFormSetup::TFormSetup(AssignmentDialogServices services, QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint)
+    , services_(std::move(services)) {
+    setObjectName(QStringLiteral("TFormSetup"));
+    setAttribute(Qt::WA_DeleteOnClose, false);
+    IsActive = [this] {
+        return isActiveWindow();
+    };
+    BuildControls();
+    connect(
+        qApp, &QGuiApplication::applicationStateChanged, this,
+        [this](Qt::ApplicationState state) { ActivationChanged(state == Qt::ApplicationActive); });
+}
+
+TFormSetup::~TFormSetup() {
+    qApp->removeEventFilter(this);
+    grab_.Release();
+}
+
+void TFormSetup::BuildControls() {
+    imageMain_ = new SkinHostWidget(this);
+    imageMain_->setObjectName(QStringLiteral("ImageMain"));
+
+    editKeyboard_ = new QLineEdit(this);
+    editKeyboard_->setObjectName(QStringLiteral("JvEditKeyboard"));
+    editKeyboard_->setReadOnly(true);
+    editKeyboard_->setAlignment(Qt::AlignCenter);
+
+    editSpeed_ = new QLineEdit(this);
+    editSpeed_->setObjectName(QStringLiteral("JvEditSpeed"));
+    editRepeat_ = new QLineEdit(this);
+    editRepeat_->setObjectName(QStringLiteral("JvEditRepeat"));
+    for (QLineEdit* field : {editSpeed_, editRepeat_}) {
+        field->setMaxLength(3);
+        field->installEventFilter(this);
+    }
+    connect(editSpeed_, &QLineEdit::textChanged, this,
+            [this] { NumberFieldChanged(*editSpeed_, SpeedMinimum); });
+    connect(editRepeat_, &QLineEdit::textChanged, this,
+            [this] { NumberFieldChanged(*editRepeat_, repeatMinimum_); });
+
+    listMacro_ = new QListWidget(this);
+    listMacro_->setObjectName(QStringLiteral("TntListBoxMacro"));
+    listMacro_->setFrameShape(QFrame::NoFrame);
+    listMacro_->setUniformItemSizes(true);
+    listMacro_->setSelectionMode(QAbstractItemView::SingleSelection);
+    connect(listMacro_, &QListWidget::currentRowChanged, this, [this](int row) {
+        if (!selecting_)
+            SelectMacro(row);
+    });
+
+    listMacroData_ = new QListWidget(this);
+    listMacroData_->setObjectName(QStringLiteral("TntListViewMacroData"));
+    listMacroData_->setFrameShape(QFrame::NoFrame);
+    listMacroData_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    listMacroData_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    listMacroData_->setIconSize(QSize(12, 12));
+
+    editMacroName_ = new QLineEdit(this);
+    editMacroName_->setObjectName(QStringLiteral("TntEditMacroName"));
+    editMacroName_->setFrame(false);
+    editMacroName_->setMaxLength(int(AssignmentDetails::NameUnits));
+    editMacroName_->installEventFilter(this);
+
+    popupMacro_ = std::make_unique<QMenu>();
+    popupMacro_->setObjectName(QStringLiteral("TntPopupMenu"));
+
+    for (QWidget* control : std::initializer_list<QWidget*>{
+             editKeyboard_, editSpeed_, editRepeat_, listMacro_, listMacroData_, editMacroName_})
+        control->hide();
+}
+
+int TFormSetup::RunAssignmentDialog(int type, const QString& skinFile, ButtonSlot& slot) {
+    // One dialog at a time: a second request while one is open is refused.
+    if (skin_)
+        return ResultCancel;
+    if (!OpenDialog(type, skinFile, slot)) {
+        ButtonSlot unused = slot;
+        CloseDialog(unused);
+        return ResultCancel;
+    }
+    WaitForResult();
+    return CloseDialog(slot);
+}
+
+bool TFormSetup::OpenDialog(int type, const QString& skinFile, const ButtonSlot& slot) {
+    workSlot_ = slot;
+    type_ = static_cast<AssignDialogType>(type);
+    modalResult_ = 0;
+    recording_ = false;
+    if (type_ == adtComboKey) {
+        // A slot that comes to the combo function from another one carries
+        // that function's bytes (a macro's name) where the flags live; they
+        // are no flags, and only a committed combination has events.
+        const auto& bytes = workSlot_.details.Bytes();
+        bool flagsValid = workSlot_.function.EventCount() != 0;
+        for (int k = 0; k < 5; ++k)
+            flagsValid = flagsValid && bytes[size_t(k)] <= 1;
+        if (!flagsValid)
+            for (int k = 0; k < 5; ++k)
+                workSlot_.details.SetComboFlag(static_cast<ComboFlag>(k), false);
+    }
+
+    FillMacroMenu();
+
+    skin_.reset();
+    QString error;
+    skin_ = TSkin::Create(
+        services_.skinsFolder, skinFile, 0, 0, imageMain_,
+        [this](TSkin& skin, TSkinButton& control) { ButtonEvent(skin, control); }, &error);
+    // A description that is missing gives an empty skin: nothing to show.
+    if (skin_ && skin_->ImgNormal().isNull())
+        skin_.reset();
+    if (!skin_)
+        return false;
+
+    PlaceWindow();
+    skin_->ApplyShape(kWhite);
+
+    for (QWidget* control : std::initializer_list<QWidget*>{
+             editSpeed_, editRepeat_, editKeyboard_, listMacroData_, listMacro_, editMacroName_})
+        control->hide();
+    SetUpForType();
+    imageMain_->lower();
+    SetKeyCapture(false, true);
+
+    if (type_ == adtMacroManager || type_ == adtMacroSelect) {
+        LoadMacros(macros_, services_.homeFolder);
+        FillMacroList();
+        const int index = FindMacroByName(macros_, workSlot_.details.Name());
+        skin_->SetCaption(MacroItem,
+                          index >= 0 ? macros_.Macro(index).details.ShownName() : QString());
+        skin_->Present();
+        SelectMacro(index);
+        UpdateNewItem();
+    }
+    RefreshDialogView(true);
+    if (type_ == adtComboKey || type_ == adtKeyboardKey)
+        SetKeyCapture(true, true);
+    SetCaptionTexts();
+
+    skin_->RepaintAll();
+    qApp->installEventFilter(this);
+    setWindowModality(Qt::ApplicationModal);
+    show();
+    raise();
+    activateWindow();
+    if (!editKeyboard_->isHidden())
+        editKeyboard_->setFocus();
+    UpdateGrab();
+    return true;
+}
+
+int TFormSetup::WaitForResult() {
+    if (modalResult_ == 0) {
+        QEventLoop loop;
+        loop_ = &loop;
+        // The program ending ends the dialog as cancelled.
+        const auto quitting = connect(qApp, &QCoreApplication::aboutToQuit, this,
+                                      [this] { EndDialog(ResultCancel); });
+        loop.exec();
+        disconnect(quitting);
+        loop_ = nullptr;
+    }
+    return modalResult_;
+}
+
+int TFormSetup::CloseDialog(ButtonSlot& slot) {
+    qApp->removeEventFilter(this);
+    SetKeyCapture(false, true);
+    recording_ = false;
+    grab_.Release();
+    hide();
+    const int result = modalResult_ == ResultOk ? ResultOk : ResultCancel;
+    if (result == ResultOk)
+        slot = workSlot_;
+    skin_.reset();
+    return result;
+}
+
+void TFormSetup::EndDialog(int result) {
+    if (skin_)
+        SetRecording(false, false);
+    recording_ = false;
+    SetKeyCapture(false, true);
+    if (type_ == adtMacroManager && skin_ && editMacroName_->isHidden())
+        SetEditorEnabled(true, true);
+    modalResult_ = result;
+    if (loop_)
+        loop_->quit();
+}
+
+void TFormSetup::PlaceWindow() {
+    const QSize size = skin_->ImgNormal().size();
+    setFixedSize(size);
+    imageMain_->setGeometry(QRect(QPoint(0, 0), size));
+
+    QRect main;
+    if (services_.mainWindow)
+        main = services_.mainWindow->geometry();
+    else if (const QScreen* screen = QGuiApplication::primaryScreen())
+        main = screen->availableGeometry();
+    const QPoint start = skin_->StartPos();
+    // Integer division truncates toward zero, as the placement rule wants.
+    const int x =
+        start.x() >= 0 ? main.left() + start.x() : main.left() + (main.width() - size.width()) / 2;
+    const int y =
+        start.y() >= 0 ? main.top() + start.y() : main.top() + (main.height() - size.height()) / 2;
+    move(x, y);
+}
+
+void TFormSetup::SetUpForType() {
+    TSkin& skin = *skin_;
+    switch (type_) {
+    case adtComboKey:
+        skin.MakeCheck(NoneItem, -1);
+        skin.MakeCheckList(ModifierItems, -1);
+        PlaceControl(QStringLiteral("Single Key"), *editKeyboard_);
+        break;
+    case adtKeyboardKey:
+        repeatMinimum_ = 0;
+        PlaceControl(QStringLiteral("btn"), *editKeyboard_);
+        editSpeed_->setReadOnly(!PlaceControl(QStringLiteral("speed"), *editSpeed_));
+        editRepeat_->setReadOnly(!PlaceControl(QStringLiteral("times"), *editRepeat_));
+        break;
+    case adtMacroManager: {
+        repeatMinimum_ = 1;
+        skin.MakeCheckList({DelayItem, LoopTimesItem, RecordItem}, -1);
+        skin.SetChecked(LoopTimesItem, true);
+        PlaceControl(MacroListItem, *listMacro_);
+        PlaceControl(EventListItem, *listMacroData_);
+        editRepeat_->setReadOnly(!PlaceControl(QStringLiteral("Edit_Times"), *editRepeat_));
+        for (const QString& name : {MacroListItem, EventListItem})
+            skin.SetColours(name, White, Black, false);
+        if (const TSkinButton* item = skin.FindButton(MacroListItem))
+            SetListColours(*listMacro_, item->TextColour, item->BackColour);
+        if (const TSkinButton* item = skin.FindButton(EventListItem))
+            SetListColours(*listMacroData_, item->TextColour, item->BackColour);
+        SetListColours(*editMacroName_, White, Black);
+        listMacro_->setEnabled(true);
+        SetRecording(false, false);
+        break;
+    }
+    case adtMacroSelect:
+        repeatMinimum_ = 0;
+        skin.MakeCheckList(RepeatItems, 0);
+        break;
+    }
+}
+
+void TFormSetup::SetCaptionTexts() {
+    TSkin& skin = *skin_;
+    int title = Lang::ComboKey;
+    switch (type_) {
+    case adtComboKey:
+        title = Lang::ComboKey;
+        break;
+    case adtKeyboardKey:
+        title = Lang::KeyboardKeys;
+        break;
+    case adtMacroManager:
+        title = Lang::MacroManager;
+        break;
+    case adtMacroSelect:
+        title = Lang::MacroSelect;
+        break;
+    }
+    const SkinRect keep{};
+    auto style = [&](const QString& name, const QString& text, int align, int size, int colour,
+                     bool disable) {
+        skin.SetCaptionStyle(name, text, align, size, colour, disable, false, keep);
+    };
+    style(QStringLiteral("Caption Title"), LanguageText(title), AlignCentre, 14, White, true);
+    style(QStringLiteral("Caption Single Key"), LanguageText(Lang::SingleKey), AlignLeft, 8, Grey,
+          true);
+    style(QStringLiteral("Caption Macro Select"), LanguageText(Lang::MacroDefinitions), AlignCentre,
+          8, Unchanged, true);
+    style(QStringLiteral("Caption Key Sequence"), LanguageText(Lang::KeySequence), AlignCentre, 8,
+          Unchanged, true);
+    for (const char* name : {"OK", "BUTTON_OK"})
+        style(QString::fromLatin1(name), LanguageText(Lang::Ok), AlignCentre, 10, White, false);
+    for (const char* name : {"Cancel", "BUTTON_CANCEL"})
+        style(QString::fromLatin1(name), LanguageText(Lang::Cancel), AlignCentre, 10, White, false);
+    style(NewItem, LanguageText(Lang::MacroNew), AlignCentre, 10, White, false);
+    style(DeleteItem, LanguageText(Lang::MacroDelete), AlignCentre, 10, White, false);
+    style(RecordItem, RecordCaption(), AlignCentre, 10, White, false);
+}
+
+void TFormSetup::FillMacroMenu() {
+    popupMacro_->clear();
+    if (type_ != adtMacroSelect)
+        return;
+    LoadMacros(macros_, services_.homeFolder);
+    const QStringList names = ListNames(macros_);
+    for (int k = 0; k < names.size(); ++k) {
+        QAction* item = popupMacro_->addAction(names[k]);
+        item->setData(k);
+    }
+}
+
+void TFormSetup::FillMacroList() {
+    selecting_ = true;
+    listMacro_->clear();
+    for (const QString& name : ListNames(macros_)) {
+        auto* line = new QListWidgetItem(name, listMacro_);
+        line->setSizeHint(QSize(0, MacroLineHeight));
+    }
+    selecting_ = false;
+}
+
+bool TFormSetup::PlaceControl(const QString& itemName, QWidget& control) {
+    TSkinButton* item = skin_ ? skin_->FindButton(itemName) : nullptr;
+    if (!item) {
+        control.hide();
+        return false;
+    }
+    const SkinRect& r = item->Area.Rect;
+    item->Visible = false;
+    control.setGeometry(r.left, r.top, r.right - r.left, r.bottom - r.top);
+    control.show();
+    control.raise();
+    return true;
+}
+
+void TFormSetup::SetKeyField(KeyIndex key) {
+    const QString name = KeyName(key);
+    keyFieldTag_ = name.isEmpty() ? 0 : key;
+    editKeyboard_->setText(name);
+}
+
+void TFormSetup::ShowModifiers(bool none) {
+    for (int k = 0; k < ModifierItems.size(); ++k) {
+        skin_->SetEnabled(ModifierItems[k], !none);
+        skin_->SetChecked(ModifierItems[k],
+                          !none && workSlot_.details.ComboFlagSet(ModifierFlags[size_t(k)]));
+    }
+}
+
+void TFormSetup::RefreshDialogView(bool withSettings) {
+    if (!skin_)
+        return;
+    switch (workSlot_.function.Category()) {
+    case CategoryCombo: {
+        SetKeyField(ComboKeyOf(workSlot_));
+        const bool none = workSlot_.details.ComboFlagSet(ComboNone);
+        skin_->SetChecked(NoneItem, none);
+        ShowModifiers(none);
+        break;
+    }
+    case CategoryKey:
+        SetKeyField(workSlot_.function.SingleKey());
+        // The speed and times of a keyboard key are not kept in the slot;
+        // the fields start from their lowest values each time.
+        editSpeed_->setText(QStringLiteral("0"));
+        editRepeat_->setText(QStringLiteral("0"));
+        break;
+    case CategoryMacro:
+        listMacroData_->clear();
+        for (const MacroEvent event : ReadMacroEvents(workSlot_.function)) {
+            if (!KeyName(MacroEventKey(event)).isEmpty())
+                AddEventLine(event, false);
+        }
+        FitEventList();
+        if (withSettings) {
+            const int loops = workSlot_.details.LoopCount();
+            editRepeat_->setText(QString::number(loops == 0 ? 1 : loops));
+            skin_->SetChecked(DelayItem, workSlot_.details.DelayOn() != 0);
+            skin_->SetChecked(QStringLiteral("repeat2"), workSlot_.details.RepeatMode(2) != 0);
+            skin_->SetChecked(QStringLiteral("repeat1"), workSlot_.details.RepeatMode(1) != 0);
+            skin_->SetChecked(QStringLiteral("repeat3"), workSlot_.details.RepeatMode(3) != 0);
+        }
+        break;
+    default:
+        break;
+    }
+    skin_->Present();
+}
+
+bool TFormSetup::CommitWorkSlot(bool savingAllowed) {
+    switch (workSlot_.function.Category()) {
+    case CategoryCombo: {
+        const KeyIndex key = keyFieldTag_;
+        std::vector<KeyIndex> modifiers;
+        if (!skin_ || !skin_->IsChecked(NoneItem)) {
+            for (int k = 0; k < ModifierItems.size(); ++k) {
+                const bool checked = skin_ && skin_->IsChecked(ModifierItems[k]);
+                workSlot_.details.SetComboFlag(ModifierFlags[size_t(k)], checked);
+                if (checked)
+                    modifiers.push_back(ModifierKeys[size_t(k)]);
+            }
+        }
+        if (key == 0 && modifiers.empty())
+            return false;
+        std::vector<MacroEvent> events;
+        for (const KeyIndex modifier : modifiers)
+            events.push_back(MakeMacroEvent(modifier, true));
+        if (key != 0) {
+            events.push_back(MakeMacroEvent(key, true));
+            events.push_back(MakeMacroEvent(key, false));
+        }
+        for (auto it = modifiers.rbegin(); it != modifiers.rend(); ++it)
+            events.push_back(MakeMacroEvent(*it, false));
+        WriteMacroEvents(workSlot_.function, events);
+        return true;
+    }
+    case CategoryKey:
+        if (keyFieldTag_ == 0)
+            return false;
+        workSlot_.function.SetSingleKey(keyFieldTag_);
+        return true;
+    case CategoryMacro: {
+        const std::vector<MacroEvent> events = ListedEvents();
+        if (events.size() > size_t(MaxEvents) || !ValidSelection())
+            return false;
+        const int index = listMacro_->currentRow();
+        WriteMacroEvents(workSlot_.function, events);
+        // The loop-times field is editable in the macro manager; what the
+        // user typed there is kept rather than silently dropped.
+        if (type_ == adtMacroManager && !editRepeat_->isReadOnly() && !editRepeat_->isHidden())
+            workSlot_.details.SetLoopCount(
+                static_cast<uint8_t>(NumberFieldText(editRepeat_->text(), 1).toInt()));
+        if (!StoreMacro(macros_, index, workSlot_))
+            return false;
+        if (QListWidgetItem* line = listMacro_->item(index))
+            line->setText(workSlot_.details.ShownName());
+        if (savingAllowed && type_ == adtMacroManager)
+            SaveMacros(macros_, services_.homeFolder);
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+void TFormSetup::ButtonEvent(TSkin& skin, TSkinButton& control) {
+    switch (TSkin::IndexOfName(control.Name, EndItems)) {
+    case 0:
+    case 1:
+        EndDialog(CommitWorkSlot(true) ? ResultOk : ResultCancel);
+        return;
+    case 2:
+    case 3:
+    case 4:
+    case 5:
+        EndDialog(ResultCancel);
+        return;
+    default:
+        break;
+    }
+    (void)skin;
+    switch (type_) {
+    case adtComboKey:
+        ComboClick(control);
+        break;
+    case adtMacroManager:
+        MacroManagerClick(control);
+        break;
+    case adtMacroSelect:
+        MacroSelectClick(control);
+        break;
+    case adtKeyboardKey:
+        break;
+    }
+}
+
+void TFormSetup::ComboClick(const TSkinButton& control) {
+    const int modifier = TSkin::IndexOfName(control.Name, ModifierItems);
+    if (modifier >= 0) {
+        workSlot_.details.SetComboFlag(ModifierFlags[size_t(modifier)], control.Checked);
+        return;
+    }
+    if (control.Name == NoneItem) {
+        workSlot_.details.SetComboFlag(ComboNone, control.Checked);
+        ShowModifiers(control.Checked);
+        skin_->Present();
+    }
+}
+
+void TFormSetup::MacroSelectClick(TSkinButton& control) {
+    if (control.Name == MacroItem) {
+        const SkinRect& r = control.Area.Rect;
+        const QPoint screen = imageMain_->mapToGlobal(QPoint(r.left + 1, r.bottom));
+        popupMacro_->setMinimumWidth(r.right - r.left);
+        QAction* chosen = services_.ExecPopup ? services_.ExecPopup(*popupMacro_, screen)
+                                              : popupMacro_->exec(screen);
+        if (chosen)
+            MacroChosen(chosen);
+        return;
+    }
+    const int repeat = TSkin::IndexOfName(control.Name, RepeatItems);
+    if (repeat >= 0) {
+        for (int n = 1; n <= 3; ++n)
+            workSlot_.details.SetRepeatMode(n, 0);
+        workSlot_.details.SetRepeatMode(repeat + 1, 1);
+    }
+}
+
+void TFormSetup::MacroChosen(QAction* item) {
+    if (!item || !skin_)
+        return;
+    popupMacro_->setProperty("tag", item->data());
+    if (type_ != adtMacroSelect)
+        return;
+    skin_->SetCaption(MacroItem, item->text());
+    skin_->Present();
+    SelectMacro(item->data().toInt());
+}
+
+void TFormSetup::NumberFieldChanged(QLineEdit& field, int minimum) {
+    const QString text = field.text();
+    const QString wanted = NumberFieldText(text, minimum);
+    if (wanted != text)
+        field.setText(wanted);
+}
+
+std::vector<MacroEvent> TFormSetup::ListedEvents() const {
+    std::vector<MacroEvent> events;
+    events.reserve(size_t(listMacroData_->count()));
+    for (int i = 0; i < listMacroData_->count(); ++i)
+        events.push_back(
+            static_cast<MacroEvent>(listMacroData_->item(i)->data(Qt::UserRole).toUInt()));
+    return events;
+}
+
+void TFormSetup::AddEventLine(MacroEvent event, bool fitAndScroll) {
+    static const QIcon pressed = StateImage(true);
+    static const QIcon released = StateImage(false);
+    auto* line = new QListWidgetItem(MacroEventIsPress(event) ? pressed : released,
+                                     KeyName(MacroEventKey(event)), listMacroData_);
+    line->setData(Qt::UserRole, uint(event));
+    if (fitAndScroll)
+        FitEventList();
+}
+
+void TFormSetup::FitEventList() {
+    // One column as wide as the list: nothing to scroll sideways; the newest
+    // event is always in view.
+    listMacroData_->scrollToBottom();
+}
+
+void TFormSetup::closeEvent(QCloseEvent* event) {
+    // Closed by the desktop (a close key or the taskbar): cancelled.
+    if (skin_ && modalResult_ == 0)
+        EndDialog(ResultCancel);
+    event->ignore();
+    hide();
+}
+
+std::function<int(int type, const QString& skinFile, ButtonSlot& slot)>
+MakeAssignmentDialogRunner(AssignmentDialogServices services) {
+    auto window = std::make_shared<QPointer<TFormSetup>>();
+    auto owned = std::make_shared<std::unique_ptr<TFormSetup>>();
+    return [services = std::move(services), window, owned](int type, const QString& skinFile,
+                                                           ButtonSlot& slot) {
+        if (!*window) {
+            if (services.mainWindow) {
+                *window = new TFormSetup(services, services.mainWindow);
+            } else {
+                *owned = std::make_unique<TFormSetup>(services);
+                *window = owned->get();
+            }
+        }
+        return (*window)->RunAssignmentDialog(type, skinFile, slot);
+    };
+}
+
+} // namespace halvorn

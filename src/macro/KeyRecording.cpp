@@ -1,0 +1,170 @@
+// Key capture: while the key field waits for a key or the macro manager
+// records, every key event of the dialog's window becomes a virtual key with
+// its flags and goes through OnKeyEvent; on X11 the window also holds the
+// keyboard grab, so keys the desktop would take come to the dialog alone.
+
+#include "macro/FormSetup.h"
+
+#include "platform/LinuxKeyTable.h"
+#include "profiles/FunctionTemplates.h"
+#include "settings/Languages.h"
+#include "skin/Skin.h"
+
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QListWidget>
+
+namespace halvorn {
+
+namespace {
+
+const QString RecordItem = QStringLiteral("BUTTON_Start_Record");
+// One event place stays free when delays are on.
+constexpr int EventLimitWithDelay = 39;
+constexpr int EventLimit = 40;
+constexpr uint32_t StateFlags = KeyFlagExtended | KeyFlagUp;
+
+} // namespace
+
+QString TFormSetup::RecordCaption() const {
+    return LanguageText(recording_ ? Lang::StopRecording : Lang::StartRecording);
+}
+
+void TFormSetup::SetKeyCapture(bool on, bool remember) {
+    previousKey_ = 0;
+    previousFlags_ = 0;
+    if (remember)
+        captureWanted_ = on;
+    captureInstalled_ = on;
+    UpdateGrab();
+}
+
+void TFormSetup::UpdateGrab() {
+    if (captureInstalled_ && isVisible())
+        grab_.Grab(uintptr_t(winId()));
+    else
+        grab_.Release();
+}
+
+void TFormSetup::ActivationChanged(bool active) {
+    // Another program in front gets its keys: capture waits until the user
+    // comes back.
+    if (!skin_ || modalResult_ != 0)
+        return;
+    SetKeyCapture(active ? captureWanted_ : false, false);
+}
+
+void TFormSetup::SetRecording(bool on, bool apply) {
+    recording_ = on;
+    if (skin_) {
+        skin_->SetCaption(RecordItem, RecordCaption());
+        skin_->SetChecked(RecordItem, on);
+        skin_->Present();
+    }
+    if (!apply)
+        return;
+    if (on) {
+        workSlot_.function = FunctionTemplate(TemplateId::MacroManagement);
+        RefreshDialogView(false);
+        SetEditorEnabled(false, false);
+        SetKeyCapture(true, true);
+    } else {
+        SetKeyCapture(false, true);
+        SetEditorEnabled(true, true);
+        if (listMacroData_->count() >= 1)
+            CommitWorkSlot(false);
+        SelectMacro(listMacro_->currentRow());
+    }
+}
+
+bool TFormSetup::KeyFieldFocused() const {
+    return !editKeyboard_->isHidden() && focusWidget() == editKeyboard_;
+}
+
+bool TFormSetup::OnKeyEvent(int vk, uint32_t flags) {
+    const bool active = IsActive && IsActive();
+    const bool keyFieldFocused = KeyFieldFocused();
+    flags &= StateFlags;
+    // A held key repeats its press; only the first one counts.
+    if (vk != previousKey_ || flags != previousFlags_) {
+        previousKey_ = vk;
+        previousFlags_ = flags;
+        const bool press = (flags & KeyFlagUp) == 0;
+        const NamedKey key = VirtualToKey(vk, (flags & KeyFlagExtended) != 0);
+        if (key.keyIndex != 0) {
+            if (keyFieldFocused) {
+                if (press) {
+                    editKeyboard_->setText(key.name);
+                    keyFieldTag_ = key.keyIndex;
+                }
+            } else if (recording_) {
+                AddEventLine(MakeMacroEvent(key.keyIndex, press), true);
+                const int limit =
+                    workSlot_.details.DelayOn() != 0 ? EventLimitWithDelay : EventLimit;
+                if (listMacroData_->count() >= limit)
+                    SetRecording(false, true);
+            }
+        }
+    }
+    return active && (keyFieldFocused || recording_);
+}
+
+bool TFormSetup::HandleKey(QEvent* event) {
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (event->type() == QEvent::ShortcutOverride) {
+        // Captured keys trigger no shortcut; the press itself follows.
+        const bool capturing = IsActive && IsActive() && (KeyFieldFocused() || recording_);
+        if (capturing)
+            event->accept();
+        return false;
+    }
+    const bool release = event->type() == QEvent::KeyRelease;
+    if (key->isAutoRepeat()) {
+        // The window system repeats a held key; the hook saw one press only.
+        return IsActive && IsActive() && (KeyFieldFocused() || recording_);
+    }
+    const CapturedKeyEvent captured =
+        TranslateNativeKey(key->nativeScanCode(), key->nativeModifiers(), release);
+    return OnKeyEvent(captured.vk, captured.flags | (release ? KeyFlagUp : 0));
+}
+
+bool TFormSetup::eventFilter(QObject* watched, QEvent* event) {
+    const QEvent::Type type = event->type();
+    const bool keyEvent =
+        type == QEvent::KeyPress || type == QEvent::KeyRelease || type == QEvent::ShortcutOverride;
+    if (!keyEvent)
+        return QWidget::eventFilter(watched, event);
+
+    if (captureInstalled_) {
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (widget && widget->window() == this && HandleKey(event))
+            return true;
+    }
+    if (type != QEvent::KeyPress)
+        return QWidget::eventFilter(watched, event);
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (watched == editMacroName_) {
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter ||
+            key->key() == Qt::Key_Escape) {
+            FinishNaming(key->key());
+            return true;
+        }
+    } else if (watched == editSpeed_ || watched == editRepeat_) {
+        // Typed characters other than digits, Backspace among them, are
+        // dropped; keys that type nothing (arrows, Delete) still work.
+        const QString text = key->text();
+        if (!text.isEmpty()) {
+            for (const QChar c : text)
+                if (c < u'0' || c > u'9')
+                    return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TFormSetup::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    UpdateGrab();
+}
+
+} // namespace halvorn

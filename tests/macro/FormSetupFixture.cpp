@@ -1,0 +1,154 @@
+#include "FormSetupFixture.h"
+
+#include "platform/LinuxKeyTable.h"
+#include "settings/Languages.h"
+#include "skin/Skin.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QListWidget>
+#include <QMenu>
+
+namespace halvorn::test {
+
+namespace {
+
+const char* const SkinFiles[] = {"skin_combo.ini", "skin_fire_click.ini", "skin_macro_manager.ini",
+                                 "skin_select_macro.ini"};
+
+} // namespace
+
+void FormSetupTest::SetUpTestSuite() {
+    if (!QApplication::instance()) {
+        static int argc = 1;
+        static char name[] = "macro_tests";
+        static char* argv[] = {name, nullptr};
+        new QApplication(argc, argv); // lives for the whole test program
+    }
+    ChooseLanguageList(0, QLocale(QLocale::English));
+}
+
+void FormSetupTest::SetUp() {
+    ASSERT_TRUE(home.isValid());
+    homePath = home.path() + QLatin1Char('/');
+    AssignmentDialogServices services;
+    services.skinsFolder = QStringLiteral(HALVORN_BUILD_DIR "/skins/");
+    services.homeFolder = homePath;
+    services.MessageBox = [this](const QString& skin, const QString& message, const QString&,
+                                 const QString&) {
+        messages.push_back({skin, message});
+        return answer;
+    };
+    services.ExecPopup = [this](QMenu& menu, const QPoint&) -> QAction* {
+        const QList<QAction*> actions = menu.actions();
+        return popupChoice >= 0 && popupChoice < actions.size() ? actions[popupChoice] : nullptr;
+    };
+    form = std::make_unique<TFormSetup>(services);
+    // Offscreen windows are never active; the dialog is taken to be in front.
+    form->IsActive = [] {
+        return true;
+    };
+}
+
+void FormSetupTest::TearDown() {
+    if (form && form->Skin()) {
+        ButtonSlot unused;
+        form->EndDialog(ResultCancel);
+        form->CloseDialog(unused);
+    }
+    form.reset();
+}
+
+void FormSetupTest::Open(AssignDialogType type, const ButtonSlot& slot) {
+    ASSERT_TRUE(form->OpenDialog(type, QString::fromLatin1(SkinFiles[type]), slot));
+    ASSERT_NE(form->Skin(), nullptr);
+}
+
+int FormSetupTest::Finish(const QString& item, ButtonSlot& slot) {
+    Click(item);
+    EXPECT_NE(form->ModalResult(), 0) << "the click did not end the dialog";
+    return form->CloseDialog(slot);
+}
+
+void FormSetupTest::Click(const QString& item) {
+    TSkin& skin = *form->Skin();
+    const TSkinButton* button = skin.FindButton(item);
+    ASSERT_NE(button, nullptr) << item.toStdString();
+    const SkinRect r = button->Area.Rect;
+    const int x = (r.left + r.right) / 2;
+    const int y = (r.top + r.bottom) / 2;
+    // The pointer comes from outside the item, as a hand on the mouse does
+    // (a checked box shows pressed until the pointer has left it).
+    skin.MouseUpdate(-1, -1, true, false);
+    skin.MouseUpdate(x, y, true, false);
+    skin.MouseUpdate(x, y, true, true);
+    skin.MouseUpdate(x, y, true, false);
+}
+
+bool FormSetupTest::Checked(const QString& item) const {
+    return form->Skin()->IsChecked(item);
+}
+
+bool FormSetupTest::Enabled(const QString& item) const {
+    const TSkinButton* button = form->Skin()->FindButton(item);
+    return button && button->Enabled;
+}
+
+QString FormSetupTest::Caption(const QString& item) const {
+    const TSkinButton* button = form->Skin()->FindButton(item);
+    return button ? button->Caption : QStringLiteral("<missing>");
+}
+
+bool FormSetupTest::Press(int vk, bool extended) {
+    return form->OnKeyEvent(vk, extended ? KeyFlagExtended : 0);
+}
+
+bool FormSetupTest::Release(int vk, bool extended) {
+    return form->OnKeyEvent(vk, KeyFlagUp | (extended ? KeyFlagExtended : 0));
+}
+
+void FormSetupTest::Type(int vk) {
+    Press(vk);
+    Release(vk);
+}
+
+QStringList FormSetupTest::ListedNames() const {
+    QStringList names;
+    for (int i = 0; i < form->MacroList()->count(); ++i)
+        names << form->MacroList()->item(i)->text();
+    return names;
+}
+
+QStringList FormSetupTest::EventNames() const {
+    QStringList names;
+    for (const MacroEvent event : form->ListedEvents())
+        names << KeyName(MacroEventKey(event)) + (MacroEventIsPress(event) ? u'v' : u'^');
+    return names;
+}
+
+void FormSetupTest::WriteMacros(const QStringList& names) {
+    MacroTable table;
+    for (int k = 0; k < names.size(); ++k) {
+        const int index = AddMacro(table);
+        ASSERT_EQ(index, k);
+        ButtonSlot record = table.Macro(index);
+        WriteMacroEvents(record.function,
+                         {MakeMacroEvent(KeyA, true), MakeMacroEvent(KeyA, false)});
+        record.details.SetLoopCount(uint8_t(k + 1));
+        ASSERT_TRUE(RenameMacro(table, index, record, names[k]));
+    }
+    ASSERT_TRUE(SaveMacros(table, homePath));
+}
+
+MacroTable FormSetupTest::ReadFile() const {
+    return ReadMacroFile(MacroFilePath(homePath)).table;
+}
+
+ButtonSlot SlotWithFunction(const FunctionRecord& function) {
+    ButtonSlot slot;
+    slot.function = function;
+    return slot;
+}
+
+} // namespace halvorn::test
