@@ -355,3 +355,33 @@ TEST(SkinWindow, IndexOfNameAndUnknownNames) {
 
 } // namespace
 } // namespace halvorn
+
+namespace halvorn {
+namespace {
+
+int InkPixels(const TSkin& skin, const SkinRect& r) {
+    int count = 0;
+    for (int y = r.top; y < r.bottom; ++y) {
+        for (int x = r.left; x < r.right; ++x) {
+            count += At(skin, x, y) != kNormal ? 1 : 0;
+        }
+    }
+    return count;
+}
+
+TEST(SkinWindow, CaptionAmpersandByKind) {
+    // A plain control's single line shows every ampersand; a spin takes one
+    // as a mnemonic mark, so "&&&&" shows two there.
+    Harness h({"P,0,0,100,30", "S,0,40,116,30", "E,0,80,100,15"});
+    h.skin->MakeSpin("S", 0, 9, 0, false, "&&&&");
+    h.skin->SetCaption("P", "&&&&");
+    h.skin->RepaintAll();
+    const int plain = InkPixels(*h.skin, {0, 0, 100, 30});
+    const int spin = InkPixels(*h.skin, {0, 40, 100, 70});
+    EXPECT_GT(spin, 0);
+    EXPECT_GT(plain, spin + spin / 2) << "plain " << plain << " spin " << spin;
+    EXPECT_EQ(InkPixels(*h.skin, {0, 80, 100, 95}), 0) << "an empty caption draws nothing";
+}
+
+} // namespace
+} // namespace halvorn
