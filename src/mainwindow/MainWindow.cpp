@@ -7,6 +7,7 @@
 #include "mainwindow/PageRules.h"
 
 #include "device/BatteryState.h"
+#include "macro/FormSetup.h"
 #include "platform/ShellOpen.h"
 #include "profiles/ProfileFiles.h"
 #include "profiles/ProfileStore.h"
@@ -15,6 +16,13 @@
 #include "settings/Settings.h"
 #include "skin/Skin.h"
 #include "skinhost/SkinHostWidget.h"
+
+// The skinned message box lands with the dialogs; until then a plain
+// question box stands in.
+#if __has_include("dialogs/MessageBox.h")
+#include "dialogs/MessageBox.h"
+#define HALVORN_HAVE_SKINNED_MESSAGE_BOX 1
+#endif
 
 #include <QAction>
 #include <QApplication>
@@ -41,8 +49,7 @@ inline constexpr int Silver = 0xC0C0C0;
 
 // The character set a skin draws the current language's texts with, in the
 // numbering the skins keep (the platform default is 1).
-int SkinCharset()
-{
+int SkinCharset() {
     const std::optional<LanguageList> list = CurrentLanguageList();
     switch (list ? CharsetOf(*list) : LanguageCharset::Default) {
     case LanguageCharset::Gb2312:
@@ -72,11 +79,17 @@ TForm1::TForm1(const MainWindowServices& services, QWidget* parent)
     ChooseLanguageList(Settings().language);
     BuildMenus();
 
+#ifdef HALVORN_HAVE_SKINNED_MESSAGE_BOX
+    MessageBox = [](const QString& skin, const QString& message, const QString& title,
+                    const QString& second) {
+        return ShowMessageBox(skin, message, title, second);
+    };
+#else
     MessageBox = [this](const QString&, const QString& message, const QString& title,
                         const QString&) {
-        // Stands in until the program hands over the skinned message box.
         return QMessageBox::question(this, title, message) == QMessageBox::Yes ? 1 : 2;
     };
+#endif
     ColourDialog = [this](const QColor& initial) -> std::optional<QColor> {
         const QColor colour = QColorDialog::getColor(initial, this);
         if (!colour.isValid())
@@ -99,6 +112,20 @@ TForm1::TForm1(const MainWindowServices& services, QWidget* parent)
     OpenAddress = [](const QString& address) {
         return ShellOpenUrl(address);
     };
+    // The four dialog entries of the function menu open the assignment
+    // dialog, placed over this window and asking through this window's boxes.
+    AssignmentDialogServices dialogServices;
+    dialogServices.skinsFolder = services_.skinsFolder;
+    dialogServices.homeFolder = services_.homeFolder;
+    dialogServices.mainWindow = this;
+    dialogServices.MessageBox = [this](const QString& skin, const QString& message,
+                                       const QString& title, const QString& second) {
+        return MessageBox ? MessageBox(skin, message, title, second) : 2;
+    };
+    dialogServices.ExecPopup = [this](QMenu& menu, const QPoint& screenPos) {
+        return ExecPopup ? ExecPopup(menu, screenPos) : nullptr;
+    };
+    RunAssignmentDialog = MakeAssignmentDialogRunner(std::move(dialogServices));
 
     device_ = std::make_unique<MainWindowDevice>(services_.hid, services_.pointer, *store_,
                                                  services_.homeFolder);
