@@ -126,8 +126,9 @@ private:
         for (const FileKey& key : kAllKeys) {
             text += QByteArray(key.name) + '=' + QByteArray::number(Value(values, key)) + '\n';
         }
-        file.write(text);
-        return file.commit();
+        // Qt 6.4's commit() renames even when its own final flush failed
+        // (disk full), so a cut-short store could replace a whole one.
+        return file.write(text) == text.size() && file.flush() && file.commit();
     }
 
     QString path_;
