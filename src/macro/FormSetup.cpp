@@ -362,6 +362,8 @@ void TFormSetup::SetCaptionTexts() {
         title = Lang::MacroSelect;
         break;
     }
+    // The desktop names the window by its title (task switchers, tests).
+    setWindowTitle(LanguageText(title));
     const SkinRect keep{};
     auto style = [&](const QString& name, const QString& text, int align, int size, int colour,
                      bool disable) {
