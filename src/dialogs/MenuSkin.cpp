@@ -1,0 +1,555 @@
+#include "dialogs/MenuSkin.h"
+
+#include "platform/MenuMetrics.h"
+#include "platform/ScreenGrab.h"
+#include "skin/ImageLoader.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QEvent>
+#include <QFontMetrics>
+#include <QMenu>
+#include <QPainter>
+#include <QPointer>
+#include <QProxyStyle>
+#include <QStyleFactory>
+#include <QStyleOptionMenuItem>
+
+#include <algorithm>
+#include <vector>
+
+namespace halvorn {
+
+namespace mm = menu_metrics;
+
+namespace {
+
+// Menus nested deeper than this are drawn with a plain background and frame.
+constexpr int kMaxMenuLevels = 20;
+// The blur that turns the screen behind a menu into a soft background.
+constexpr int kBackBlurRadius = 5;
+constexpr int kSeparatorHeight = 8;
+constexpr int kMinItemHeight = 18;
+// Room beside the text for the check mark (left) and the submenu arrow (right).
+constexpr int kTextInsetLeft = 22;
+constexpr int kTextInsetRight = 12;
+constexpr int kCheckPictureSide = 16;
+
+// A picture with the colour that stands for "transparent": the colour of its
+// bottom-left pixel, as skin artists expect from their tools.
+struct KeyedPicture {
+    QImage image;
+    Colour24 key = kWhite;
+
+    void Load(const QString& path) {
+        image = path.isEmpty() ? QImage() : LoadImageFile(path, 0, 0);
+        key = image.isNull() ? kWhite : PixelColour(image, 0, image.height() - 1);
+    }
+};
+
+// One open menu window: where it lies on the screen and its background.
+struct MenuLevel {
+    QPointer<QMenu> menu;
+    QPoint position;
+    QImage picture; // null: plain background
+};
+
+class MenuSkinStyle;
+
+// Everything the menu look keeps, one per process.
+struct MenuSkinState {
+    MenuSkinSettings settings;
+    int hiliteAlpha = 256;
+    int backAlpha = 256;
+    KeyedPicture hilitePicture;
+    QImage backPicture;
+    KeyedPicture checkPicture;
+    MenuScreenGrabber grabber;
+    bool installed = false;
+
+    // The popup call in progress.
+    bool capturing = false;
+    QPointer<QMenu> root;
+    int minWidth = 0;
+    std::vector<MenuLevel> levels;
+    // Menus whose style the popup call replaced, with the style to give back
+    // (null: the application's).
+    std::vector<std::pair<QPointer<QMenu>, QPointer<QStyle>>> restyled;
+
+    QPointer<MenuSkinStyle> style;
+    QPointer<QObject> watcher;
+};
+
+MenuSkinState& MenuState() {
+    static MenuSkinState state;
+    return state;
+}
+
+QColor ToQColor(Colour24 c) {
+    return QColor::fromRgb(ToQRgb(c));
+}
+
+const MenuLevel* LevelOf(const QWidget* widget) {
+    for (const MenuLevel& level : MenuState().levels) {
+        if (level.menu && level.menu == widget)
+            return &level;
+    }
+    return nullptr;
+}
+
+QImage LevelPictureOf(const QWidget* widget) {
+    const MenuLevel* level = LevelOf(widget);
+    return level ? level->picture : QImage();
+}
+
+// The background of a menu window: the menu colour (or background picture)
+// mixed over the blurred screen behind it. Null when the background is plain.
+QImage MakeLevelPicture(const QRect& area) {
+    MenuSkinState& s = MenuState();
+    if (s.backAlpha >= 256 && s.backPicture.isNull())
+        return QImage();
+    QImage picture = NewBitmap24(area.width(), area.height());
+    if (picture.isNull())
+        return QImage();
+    if (!s.backPicture.isNull())
+        SmoothStretch(picture, SkinRect::FromQRect(picture.rect()), s.backPicture,
+                      SkinRect::FromQRect(s.backPicture.rect()));
+    else
+        picture.fill(ToQRgb(s.settings.backColour));
+    if (s.backAlpha < 256 && s.grabber) {
+        QImage screen = s.grabber(area);
+        if (!screen.isNull()) {
+            if (screen.size() != area.size())
+                screen = screen.scaled(area.size());
+            if (screen.format() != kPictureFormat)
+                screen = screen.convertToFormat(kPictureFormat);
+            BoxBlur(screen, kBackBlurRadius, 0);
+            BlendBitmaps(picture, screen, s.backAlpha);
+        }
+    }
+    return picture;
+}
+
+void PaintMenuBackground(QPainter& painter, const QRect& area, const QWidget* menu) {
+    const QImage picture = LevelPictureOf(menu);
+    if (picture.isNull())
+        painter.fillRect(area, ToQColor(MenuState().settings.backColour));
+    else
+        painter.drawImage(area.topLeft(), picture, area);
+}
+
+void PaintMenuFrame(QPainter& painter, const QRect& window, const QWidget* menu) {
+    const MenuSkinSettings& set = MenuState().settings;
+    const QImage picture = LevelPictureOf(menu);
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.setBrush(Qt::NoBrush);
+    if (!picture.isNull()) {
+        const int w = window.width();
+        const int h = window.height();
+        for (const QRect strip :
+             {QRect(0, 0, mm::kFrameWidth, h), QRect(w - mm::kFrameWidth, 0, mm::kFrameWidth, h),
+              QRect(0, 0, w, mm::kFrameHeight),
+              QRect(0, h - mm::kFrameHeight, w, mm::kFrameHeight)})
+            painter.drawImage(strip.topLeft(), picture, strip);
+    }
+    painter.setPen(ToQColor(set.frameColour));
+    painter.drawRect(window.adjusted(0, 0, -1, -1));
+    if (picture.isNull()) {
+        painter.setPen(ToQColor(set.backColour));
+        const int n = std::min(mm::kFrameWidth, mm::kFrameHeight);
+        for (int i = 1; i < n; ++i)
+            painter.drawRect(window.adjusted(i, i, -1 - i, -1 - i));
+    }
+    painter.restore();
+}
+
+// The highlight over the whole of `item` (an item's own picture).
+void DrawHighlight(QImage& item) {
+    const MenuSkinState& s = MenuState();
+    const int alpha = s.hiliteAlpha;
+    if (alpha < 1)
+        return;
+    const SkinRect whole = SkinRect::FromQRect(item.rect());
+    QImage layer = alpha < 256 ? item.copy() : item;
+    if (!s.hilitePicture.image.isNull()) {
+        const QImage stretched = s.hilitePicture.image.scaled(item.size(), Qt::IgnoreAspectRatio,
+                                                              Qt::FastTransformation);
+        KeyedCopy(layer, stretched, whole, s.hilitePicture.key);
+        if (alpha < 256)
+            BlendBitmaps(layer, item, alpha);
+    } else {
+        const QRect outline = item.rect().adjusted(0, 0, -1, -1);
+        {
+            QPainter p(&layer);
+            p.fillRect(item.rect(), ToQColor(s.settings.hiliteColour));
+            p.setPen(ToQColor(s.settings.hiliteFrameColour));
+            p.drawRect(outline);
+        }
+        if (alpha < 256) {
+            BlendBitmaps(layer, item, alpha);
+            // The mix fades the outline too; draw it once more at full strength.
+            if (s.settings.hiliteColour != s.settings.hiliteFrameColour) {
+                QPainter p(&layer);
+                p.setPen(ToQColor(s.settings.hiliteFrameColour));
+                p.drawRect(outline);
+            }
+        }
+    }
+    item = layer;
+}
+
+QString ItemText(const QStyleOptionMenuItem& option) {
+    // The shortcut part after a tab is not shown: our menus have none, and a
+    // single line cannot hold a second column.
+    const qsizetype tab = option.text.indexOf(QLatin1Char('\t'));
+    return tab < 0 ? option.text : option.text.left(tab);
+}
+
+constexpr int kTextFlags =
+    Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine | Qt::TextShowMnemonic;
+
+QFont ItemFont(const QStyleOptionMenuItem& option) {
+    QFont font = option.font;
+    if (option.menuItemType == QStyleOptionMenuItem::DefaultItem)
+        font.setBold(true);
+    return font;
+}
+
+// Draws one item into `item`, which already holds the background under it.
+void DrawMenuItem(QImage& item, const QStyleOptionMenuItem& option) {
+    const MenuSkinSettings& set = MenuState().settings;
+    const int w = item.width();
+    const int h = item.height();
+    if (option.menuItemType == QStyleOptionMenuItem::Separator) {
+        QPainter p(&item);
+        p.setPen(ToQColor(set.frameColour));
+        p.drawLine(1, h / 2, w - 2, h / 2);
+        return;
+    }
+    Colour24 colour = set.textColour;
+    if (option.menuItemType == QStyleOptionMenuItem::DefaultItem)
+        colour = set.defaultTextColour;
+    const bool highlighted = option.state & QStyle::State_Selected;
+    if (!(option.state & QStyle::State_Enabled))
+        colour = set.grayTextColour;
+    else if (highlighted)
+        colour = set.hiliteTextColour;
+
+    if (highlighted)
+        DrawHighlight(item);
+
+    QPainter p(&item);
+    p.setRenderHint(QPainter::Antialiasing, false);
+    const QColor textColour = ToQColor(colour);
+    if (option.menuItemType == QStyleOptionMenuItem::SubMenu) {
+        const int y = (h - 6) / 2;
+        const QPoint corners[] = {{w - 10, y}, {w - 10, y + 6}, {w - 7, y + 3}};
+        p.setPen(textColour);
+        p.setBrush(textColour);
+        p.drawPolygon(corners, 3);
+        p.setBrush(Qt::NoBrush);
+    }
+    if (option.checkType != QStyleOptionMenuItem::NotCheckable && option.checked) {
+        const KeyedPicture& check = MenuState().checkPicture;
+        if (!check.image.isNull()) {
+            const QImage mark = check.image.scaled(kCheckPictureSide, kCheckPictureSide,
+                                                   Qt::IgnoreAspectRatio, Qt::FastTransformation);
+            const int top = (h - kCheckPictureSide) / 2;
+            KeyedCopy(item, mark, {2, top, 2 + kCheckPictureSide, top + kCheckPictureSide},
+                      check.key);
+        } else {
+            // Three strokes, one pixel apart: a short one down and a long one up.
+            p.setPen(textColour);
+            const int y0 = (h - 7) / 2 + 2;
+            for (int y = y0; y < y0 + 3; ++y) {
+                p.drawLine(4, y, 6, y + 2);
+                p.drawLine(6, y + 2, 10, y - 2); // the stroke ends one short of (11, y - 3)
+            }
+        }
+    }
+    const QString text = ItemText(option);
+    if (!text.isEmpty()) {
+        p.setFont(ItemFont(option));
+        p.setPen(textColour);
+        p.drawText(item.rect().adjusted(kTextInsetLeft, 0, -kTextInsetRight, 0), kTextFlags, text);
+    }
+}
+
+QSize MeasureMenuItem(const QStyleOptionMenuItem& option, bool firstLevel) {
+    int width = mm::kItemWidth;
+    int height = mm::kItemHeight;
+    if (option.menuItemType == QStyleOptionMenuItem::Separator) {
+        height = kSeparatorHeight;
+    } else {
+        const QFontMetrics metrics(ItemFont(option));
+        const QRect text = metrics.boundingRect(QRect(), kTextFlags, ItemText(option));
+        // Twice the text height plus 4: rows keep air above and below the
+        // text whatever the font.
+        const int measured = text.height() + text.height() + 4;
+        height = std::max({height, measured, kMinItemHeight});
+        width = std::max(width, text.width() + 47 - mm::kCheckWidth);
+    }
+    const int minWidth = MenuState().minWidth;
+    if (firstLevel && minWidth > 0)
+        width = std::max(width, minWidth);
+    return QSize(width + mm::kItemExtraWidth, height);
+}
+
+class MenuSkinStyle : public QProxyStyle {
+public:
+    // Fusion underneath: it draws menus square and opaque on every desktop,
+    // which the frame and background painting rely on.
+    MenuSkinStyle()
+        : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))) {}
+
+    int pixelMetric(PixelMetric metric, const QStyleOption* option,
+                    const QWidget* widget) const override {
+        switch (metric) {
+        case PM_MenuPanelWidth:
+            return mm::kFrameWidth;
+        case PM_MenuHMargin:
+        case PM_MenuVMargin:
+            return 0;
+        default:
+            return QProxyStyle::pixelMetric(metric, option, widget);
+        }
+    }
+
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* data) const override {
+        switch (hint) {
+        case SH_Menu_AllowActiveAndDisabled:
+            return 1; // disabled items highlight too, drawn grey
+        case SH_Menu_FadeOutOnHide:
+            return 0;
+        default:
+            return QProxyStyle::styleHint(hint, option, widget, data);
+        }
+    }
+
+    QSize sizeFromContents(ContentsType type, const QStyleOption* option, const QSize& size,
+                           const QWidget* widget) const override {
+        const auto* item = qstyleoption_cast<const QStyleOptionMenuItem*>(option);
+        if (type != CT_MenuItem || !item)
+            return QProxyStyle::sizeFromContents(type, option, size, widget);
+        return MeasureMenuItem(*item, widget && widget == MenuState().root);
+    }
+
+    void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                       const QWidget* widget) const override {
+        switch (element) {
+        case PE_PanelMenu:
+            PaintMenuBackground(*painter, option->rect, widget);
+            return;
+        case PE_FrameMenu:
+            PaintMenuFrame(*painter, option->rect, widget);
+            return;
+        default:
+            QProxyStyle::drawPrimitive(element, option, painter, widget);
+        }
+    }
+
+    void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                     const QWidget* widget) const override {
+        const auto* item = qstyleoption_cast<const QStyleOptionMenuItem*>(option);
+        if (element == CE_MenuEmptyArea) {
+            PaintMenuBackground(*painter, option->rect, widget);
+            return;
+        }
+        if (element != CE_MenuItem || !item) {
+            QProxyStyle::drawControl(element, option, painter, widget);
+            return;
+        }
+        const QRect r = option->rect;
+        if (r.isEmpty())
+            return;
+        // The item is drawn on its own copy of the background so that the
+        // highlight can be mixed with exactly what lies under it.
+        const QImage level = LevelPictureOf(widget);
+        QImage picture;
+        if (!level.isNull() && level.rect().contains(r)) {
+            picture = level.copy(r);
+        } else {
+            picture = NewBitmap24(r.width(), r.height());
+            picture.fill(ToQRgb(MenuState().settings.backColour));
+        }
+        if (picture.isNull())
+            return;
+        DrawMenuItem(picture, *item);
+        painter->drawImage(r.topLeft(), picture);
+    }
+};
+
+void MenuShown(QMenu* menu) {
+    MenuSkinState& s = MenuState();
+    if (menu->style() != s.style.data()) {
+        // A menu that joined while the popup was open (built on demand).
+        s.restyled.emplace_back(menu,
+                                menu->testAttribute(Qt::WA_SetStyle) ? menu->style() : nullptr);
+        menu->setStyle(s.style);
+        menu->resize(menu->sizeHint());
+    }
+    if (int(s.levels.size()) >= kMaxMenuLevels)
+        return;
+    // The screen is copied now, before the window is mapped: once it is on
+    // screen, a copy would show the menu itself.
+    const QRect area = menu->geometry();
+    s.levels.push_back({menu, area.topLeft(), MakeLevelPicture(area)});
+}
+
+void MenuHidden(QMenu* menu) {
+    std::vector<MenuLevel>& levels = MenuState().levels;
+    std::erase_if(levels, [menu](const MenuLevel& level) { return level.menu == menu; });
+}
+
+// Follows the menu windows of the popup call in progress.
+class MenuWatcher : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* object, QEvent* event) override {
+        const QEvent::Type type = event->type();
+        if (type == QEvent::Show || type == QEvent::Hide || type == QEvent::Move) {
+            if (auto* menu = qobject_cast<QMenu*>(object)) {
+                if (type == QEvent::Show)
+                    MenuShown(menu);
+                else if (type == QEvent::Hide)
+                    MenuHidden(menu);
+                else
+                    MenuMoved(menu);
+            }
+        }
+        return QObject::eventFilter(object, event);
+    }
+
+private:
+    static void MenuMoved(QMenu* menu) {
+        for (MenuLevel& level : MenuState().levels) {
+            if (level.menu == menu)
+                level.position = menu->pos();
+        }
+    }
+};
+
+void CollectMenus(QMenu& menu, std::vector<QMenu*>& out) {
+    if (std::find(out.begin(), out.end(), &menu) != out.end())
+        return;
+    out.push_back(&menu);
+    for (QAction* action : menu.actions()) {
+        if (QMenu* sub = action->menu<QMenu*>())
+            CollectMenus(*sub, out);
+    }
+}
+
+} // namespace
+
+int PercentToWeight(int percent) {
+    return std::clamp(percent, 0, 100) * 256 / 100;
+}
+
+bool InstallMenuSkin(const MenuSkinSettings& settings, MenuScreenGrabber grabber) {
+    if (!grabber) {
+        if (!ScreenGrabAvailable())
+            return false;
+        grabber = GrabScreenArea;
+    }
+    if (!qApp)
+        return false;
+    MenuSkinState& s = MenuState();
+    s.settings = settings;
+    s.hiliteAlpha = PercentToWeight(settings.hiliteAlphaPercent);
+    s.backAlpha = PercentToWeight(settings.backAlphaPercent);
+    s.hilitePicture.Load(settings.hilitePicture);
+    s.backPicture =
+        settings.backPicture.isEmpty() ? QImage() : LoadImageFile(settings.backPicture, 0, 0);
+    s.checkPicture.Load(settings.checkPicture);
+    s.grabber = std::move(grabber);
+    if (!s.style) {
+        s.style = new MenuSkinStyle;
+        s.style->setParent(qApp); // freed with the application, after every menu
+        s.watcher = new MenuWatcher(qApp);
+        QObject::connect(qApp, &QCoreApplication::aboutToQuit, s.style,
+                         [] { UninstallMenuSkin(); });
+    }
+    s.installed = true;
+    return true;
+}
+
+void UninstallMenuSkin() {
+    MenuSkinState& s = MenuState();
+    s.installed = false;
+    s.hilitePicture = {};
+    s.backPicture = QImage();
+    s.checkPicture = {};
+    s.levels.clear();
+    s.grabber = {};
+}
+
+bool MenuSkinActive() {
+    return MenuState().installed;
+}
+
+void SetMenuMinWidth(int width) {
+    MenuState().minWidth = width > 0 ? width - mm::kCheckWidth - 2 * mm::kFrameWidth + 1 : 0;
+}
+
+int MenuMinWidth() {
+    return MenuState().minWidth;
+}
+
+MenuCapture::MenuCapture(QMenu& menu) {
+    MenuSkinState& s = MenuState();
+    if (!s.installed || s.capturing || !s.style)
+        return;
+    active_ = true;
+    s.capturing = true;
+    s.levels.clear();
+    s.root = &menu;
+    std::vector<QMenu*> menus;
+    CollectMenus(menu, menus);
+    for (QMenu* m : menus) {
+        s.restyled.emplace_back(m, m->testAttribute(Qt::WA_SetStyle) ? m->style() : nullptr);
+        m->setStyle(s.style);
+    }
+    qApp->installEventFilter(s.watcher);
+}
+
+MenuCapture::~MenuCapture() {
+    if (!active_)
+        return;
+    MenuSkinState& s = MenuState();
+    if (s.watcher)
+        qApp->removeEventFilter(s.watcher);
+    // Root first: giving its style back reaches every child without a style of
+    // its own, and the children get theirs right after.
+    for (auto& [menu, previous] : s.restyled) {
+        if (menu)
+            menu->setStyle(previous);
+    }
+    s.restyled.clear();
+    s.levels.clear();
+    s.root = nullptr;
+    s.capturing = false;
+}
+
+QAction* PopupMenu(QMenu& menu, const QPoint& screenPos) {
+    QAction* chosen = nullptr;
+    {
+        MenuCapture capture(menu);
+        chosen = menu.exec(screenPos);
+    }
+    SetMenuMinWidth(0);
+    return chosen;
+}
+
+int MenuLevelDepth() {
+    return int(MenuState().levels.size());
+}
+
+QImage MenuLevelPicture(const QMenu& menu) {
+    return LevelPictureOf(&menu);
+}
+
+} // namespace halvorn

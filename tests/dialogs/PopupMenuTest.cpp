@@ -1,0 +1,312 @@
+#include "dialogs/MenuSkin.h"
+
+#include "platform/MenuMetrics.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QMenu>
+#include <QProxyStyle>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <functional>
+
+namespace halvorn {
+namespace {
+
+QApplication& App() {
+    static int argc = 1;
+    static char name[] = "dialogs_tests";
+    static char* argv[] = {name, nullptr};
+    static QApplication* app =
+        qApp ? static_cast<QApplication*>(qApp) : new QApplication(argc, argv);
+    return *app;
+}
+
+constexpr QRgb kGreen = 0xFF00FF00;
+constexpr QRgb kBlackPixel = 0xFF000000;
+constexpr QRgb kWhitePixel = 0xFFFFFFFF;
+constexpr QRgb kGrey = 0xFF808080;
+
+// A menu skin with the main window's values over a "screen" the test paints:
+// a uniform colour, so that the blurred and mixed background is known to the
+// pixel, and each copy of it is counted.
+class MenuSkinFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        App();
+        Install(MenuSkinSettings{});
+    }
+    void TearDown() override {
+        UninstallMenuSkin();
+        SetMenuMinWidth(0);
+    }
+
+    void Install(const MenuSkinSettings& settings) {
+        ASSERT_TRUE(InstallMenuSkin(settings, [this](const QRect& area) {
+            ++grabs;
+            QImage screen(area.size(), QImage::Format_RGB32);
+            screen.fill(screenColour);
+            return screen;
+        }));
+    }
+
+    // Opens `menu` (already under a capture) and returns what it shows.
+    static QImage Show(QMenu& menu, QPoint at = QPoint(100, 100)) {
+        if (!menu.isVisible())
+            menu.popup(at);
+        QCoreApplication::processEvents();
+        return menu.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    }
+
+    static int Count(const QImage& image, const QRect& rect, QRgb colour) {
+        int n = 0;
+        for (int y = rect.top(); y <= rect.bottom(); ++y)
+            for (int x = rect.left(); x <= rect.right(); ++x)
+                n += image.pixel(x, y) == colour;
+        return n;
+    }
+
+    // Text is smoothed at its edges; its core pixels are what these look for.
+    static int CountNear(const QImage& image, const QRect& rect, QRgb colour) {
+        int n = 0;
+        for (int y = rect.top(); y <= rect.bottom(); ++y)
+            for (int x = rect.left(); x <= rect.right(); ++x) {
+                const QRgb p = image.pixel(x, y);
+                n += std::abs(qRed(p) - qRed(colour)) < 24 &&
+                     std::abs(qGreen(p) - qGreen(colour)) < 24 &&
+                     std::abs(qBlue(p) - qBlue(colour)) < 24;
+            }
+        return n;
+    }
+
+    QRgb screenColour = qRgb(200, 100, 40);
+    int grabs = 0;
+};
+
+TEST_F(MenuSkinFixture, BackgroundIsMenuColourMixedThreeToOneOverTheScreenInsideAGreenFrame) {
+    QMenu menu;
+    menu.addAction(QStringLiteral("Copy"));
+    MenuCapture capture(menu);
+    const QImage shown = Show(menu);
+    // 192 parts black, 64 parts screen (uniform, so the blur keeps it).
+    const QRgb mixed = qRgb(200 * 64 / 256, 100 * 64 / 256, 40 * 64 / 256);
+    EXPECT_EQ(shown.pixel(0, 0), kGreen);
+    EXPECT_EQ(shown.pixel(shown.width() - 1, shown.height() - 1), kGreen);
+    EXPECT_EQ(shown.pixel(1, 1), mixed);
+    EXPECT_EQ(shown.pixel(menu_metrics::kFrameWidth + 2, shown.height() / 2), mixed);
+    EXPECT_EQ(grabs, 1);
+    EXPECT_EQ(MenuLevelDepth(), 1);
+    menu.hide();
+}
+
+TEST_F(MenuSkinFixture, HighlightIsAGreenBarWithBlackTextAndDisabledTextStaysGrey) {
+    QMenu menu;
+    QAction* normal = menu.addAction(QStringLiteral("Normal item"));
+    QAction* copy = menu.addAction(QStringLiteral("Copy"));
+    QAction* disabled = menu.addAction(QStringLiteral("Disabled"));
+    disabled->setEnabled(false);
+    MenuCapture capture(menu);
+
+    menu.popup(QPoint(100, 100));
+    menu.setActiveAction(copy);
+    QImage shown = Show(menu);
+    const QRect copyRect = menu.actionGeometry(copy);
+    const QRect normalRect = menu.actionGeometry(normal);
+    EXPECT_EQ(shown.pixel(copyRect.topLeft()), kGreen);
+    EXPECT_EQ(shown.pixel(copyRect.bottomRight()), kGreen);
+    EXPECT_GT(CountNear(shown, copyRect, kBlackPixel), 10) << "black text on the bar";
+    EXPECT_EQ(Count(shown, normalRect, kGreen), 0);
+    EXPECT_GT(CountNear(shown, normalRect, kWhitePixel), 10) << "white text off the bar";
+
+    menu.setActiveAction(disabled);
+    shown = Show(menu);
+    const QRect disabledRect = menu.actionGeometry(disabled);
+    EXPECT_EQ(shown.pixel(disabledRect.topLeft()), kGreen) << "disabled items highlight too";
+    EXPECT_GT(CountNear(shown, disabledRect, kGrey), 10);
+    EXPECT_EQ(CountNear(shown, disabledRect, kBlackPixel), 0);
+    EXPECT_EQ(Count(shown, copyRect, kGreen), 0) << "the old highlight is gone";
+    menu.hide();
+}
+
+TEST_F(MenuSkinFixture, HighlightAlphaZeroDrawsNoHighlight) {
+    MenuSkinSettings settings;
+    settings.hiliteAlphaPercent = 0;
+    Install(settings);
+    QMenu menu;
+    QAction* item = menu.addAction(QStringLiteral("Copy"));
+    MenuCapture capture(menu);
+    menu.popup(QPoint(100, 100));
+    menu.setActiveAction(item);
+    const QImage shown = Show(menu);
+    EXPECT_EQ(Count(shown, menu.actionGeometry(item), kGreen), 0);
+    menu.hide();
+}
+
+TEST_F(MenuSkinFixture, HalfHighlightIsMixedWithTheBackgroundUnderIt) {
+    MenuSkinSettings settings;
+    settings.hiliteAlphaPercent = 50; // weight 128
+    Install(settings);
+    QMenu menu;
+    QAction* item = menu.addAction(QStringLiteral("Copy"));
+    MenuCapture capture(menu);
+    menu.popup(QPoint(100, 100));
+    menu.setActiveAction(item);
+    const QImage shown = Show(menu);
+    const QRect r = menu.actionGeometry(item);
+    const QRgb under = qRgb(200 * 64 / 256, 100 * 64 / 256, 40 * 64 / 256);
+    const QRgb half = qRgb(qRed(under) * 128 / 256, (255 * 128 + qGreen(under) * 128) / 256,
+                           qBlue(under) * 128 / 256);
+    EXPECT_EQ(shown.pixel(r.left() + 2, r.top() + 2), half);
+    menu.hide();
+}
+
+TEST_F(MenuSkinFixture, SeparatorIsEightPixelsWithAGreenLineInItsMiddle) {
+    QMenu menu;
+    menu.addAction(QStringLiteral("Copy"));
+    QAction* separator = menu.addSeparator();
+    menu.addAction(QStringLiteral("Paste"));
+    MenuCapture capture(menu);
+    const QImage shown = Show(menu);
+    const QRect r = menu.actionGeometry(separator);
+    ASSERT_EQ(r.height(), 8);
+    const int middle = r.top() + 4;
+    EXPECT_EQ(Count(shown, QRect(r.left() + 1, middle, r.width() - 2, 1), kGreen), r.width() - 2);
+    EXPECT_NE(shown.pixel(r.left(), middle), kGreen);
+    EXPECT_NE(shown.pixel(r.right(), middle), kGreen);
+    EXPECT_EQ(Count(shown, QRect(r.left(), r.top(), r.width(), 4), kGreen), 0);
+    EXPECT_EQ(Count(shown, QRect(r.left(), middle + 1, r.width(), 3), kGreen), 0);
+    menu.hide();
+}
+
+TEST_F(MenuSkinFixture, FirstLevelIsAsWideAsTheItemItOpensFromAndSubmenusAreNot) {
+    QMenu menu;
+    QAction* first = menu.addAction(QStringLiteral("A"));
+    QMenu* sub = menu.addMenu(QStringLiteral("B"));
+    QAction* inner = sub->addAction(QStringLiteral("C"));
+    SetMenuMinWidth(120);
+    EXPECT_EQ(MenuMinWidth(), 120 - menu_metrics::kCheckWidth - 2 * menu_metrics::kFrameWidth + 1);
+    MenuCapture capture(menu);
+    Show(menu);
+    EXPECT_GE(menu.actionGeometry(first).width(), MenuMinWidth());
+    EXPECT_EQ(menu.width(), 120);
+    Show(*sub, menu.geometry().topRight());
+    EXPECT_LT(sub->actionGeometry(inner).width(), MenuMinWidth());
+    sub->hide();
+    menu.hide();
+}
+
+TEST_F(MenuSkinFixture, ItemsAreAtLeastEighteenHighAndLongTextsWidenTheMenu) {
+    QMenu menu;
+    QAction* shortItem = menu.addAction(QStringLiteral("A"));
+    QAction* longItem = menu.addAction(QString(60, QLatin1Char('W')));
+    MenuCapture capture(menu);
+    Show(menu);
+    EXPECT_GE(menu.actionGeometry(shortItem).height(), 18);
+    const int textWidth = menu.fontMetrics().horizontalAdvance(longItem->text());
+    EXPECT_GE(menu.actionGeometry(longItem).width(), textWidth + 22 + 12);
+    menu.hide();
+}
+
+TEST_F(MenuSkinFixture, CheckMarkAndSubmenuArrowAreDrawnInTheTextColour) {
+    QMenu menu;
+    QAction* checked = menu.addAction(QStringLiteral("On"));
+    checked->setCheckable(true);
+    checked->setChecked(true);
+    QMenu* sub = menu.addMenu(QStringLiteral("More"));
+    sub->addAction(QStringLiteral("Inner"));
+    MenuCapture capture(menu);
+    const QImage shown = Show(menu);
+
+    const QRect c = menu.actionGeometry(checked);
+    const int y = c.top() + (c.height() - 7) / 2 + 2;
+    for (const QPoint p :
+         {QPoint(4, y), QPoint(6, y + 2), QPoint(10, y - 2), QPoint(10, y), QPoint(4, y + 2)})
+        EXPECT_EQ(shown.pixel(c.left() + p.x(), p.y()), kWhitePixel) << p.x() << "," << p.y();
+    EXPECT_NE(shown.pixel(c.left() + 11, y - 3), kWhitePixel) << "the last point is left out";
+
+    const QRect s = menu.actionGeometry(sub->menuAction());
+    const int right = s.left() + s.width();
+    const int top = s.top() + (s.height() - 6) / 2;
+    EXPECT_EQ(shown.pixel(right - 10, top), kWhitePixel);
+    EXPECT_EQ(shown.pixel(right - 10, top + 6), kWhitePixel);
+    EXPECT_EQ(shown.pixel(right - 8, top + 3), kWhitePixel);
+    EXPECT_NE(shown.pixel(right - 6, top + 3), kWhitePixel);
+    menu.hide();
+}
+
+TEST_F(MenuSkinFixture, ReopeningASubmenuTakesAFreshScreenCopy) {
+    QMenu menu;
+    menu.addAction(QStringLiteral("A"));
+    QMenu* sub = menu.addMenu(QStringLiteral("B"));
+    sub->addAction(QStringLiteral("C"));
+    MenuCapture capture(menu);
+    Show(menu);
+    Show(*sub, menu.geometry().topRight());
+    EXPECT_EQ(grabs, 2);
+    EXPECT_EQ(MenuLevelDepth(), 2);
+    EXPECT_FALSE(MenuLevelPicture(*sub).isNull());
+
+    sub->hide();
+    EXPECT_EQ(MenuLevelDepth(), 1);
+    EXPECT_TRUE(MenuLevelPicture(*sub).isNull()) << "closing frees the level's picture";
+
+    screenColour = qRgb(0, 0, 252);
+    const QImage again = Show(*sub, menu.geometry().topRight());
+    EXPECT_EQ(grabs, 3);
+    EXPECT_EQ(again.pixel(1, 1), qRgb(0, 0, 63)) << "the new screen shows through";
+    sub->hide();
+    menu.hide();
+}
+
+TEST_F(MenuSkinFixture, OpaqueBackgroundNeedsNoScreenCopy) {
+    MenuSkinSettings settings;
+    settings.backAlphaPercent = 100;
+    Install(settings);
+    QMenu menu;
+    menu.addAction(QStringLiteral("A"));
+    MenuCapture capture(menu);
+    const QImage shown = Show(menu);
+    EXPECT_EQ(grabs, 0);
+    EXPECT_EQ(shown.pixel(1, 1), kBlackPixel);
+    EXPECT_EQ(shown.pixel(0, 0), kGreen);
+    menu.hide();
+}
+
+TEST(PercentToWeight, ClampsAndScales) {
+    const struct {
+        int percent;
+        int weight;
+    } cases[] = {{150, 256}, {100, 256}, {75, 192}, {50, 128}, {1, 2}, {0, 0}, {-5, 0}};
+    for (const auto& c : cases)
+        EXPECT_EQ(PercentToWeight(c.percent), c.weight) << c.percent;
+}
+
+class Marker : public QProxyStyle {};
+
+TEST(MenuSkinInstall, WithoutAScreenCopyNothingIsInstalledAndMenusKeepTheirStyle) {
+    App();
+    UninstallMenuSkin();
+    // The test platform has no screen to copy, as on Wayland.
+    EXPECT_FALSE(InstallMenuSkin(MenuSkinSettings{}));
+    EXPECT_FALSE(MenuSkinActive());
+
+    QMenu menu;
+    Marker own;
+    menu.setStyle(&own);
+    {
+        MenuCapture capture(menu);
+        EXPECT_EQ(menu.style(), &own);
+    }
+    ASSERT_TRUE(InstallMenuSkin(MenuSkinSettings{}, [](const QRect&) { return QImage(); }));
+    {
+        MenuCapture capture(menu);
+        EXPECT_NE(menu.style(), &own);
+    }
+    EXPECT_EQ(menu.style(), &own) << "the popup call gives the menu its style back";
+    UninstallMenuSkin();
+}
+
+} // namespace
+} // namespace halvorn
