@@ -177,6 +177,23 @@ TEST_F(FormSetupTest, KeyEventsReachTheKeyFieldThroughTheWindow) {
     EXPECT_EQ(form->KeyField()->text(), "F5");
 }
 
+TEST_F(FormSetupTest, CaptureWaitsWhileAnotherProgramIsInFront) {
+    ButtonSlot slot = ComboSlot();
+    Open(adtComboKey, slot);
+    ASSERT_TRUE(form->CaptureInstalled());
+    Q_EMIT qApp->applicationStateChanged(Qt::ApplicationInactive);
+    EXPECT_FALSE(form->CaptureInstalled());
+    EXPECT_TRUE(form->CaptureWanted());
+    Q_EMIT qApp->applicationStateChanged(Qt::ApplicationActive);
+    EXPECT_TRUE(form->CaptureInstalled());
+
+    // After the dialog, coming back to the program captures nothing.
+    Finish(QStringLiteral("BUTTON_CANCEL"), slot);
+    Q_EMIT qApp->applicationStateChanged(Qt::ApplicationActive);
+    EXPECT_FALSE(form->CaptureInstalled());
+    EXPECT_FALSE(form->KeyboardGrabbed());
+}
+
 // ---------------------------------------------------------------------------
 // Keyboard key
 
