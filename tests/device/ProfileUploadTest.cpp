@@ -4,6 +4,7 @@
 #include "DeviceFixture.h"
 #include "ExpectedMouseState.h"
 
+#include "platform/PointerSettings.h"
 #include "profiles/FunctionTemplates.h"
 #include "profiles/ProfileFiles.h"
 
@@ -151,6 +152,28 @@ TEST_F(DeviceFixture, ApplyDuringAResendRunsRightAfterIt) {
     };
     ASSERT_TRUE(RunUntil([&] { return buttonCommands() == 20; }));
     EXPECT_EQ(nested, ApplyResult::Deferred);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(DeviceFixture, ApplySetsThePointerSettingsThatAreInRange) {
+    std::unique_ptr<PointerSettings> pointer =
+        CreateFilePointerSettings(home.filePath("pointer-settings.ini"));
+    link->upload.SetPointerSettings(pointer.get());
+    const int wheelBefore = pointer->WheelLines().value_or(-1);
+    ProfileRecord& p = store.Shown();
+    p.SetPointerSpeed(15);
+    p.SetDoubleClickTime(300);
+    p.SetWheelLines(25); // out of range: left as it is
+    p.SetPointerPrecision(1);
+    ASSERT_EQ(link->ApplyProfile(), ApplyResult::Sent);
+    EXPECT_EQ(pointer->Speed(), 15);
+    EXPECT_EQ(pointer->DoubleClickTime(), 300);
+    EXPECT_EQ(pointer->WheelLines().value_or(-1), wheelBefore);
+    ASSERT_TRUE(pointer->Acceleration().has_value());
+    EXPECT_NE(pointer->Acceleration()->acceleration, 0);
 }
 
 } // namespace
