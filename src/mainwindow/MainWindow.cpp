@@ -23,6 +23,10 @@
 #include "dialogs/MessageBox.h"
 #define HALVORN_HAVE_SKINNED_MESSAGE_BOX 1
 #endif
+#if __has_include("dialogs/MenuSkin.h")
+#include "dialogs/MenuSkin.h"
+#define HALVORN_HAVE_SKINNED_MENUS 1
+#endif
 
 #include <QAction>
 #include <QApplication>
@@ -62,6 +66,23 @@ int SkinCharset() {
         break;
     }
     return 1;
+}
+
+// The language menu's item names, by list.
+QString LanguageItemName(LanguageList list) {
+    switch (list) {
+    case LanguageList::English:
+        return QStringLiteral("LanguageEng");
+    case LanguageList::SimplifiedChinese:
+        return QStringLiteral("LanguageChS");
+    case LanguageList::TraditionalChinese:
+        return QStringLiteral("LanguageChT");
+    case LanguageList::German:
+        return QStringLiteral("LanguageRussian");
+    case LanguageList::Turkish:
+        return QStringLiteral("LanguageTurkey");
+    }
+    return {};
 }
 
 } // namespace
@@ -106,8 +127,17 @@ TForm1::TForm1(const MainWindowServices& services, QWidget* parent)
             return QString();
         return dialog.selectedFiles().constFirst();
     };
+#ifdef HALVORN_HAVE_SKINNED_MENUS
+    // Menus in the program's colours; where the screen cannot be copied
+    // (Wayland) this fails and MenuItemMeasure sizes the plain menus.
+    InstallMenuSkin(MenuSkinSettings{});
+#endif
     ExecPopup = [](QMenu& menu, const QPoint& screenPos) {
+#ifdef HALVORN_HAVE_SKINNED_MENUS
+        return PopupMenu(menu, screenPos);
+#else
         return menu.exec(screenPos);
+#endif
     };
     OpenAddress = [](const QString& address) {
         return ShellOpenUrl(address);
@@ -236,6 +266,9 @@ void TForm1::RequestExit() {
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
+#ifdef HALVORN_HAVE_SKINNED_MESSAGE_BOX
+    CloseMessageBox(); // a question left open must not outlive the window it asks about
+#endif
     if (!exitRequested_) {
         // Closing only hides the window; the program lives on in the tray.
         hide();
@@ -427,7 +460,8 @@ void TForm1::MainSkinEvent(TSkin&, TSkinButton& control) {
     case items::CmdLanguage:
         if (mainSkin_)
             if (const TSkinButton* language = mainSkin_->FindButton(items::Language))
-                PopupAtItem(*languageMenu_, *mainSkin_, *language, false);
+                if (QAction* chosen = PopupAtItem(*languageMenu_, *mainSkin_, *language, false))
+                    LanguageMenuClick(chosen);
         ReleaseSkins();
         break;
     default: // Create, Edit, the placeholders: no action
@@ -480,11 +514,17 @@ void TForm1::BuildMenus() {
     languageMenu_->setObjectName(QStringLiteral("TntPopupMenuLanguage"));
     for (const OfferedLanguage& language : OfferedLanguages()) {
         QAction* action = languageMenu_->addAction(language.name);
+        action->setObjectName(LanguageItemName(language.list));
         action->setData(language.settingValue);
     }
 
     // Every item of both menus takes its size from MenuItemMeasure.
+    // The skinned menus size their items themselves when they are in force.
     auto* style = new MenuItemStyle([this](bool separator, int& width, int& height) {
+#ifdef HALVORN_HAVE_SKINNED_MENUS
+        if (MenuSkinActive())
+            return;
+#endif
         MenuItemMeasure(separator, width, height);
     });
     style->setParent(functionMenu_.get());

@@ -484,11 +484,15 @@ TEST_F(MainWindowTest, ChoosingTurkishSwitchesEveryCaptionAndIsStored) {
     EXPECT_FALSE(QFileInfo::exists(homePath + QStringLiteral("config.ini")));
 }
 
-TEST_F(MainWindowTest, LanguageButtonOpensTheMenuBelowItself) {
+TEST_F(MainWindowTest, LanguageButtonOpensTheMenuAndSwitches) {
     MakeWindow();
+    popupChoice = QStringLiteral("LanguageTurkey");
     Click(Frame(), "Language");
     EXPECT_EQ(popups, 1);
-    ASSERT_EQ(visibleAtPopup.size(), 2u);
+    EXPECT_EQ(visibleAtPopup, (std::vector<QString>{"LanguageEng", "LanguageTurkey"}));
+    EXPECT_EQ(Settings().language, LanguageSettingTurkish);
+    EXPECT_EQ(Caption(ButtonPage(), "Btn2"),
+              LanguageTextOf(LanguageList::Turkish, Lang::RightClick));
 }
 
 // ---------------------------------------------------------------------------
