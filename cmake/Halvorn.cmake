@@ -2,8 +2,10 @@
 # sanitizers are the same everywhere.
 
 function(halvorn_target_options target)
-    target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wshadow=local
-                                             -Wnon-virtual-dtor -Wcast-align)
+    target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wnon-virtual-dtor
+                                             -Wcast-align
+                                             $<$<CXX_COMPILER_ID:GNU>:-Wshadow=local>
+                                             $<$<CXX_COMPILER_ID:Clang>:-Wshadow>)
     if(HALVORN_WERROR)
         target_compile_options(${target} PRIVATE -Werror)
     endif()
