@@ -5,8 +5,10 @@
 #include "app/SimulatedMouse.h"
 #include "app/SingleInstance.h"
 #include "app/TrayIcon.h"
+#include "dialogs/MessageBox.h"
 #include "mainwindow/MainWindow.h"
 #include "platform/HidController.h"
+#include "platform/PointerSettings.h"
 #include "settings/Languages.h"
 #include "settings/Paths.h"
 #include "settings/Settings.h"
@@ -48,7 +50,10 @@ Application::~Application() {
     instance_.StopListening();
     simControl_.reset();
     simPanel_.reset();
+    SetMessageBoxWindow(nullptr);
+    formHint_.reset();
     form_.reset();
+    pointer_.reset();
     hid_.reset();
     sim_.reset();
     instance_.Release();
@@ -75,11 +80,18 @@ bool Application::Start(int& exitCode) {
         hid_ = CreateHidController();
     }
 
+    // The desktop's pointer settings, or a file of our own where the desktop
+    // offers none. A simulated run never changes the real desktop's pointer.
+    const QString pointerFile = HomeFolder() + QStringLiteral("pointer-settings.ini");
+    pointer_ = commandLine_.simulate ? CreateFilePointerSettings(pointerFile)
+                                     : CreatePointerSettings(pointerFile);
+
     tray_ = std::make_unique<TrayIcon>(Folders().data);
     QApplication::setWindowIcon(tray_->PluggedIcon());
 
     MainWindowServices services;
     services.hid = sim_ ? static_cast<HidController*>(&sim_->Controller()) : hid_.get();
+    services.pointer = pointer_.get();
     services.programFolder = ProgramFolder();
     services.skinsFolder = SkinsFolder();
     services.homeFolder = HomeFolder();

@@ -12,11 +12,13 @@
 namespace halvorn {
 
 class HidController;
+class PointerSettings;
 class SimControlServer;
 class SimPanel;
 class SimulatedMouse;
 class SingleInstance;
 class TForm1;
+class TFormHint;
 class TrayIcon;
 
 // The title every instance and window of the program goes by.
@@ -46,11 +48,13 @@ private:
     CommandLine commandLine_;
     SingleInstance& instance_;
     std::unique_ptr<HidController> hid_;
+    std::unique_ptr<PointerSettings> pointer_;
     std::unique_ptr<SimulatedMouse> sim_;
     std::unique_ptr<SimControlServer> simControl_;
     std::unique_ptr<SimPanel> simPanel_;
     std::unique_ptr<TrayIcon> tray_;
     std::unique_ptr<TForm1> form_;
+    std::unique_ptr<TFormHint> formHint_;
 };
 
 } // namespace halvorn

@@ -14,13 +14,14 @@ struct CommandLine {
     // "Hide": the first arrival of the receiver keeps the window hidden.
     bool hide = false;
 
-    bool simulate = false;  // --simulate: the simulated mouse instead of a receiver
-    QString home;           // --home DIR: the writable folder
-    QString deviceLog;      // --device-log FILE: the report log of the simulated mouse
-    QString simControl;     // --sim-control PATH: socket taking simulated-mouse actions
-    bool help = false;      // --help
-    QStringList parameters; // everything that is not one of our options
-    QString error;          // set when an option lacks its value or is unknown
+    bool simulate = false;     // --simulate: the simulated mouse instead of a receiver
+    bool simUnplugged = false; // --sim-unplugged: its receiver starts unplugged
+    QString home;              // --home DIR: the writable folder
+    QString deviceLog;         // --device-log FILE: the report log of the simulated mouse
+    QString simControl;        // --sim-control PATH: socket taking simulated-mouse actions
+    bool help = false;         // --help
+    QStringList parameters;    // everything that is not one of our options
+    QString error;             // set when an option lacks its value or is unknown
 
     bool Ok() const { return error.isEmpty(); }
 };
