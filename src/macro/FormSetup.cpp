@@ -280,8 +280,12 @@ void TFormSetup::EndDialog(int result) {
         SetRecording(false, false);
     recording_ = false;
     SetKeyCapture(false, true);
-    if (type_ == adtMacroManager && skin_ && editMacroName_->isHidden())
+    if (type_ == adtMacroManager && skin_) {
+        // A name still being typed is dropped with the dialog; the next
+        // opening finds every control enabled.
+        editMacroName_->hide();
         SetEditorEnabled(true, true);
+    }
     modalResult_ = result;
     if (loop_)
         loop_->quit();

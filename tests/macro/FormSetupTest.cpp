@@ -371,6 +371,15 @@ TEST_F(FormSetupTest, NameFieldTakesFifteenCharacters) {
     form->NameField()->setFocus();
     form->NameField()->insert(QStringLiteral("abcdefghijklmnopq"));
     EXPECT_EQ(form->NameField()->text(), "abcdefghijklmno");
+
+    // Cancel while naming: the next opening has every control enabled.
+    ButtonSlot unused;
+    EXPECT_EQ(Finish(QStringLiteral("BUTTON_CANCEL"), unused), ResultCancel);
+    Open(adtMacroManager, slot);
+    EXPECT_TRUE(form->NameField()->isHidden());
+    EXPECT_TRUE(form->EventList()->isEnabled());
+    EXPECT_TRUE(form->MacroList()->isEnabled());
+    EXPECT_TRUE(Enabled(QStringLiteral("BUTTON_OK")));
 }
 
 TEST_F(FormSetupTest, DeleteAsksAndKeepsASelection) {
