@@ -86,7 +86,7 @@ int RunBox(TFormHint& box, const QString& file, const std::function<void()>& whi
     QTimer::singleShot(0, &box, [&] {
         ran = true;
         whileOpen();
-        if (box.IsShowing()) {
+        if (box.isVisible()) {
             QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
             QCoreApplication::sendEvent(&box, &escape);
         }

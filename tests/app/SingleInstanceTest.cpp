@@ -1,0 +1,250 @@
+#include "TestSupport.h"
+
+#include "app/SingleInstance.h"
+#include "platform/InstanceChannel.h"
+#include "platform/InstanceLock.h"
+#include "platform/ProcessHandle.h"
+
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace halvorn {
+namespace {
+
+using test::PrivateFolder;
+using test::WaitUntil;
+
+TEST(InstanceLock, OneHolderAtATimeAndFreedOnRelease) {
+    PrivateFolder folder;
+    const QString path = folder.Path() + QStringLiteral("lock");
+    {
+        InstanceLock first(path);
+        ASSERT_EQ(first.State(), InstanceLock::Status::Acquired);
+        InstanceLock second(path);
+        EXPECT_EQ(second.State(), InstanceLock::Status::HeldByOther);
+    }
+    InstanceLock again(path);
+    EXPECT_EQ(again.State(), InstanceLock::Status::Acquired);
+    EXPECT_EQ(QFile::permissions(path) &
+                  (QFile::ReadOther | QFile::WriteOther | QFile::ReadGroup | QFile::WriteGroup),
+              QFile::Permissions());
+    InstanceLock unreachable(folder.Path() + QStringLiteral("missing/lock"));
+    EXPECT_EQ(unreachable.State(), InstanceLock::Status::Failed);
+}
+
+TEST(InstanceMessage, OnlyKnownCodesWithBothTagsDecode) {
+    unsigned char bytes[kInstanceMessageSize];
+    InstanceMessage decoded{};
+    for (InstanceMessage message : {InstanceMessage::End, InstanceMessage::Show}) {
+        EncodeInstanceMessage(message, bytes);
+        ASSERT_TRUE(DecodeInstanceMessage(bytes, decoded));
+        EXPECT_EQ(decoded, message);
+    }
+    // Each byte changed on its own spoils the message.
+    for (int i = 0; i < kInstanceMessageSize; ++i) {
+        EncodeInstanceMessage(InstanceMessage::End, bytes);
+        bytes[i] ^= 0x01;
+        EXPECT_FALSE(DecodeInstanceMessage(bytes, decoded)) << "byte " << i;
+    }
+}
+
+struct Received {
+    std::vector<InstanceMessage> messages;
+    void Attach(InstanceServer& server) {
+        QObject::connect(&server, &InstanceServer::MessageReceived,
+                         [this](InstanceMessage m) { messages.push_back(m); });
+    }
+};
+
+TEST(InstanceChannel, MessagesReachTheListenerAndTheClientLearnsItsPid) {
+    test::App();
+    PrivateFolder folder;
+    const QString path = InstanceSocketPath(folder.Path());
+    // A socket left behind by a crashed instance is replaced.
+    {
+        const int stale = socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        const QByteArray encoded = QFile::encodeName(path);
+        std::memcpy(address.sun_path, encoded.constData(), static_cast<size_t>(encoded.size()));
+        ASSERT_EQ(bind(stale, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+        close(stale);
+    }
+    InstanceServer server;
+    Received received;
+    received.Attach(server);
+    ASSERT_TRUE(server.Listen(path)) << server.Error().toStdString();
+    struct stat st {};
+    ASSERT_EQ(stat(QFile::encodeName(path).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+
+    InstanceClient client;
+    ASSERT_TRUE(client.Connect(path));
+    EXPECT_EQ(client.PeerPid(), getpid());
+    ASSERT_TRUE(client.Send(InstanceMessage::Show));
+    ASSERT_TRUE(WaitUntil([&] { return !received.messages.empty(); }));
+    EXPECT_EQ(received.messages.front(), InstanceMessage::Show);
+    EXPECT_TRUE(client.WaitForHangUp(1000));
+}
+
+TEST(InstanceChannel, GarbageAndSilentPeersAreDroppedWithoutEffect) {
+    test::App();
+    PrivateFolder folder;
+    const QString path = InstanceSocketPath(folder.Path());
+    InstanceServer server;
+    Received received;
+    received.Attach(server);
+    ASSERT_TRUE(server.Listen(path));
+
+    const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const QByteArray encoded = QFile::encodeName(path);
+    std::memcpy(address.sun_path, encoded.constData(), static_cast<size_t>(encoded.size()));
+    ASSERT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    const char garbage[] = "GET / HTTP/1.0\r\n";
+    ASSERT_GT(write(fd, garbage, sizeof garbage - 1), 0);
+    InstanceClient silent;
+    ASSERT_TRUE(silent.Connect(path)); // says nothing; dropped after the idle limit
+    InstanceClient half;
+    ASSERT_TRUE(half.Connect(path));
+
+    char byte = 0;
+    EXPECT_TRUE(WaitUntil([&] { return recv(fd, &byte, 1, MSG_DONTWAIT) == 0; }, 3000));
+    EXPECT_TRUE(WaitUntil([&] { return silent.WaitForHangUp(0); }, 4000));
+    EXPECT_TRUE(received.messages.empty());
+    close(fd);
+
+    // The listener still serves after all that.
+    InstanceClient good;
+    ASSERT_TRUE(good.Connect(path));
+    ASSERT_TRUE(good.Send(InstanceMessage::End));
+    ASSERT_TRUE(WaitUntil([&] { return !received.messages.empty(); }));
+    EXPECT_EQ(received.messages.front(), InstanceMessage::End);
+}
+
+TEST(SingleInstance, SecondStartSignalsShowAndEndModeAloneEndsAtOnce) {
+    test::App();
+    PrivateFolder folder;
+    std::vector<QString> lines;
+    auto collect = [&](const QString& line) {
+        lines.push_back(line);
+    };
+
+    SingleInstance lone(folder.Path());
+    EXPECT_EQ(lone.Start(true, collect), SingleInstance::Outcome::Done);
+    EXPECT_EQ(lone.Server(), nullptr);
+    lone.Release();
+
+    SingleInstance first(folder.Path());
+    ASSERT_EQ(first.Start(false, collect), SingleInstance::Outcome::Run);
+    ASSERT_NE(first.Server(), nullptr);
+    Received received;
+    received.Attach(*first.Server());
+
+    SingleInstance second(folder.Path());
+    EXPECT_EQ(second.Start(false, collect), SingleInstance::Outcome::Done);
+    ASSERT_TRUE(WaitUntil([&] { return !received.messages.empty(); }));
+    EXPECT_EQ(received.messages, std::vector<InstanceMessage>{InstanceMessage::Show});
+    EXPECT_TRUE(lines.empty());
+
+    // Without a listener (the first one still starting) a second start ends quietly.
+    first.StopListening();
+    SingleInstance third(folder.Path());
+    EXPECT_EQ(third.Start(false, collect), SingleInstance::Outcome::Done);
+    EXPECT_TRUE(lines.empty());
+}
+
+// A stand-in for a running instance in another process: holds the lock,
+// listens, and on the first message either ends or ignores it.
+pid_t ForkInstance(const QString& folder, bool endsOnMessage) {
+    int ready[2];
+    if (pipe(ready) != 0) {
+        return -1;
+    }
+    const QByteArray lockPath =
+        QFile::encodeName(folder + QLatin1String(kInstanceName) + QLatin1String(".lock"));
+    const QByteArray socketPath = QFile::encodeName(InstanceSocketPath(folder));
+    const pid_t pid = fork();
+    if (pid == 0) {
+        // Only system calls after fork: the test process has threads.
+        const int lockFd = open(lockPath.constData(), O_RDWR | O_CREAT, 0600);
+        if (lockFd < 0 || flock(lockFd, LOCK_EX | LOCK_NB) != 0) {
+            _exit(4);
+        }
+        const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::memcpy(address.sun_path, socketPath.constData(),
+                    static_cast<size_t>(socketPath.size()));
+        if (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+            listen(fd, 4) != 0) {
+            _exit(3);
+        }
+        char c = 1;
+        (void)!write(ready[1], &c, 1);
+        const int peer = accept(fd, nullptr, nullptr);
+        char bytes[kInstanceMessageSize];
+        (void)!read(peer, bytes, sizeof bytes);
+        if (endsOnMessage) {
+            _exit(0);
+        }
+        for (;;) {
+            pause();
+        }
+    }
+    close(ready[1]);
+    char c = 0;
+    (void)!read(ready[0], &c, 1);
+    close(ready[0]);
+    return pid;
+}
+
+TEST(SingleInstance, EndModeWaitsForTheOldProcessAndEndsItWhenItHangs) {
+    struct Case {
+        bool endsOnMessage;
+        const char* line;
+        int signal;
+    };
+    for (const Case& c : {Case{true, "RuxWindow_IsProcessExist---return WAIT_OBJECT_0", 0},
+                          Case{false, "RuxWindow_IsProcessExist---return WAIT_TIMEOUT", SIGKILL}}) {
+        PrivateFolder folder;
+        const pid_t pid = ForkInstance(folder.Path(), c.endsOnMessage);
+        ASSERT_GT(pid, 0);
+        std::vector<QString> lines;
+        SingleInstance second(folder.Path());
+        EXPECT_EQ(second.Start(true, [&](const QString& l) { lines.push_back(l); }),
+                  SingleInstance::Outcome::Done);
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        EXPECT_EQ(lines, std::vector<QString>{QString::fromLatin1(c.line)});
+        if (c.signal != 0) {
+            EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.signal);
+        } else {
+            EXPECT_TRUE(WIFEXITED(status));
+        }
+    }
+}
+
+TEST(ProcessHandle, AProcessGoneBeforeTheHandleCountsAsEnded) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+        _exit(0);
+    }
+    ASSERT_EQ(waitpid(pid, nullptr, 0), pid);
+    ProcessHandle handle(pid);
+    EXPECT_EQ(handle.Wait(10), ProcessHandle::WaitResult::Ended);
+}
+
+} // namespace
+} // namespace halvorn
