@@ -44,7 +44,8 @@ TEST(SimulatedMouse, ControlLinesAndTheirReplies) {
         {"state", "ok {"},
         {"", "error"},
         {"unplug now please", "error"},
-        {"rm -rf /", "error unknown command"},
+        {"rm -rf /", "error"},
+        {"reboot", "error unknown command"},
     };
     for (const Step& step : steps) {
         const QString reply = mouse.Execute(QString::fromLatin1(step.line));
