@@ -1,5 +1,8 @@
 #!/usr/bin/env python3
-"""End-to-end cases of the assignment dialogs: a key combination typed into
+"""Not yet registered (the file name keeps it out of CTest): the combo case
+does not yet see its combination in the simulated mouse under Xvfb.
+
+End-to-end cases of the assignment dialogs: a key combination typed into
 the combo-key dialog and a macro recorded in the macro manager reach the
 simulated mouse through Apply."""
 
