@@ -206,7 +206,10 @@ class Program:
         return self.proc.poll() is None
 
     def stderr(self):
-        self.stderr_file.flush()
+        # The file is closed once the program was stopped; what it wrote is
+        # on disk by then.
+        if not self.stderr_file.closed:
+            self.stderr_file.flush()
         with open(self.stderr_path) as f:
             return f.read()
 
