@@ -227,7 +227,9 @@ TEST_F(MainWindowTest, ChoosingAFunctionReplacesTheRecordAndKeepsTheDetails) {
 
 TEST_F(MainWindowTest, DialogEntriesStartFromTheSlotOrTheTemplate) {
     MakeWindow();
-    // Without the assignment dialog the entries change nothing.
+    // Without the assignment dialog the entries change nothing. The window
+    // wires the real, modal dialog; take it out so nothing waits for a user.
+    form->RunAssignmentDialog = nullptr;
     const ButtonSlot before = Shown().Button(5);
     popupChoice = QStringLiteral("HotKey");
     Click(ButtonPage(), "Btn6");
