@@ -54,3 +54,16 @@ function(halvorn_add_fuzzer name)
     target_link_options(${name} PRIVATE -fsanitize=fuzzer)
     set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz)
 endfunction()
+
+# Adds every subfolder of the current folder that has a CMakeLists.txt, in
+# name order: bench/, fuzz/ and tools/ each hold one subfolder per part.
+function(halvorn_add_subfolders)
+    file(GLOB _subdirs LIST_DIRECTORIES true RELATIVE ${CMAKE_CURRENT_SOURCE_DIR}
+         ${CMAKE_CURRENT_SOURCE_DIR}/*)
+    list(SORT _subdirs)
+    foreach(_dir IN LISTS _subdirs)
+        if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${_dir}/CMakeLists.txt)
+            add_subdirectory(${_dir})
+        endif()
+    endforeach()
+endfunction()
