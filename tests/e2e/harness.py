@@ -147,7 +147,8 @@ class Display:
         if visible:
             args.append("--onlyvisible")
         if pid is not None:
-            args += ["--pid", str(pid)]
+            # xdotool matches any one condition unless told to match all.
+            args += ["--all", "--pid", str(pid)]
         args += ["--name", name]
         out = self.xdotool(*args, check=False)
         return [int(w) for w in out.split()] if out else []
