@@ -107,18 +107,18 @@ struct DeviceSession {
 // A fault of the simulated mouse: silent, never-confirm, or NAME=K with the
 // command number K (from 1) for no-echo, wrong-echo, late-echo, malformed-echo
 // and unplug.
-bool ApplyFault(const QString& spec, SimFaults& faults) {
-    if (spec == u"silent") {
+bool ApplyFault(const QString& fault, SimFaults& faults) {
+    if (fault == u"silent") {
         faults.silent = true;
         return true;
     }
-    if (spec == u"never-confirm") {
+    if (fault == u"never-confirm") {
         faults.neverConfirm = true;
         return true;
     }
-    const QString name = spec.section(u'=', 0, 0);
+    const QString name = fault.section(u'=', 0, 0);
     bool ok = false;
-    const int k = spec.section(u'=', 1).toInt(&ok);
+    const int k = fault.section(u'=', 1).toInt(&ok);
     if (!ok || k < 1)
         return false;
     if (name == u"no-echo")
