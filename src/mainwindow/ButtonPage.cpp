@@ -12,10 +12,7 @@
 #include "settings/Languages.h"
 #include "skin/Skin.h"
 
-#if __has_include("dialogs/MenuSkin.h")
 #include "dialogs/MenuSkin.h"
-#define HALVORN_HAVE_SKINNED_MENUS 1
-#endif
 
 #include <QAction>
 #include <QMenu>
@@ -220,9 +217,7 @@ QAction* TForm1::PopupAtItem(QMenu& menu, TSkin& skin, const TSkinButton& contro
     const QPoint screen = mapToGlobal(origin + local);
     if (!ExecPopup)
         return nullptr;
-#ifdef HALVORN_HAVE_SKINNED_MENUS
     SetMenuMinWidth(rect.Width()); // the skinned menu opens as wide as the item
-#endif
     return ExecPopup(menu, screen);
 }
 

@@ -17,16 +17,8 @@
 #include "skin/Skin.h"
 #include "skinhost/SkinHostWidget.h"
 
-// The skinned message box lands with the dialogs; until then a plain
-// question box stands in.
-#if __has_include("dialogs/MessageBox.h")
-#include "dialogs/MessageBox.h"
-#define HALVORN_HAVE_SKINNED_MESSAGE_BOX 1
-#endif
-#if __has_include("dialogs/MenuSkin.h")
 #include "dialogs/MenuSkin.h"
-#define HALVORN_HAVE_SKINNED_MENUS 1
-#endif
+#include "dialogs/MessageBox.h"
 
 #include <QAction>
 #include <QApplication>
@@ -35,7 +27,6 @@
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QMenu>
-#include <QMessageBox>
 #include <QScreen>
 
 #include <map>
@@ -100,17 +91,10 @@ TForm1::TForm1(const MainWindowServices& services, QWidget* parent)
     ChooseLanguageList(Settings().language);
     BuildMenus();
 
-#ifdef HALVORN_HAVE_SKINNED_MESSAGE_BOX
     MessageBox = [](const QString& skin, const QString& message, const QString& title,
                     const QString& second) {
         return ShowMessageBox(skin, message, title, second);
     };
-#else
-    MessageBox = [this](const QString&, const QString& message, const QString& title,
-                        const QString&) {
-        return QMessageBox::question(this, title, message) == QMessageBox::Yes ? 1 : 2;
-    };
-#endif
     ColourDialog = [this](const QColor& initial) -> std::optional<QColor> {
         const QColor colour = QColorDialog::getColor(initial, this);
         if (!colour.isValid())
@@ -127,17 +111,11 @@ TForm1::TForm1(const MainWindowServices& services, QWidget* parent)
             return QString();
         return dialog.selectedFiles().constFirst();
     };
-#ifdef HALVORN_HAVE_SKINNED_MENUS
     // Menus in the program's colours; where the screen cannot be copied
     // (Wayland) this fails and MenuItemMeasure sizes the plain menus.
     InstallMenuSkin(MenuSkinSettings{});
-#endif
     ExecPopup = [](QMenu& menu, const QPoint& screenPos) {
-#ifdef HALVORN_HAVE_SKINNED_MENUS
         return PopupMenu(menu, screenPos);
-#else
-        return menu.exec(screenPos);
-#endif
     };
     OpenAddress = [](const QString& address) {
         return ShellOpenUrl(address);
@@ -266,9 +244,7 @@ void TForm1::RequestExit() {
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
-#ifdef HALVORN_HAVE_SKINNED_MESSAGE_BOX
     CloseMessageBox(); // a question left open must not outlive the window it asks about
-#endif
     if (!exitRequested_) {
         // Closing only hides the window; the program lives on in the tray.
         hide();
@@ -521,10 +497,8 @@ void TForm1::BuildMenus() {
     // Every item of both menus takes its size from MenuItemMeasure.
     // The skinned menus size their items themselves when they are in force.
     auto* style = new MenuItemStyle([this](bool separator, int& width, int& height) {
-#ifdef HALVORN_HAVE_SKINNED_MENUS
         if (MenuSkinActive())
             return;
-#endif
         MenuItemMeasure(separator, width, height);
     });
     style->setParent(functionMenu_.get());
