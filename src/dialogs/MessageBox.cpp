@@ -128,6 +128,11 @@ int TFormHint::ShowMessageBox(const QString& descriptionFile, const QString& mes
     showing_ = true;
     result = exec() == kMessageBoxOk ? kMessageBoxOk : kMessageBoxCancel;
     showing_ = false;
+    // The window the box stood over gets the focus back, as the owner of a
+    // closed modal box does; without a window manager nobody else would.
+    if (centreOver_ && centreOver_->isVisible()) {
+        centreOver_->activateWindow();
+    }
     skin_.reset();
     return result;
 }

@@ -64,7 +64,7 @@ int SkinHostWidget::SetOwnerShape(const std::optional<QRegion>& shape) {
 }
 
 bool SkinHostWidget::OwnerIsForeground() const {
-    return window()->isActiveWindow();
+    return window()->isActiveWindow() || pressActivates_;
 }
 
 void SkinHostWidget::MoveOwnerBy(QPoint delta) {
@@ -121,6 +121,12 @@ void SkinHostWidget::Forward(QMouseEvent* event) {
 }
 
 void SkinHostWidget::mousePressEvent(QMouseEvent* event) {
+    // A window left inactive (a modal box closed without a window manager
+    // handing the focus back, say) would otherwise swallow this click.
+    if (event->button() == Qt::LeftButton && !window()->isActiveWindow()) {
+        pressActivates_ = true;
+        window()->activateWindow();
+    }
     Forward(event);
 }
 void SkinHostWidget::mouseMoveEvent(QMouseEvent* event) {
@@ -128,6 +134,9 @@ void SkinHostWidget::mouseMoveEvent(QMouseEvent* event) {
 }
 void SkinHostWidget::mouseReleaseEvent(QMouseEvent* event) {
     Forward(event);
+    if (!(event->buttons() & Qt::LeftButton)) {
+        pressActivates_ = false;
+    }
 }
 
 } // namespace halvorn

@@ -47,6 +47,10 @@ private:
     // The button state of the pointer event being handled, if any.
     bool inEvent_ = false;
     Qt::MouseButtons eventButtons_;
+    // A press on an inactive window activates it, as a click does on any
+    // desktop; until the window manager confirms the activation, the held
+    // press already counts as made on the foreground window.
+    bool pressActivates_ = false;
 };
 
 } // namespace halvorn

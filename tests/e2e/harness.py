@@ -159,8 +159,20 @@ class Display:
         values = dict(line.split("=", 1) for line in out.splitlines() if "=" in line)
         return (int(values["X"]), int(values["Y"]), int(values["WIDTH"]), int(values["HEIGHT"]))
 
+    def pointer(self):
+        """(x, y) of the pointer on the screen."""
+        out = self.xdotool("getmouselocation", "--shell")
+        values = dict(line.split("=", 1) for line in out.splitlines() if "=" in line)
+        return int(values["X"]), int(values["Y"])
+
+    def move(self, x, y):
+        # "mousemove --sync" waits for a motion event, so it would wait for
+        # ever when the pointer is already there.
+        if self.pointer() != (x, y):
+            self.xdotool("mousemove", "--sync", str(x), str(y))
+
     def click(self, x, y, button=1, repeat=1):
-        self.xdotool("mousemove", "--sync", str(x), str(y))
+        self.move(x, y)
         self.xdotool("click", "--repeat", str(repeat), "--delay", "80", str(button))
 
     def click_in(self, window, x, y, **kw):
@@ -171,8 +183,26 @@ class Display:
         """The tray host's window, or None without one."""
         if self.tray is None:
             return None
-        ids = self.xdotool("search", "--class", "trayer", check=False).split()
-        return int(ids[0]) if ids else None
+        # trayer owns a small leader window besides its panel: the panel is
+        # the largest of its windows.
+        ids = [int(w) for w in self.xdotool("search", "--class", "trayer", check=False).split()]
+        if not ids:
+            return None
+
+        def area(window):
+            _, _, w, h = self.geometry(window)
+            return w * h
+        return max(ids, key=area)
+
+    def in_tray(self, window):
+        """Whether a window lies inside the tray host (the tray icon is a
+        window of the program, embedded there)."""
+        tray = self.tray_window()
+        if tray is None:
+            return False
+        tx, ty, tw, th = self.geometry(tray)
+        x, y, w, h = self.geometry(window)
+        return tx <= x and ty <= y and x + w <= tx + tw and y + h <= ty + th
 
     def close(self):
         for proc in (self.tray, self.xvfb):

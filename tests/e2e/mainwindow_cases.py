@@ -35,11 +35,21 @@ def function_index(record, button):
 
 
 def other_windows(s, program, main):
-    """Visible windows of the program other than the main window and the
-    virtual mouse panel: message boxes and popup menus."""
+    """Visible windows of the program other than the main window, the
+    virtual mouse panel and the tray icon: message boxes, popup menus and
+    file dialogs."""
     panel = set(s.display.windows(f"^{harness.PANEL_TITLE}$", pid=program.pid))
     every = s.display.windows(".*", pid=program.pid)
-    return [w for w in every if w != main and w not in panel]
+    return [w for w in every if w != main and w not in panel and not s.display.in_tray(w)]
+
+
+def upload_done(s, since=0):
+    """Whether an Apply that started after log line `since` has finished:
+    the settings went out and the mouse confirmed them. The user interface
+    stays locked until then, so clicks before it are ignored."""
+    lines = s.device_log_lines()[since:]
+    sent = [i for i, line in enumerate(lines) if line.startswith("out 05 b2")]
+    return bool(sent) and any(line.startswith("in 05 62") for line in lines[sent[0]:])
 
 
 def wait_box(s, program, main):
@@ -101,6 +111,7 @@ def reset_cancel_and_ok(s):
     s.click_page(main, BUTTON_PAGE_SKIN, "1000Hz")
     s.click_frame(main, "BUTTON_APPLY")
     wait_for(lambda: read_profile(s, 0)[REPORT_RATE] == 8, 10, what="the applied report rate")
+    wait_for(lambda: upload_done(s), 20, what="the upload to end")
     sent = len(s.device_log_lines())
 
     s.click_frame(main, "Reset")

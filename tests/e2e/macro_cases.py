@@ -1,10 +1,8 @@
 #!/usr/bin/env python3
-"""Not yet registered (the file name keeps it out of CTest): the combo case
-does not yet see its combination in the simulated mouse under Xvfb.
-
-End-to-end cases of the assignment dialogs: a key combination typed into
+"""End-to-end cases of the assignment dialogs: a key combination typed into
 the combo-key dialog and a macro recorded in the macro manager reach the
-simulated mouse through Apply."""
+simulated mouse through Apply. The manager's OK gives the button the macro
+selected in it (the menu's own macro-select entry is kept hidden)."""
 
 import json
 import os
@@ -26,7 +24,7 @@ MENU_COMBO_KEY = 7
 DEVICE_L_CTRL = 58
 DEVICE_A = 31
 DEVICE_X = 47
-DEVICE_Y = 21
+DEVICE_Y = 22
 
 
 def open_dialog(s, window, menu_position, title):
