@@ -583,9 +583,9 @@ void TFormSetup::MacroSelectClick(TSkinButton& control) {
     if (control.Name == MacroItem) {
         const SkinRect& r = control.Area.Rect;
         const QPoint screen = imageMain_->mapToGlobal(QPoint(r.left + 1, r.bottom));
-        popupMacro_->setMinimumWidth(r.right - r.left);
-        QAction* chosen = services_.ExecPopup ? services_.ExecPopup(*popupMacro_, screen)
-                                              : popupMacro_->exec(screen);
+        QAction* chosen = services_.ExecPopup
+                              ? services_.ExecPopup(*popupMacro_, screen, r.right - r.left)
+                              : popupMacro_->exec(screen);
         if (chosen)
             MacroChosen(chosen);
         return;

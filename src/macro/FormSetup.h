@@ -42,8 +42,9 @@ struct AssignmentDialogServices {
     std::function<int(const QString& skin, const QString& message, const QString& title,
                       const QString& second)>
         MessageBox;
-    // Runs a popup menu at a screen point; null uses QMenu::exec.
-    std::function<QAction*(QMenu& menu, const QPoint& screenPos)> ExecPopup;
+    // Runs a popup menu at a screen point, opened from a control `itemWidth`
+    // pixels wide, whose width the menu's items take; null uses QMenu::exec.
+    std::function<QAction*(QMenu& menu, const QPoint& screenPos, int itemWidth)> ExecPopup;
 };
 
 // Modal results.

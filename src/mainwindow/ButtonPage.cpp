@@ -16,6 +16,7 @@
 
 #include <QAction>
 #include <QMenu>
+#include <QStyle>
 
 namespace halvorn {
 
@@ -212,13 +213,21 @@ QAction* TForm1::PopupAtItem(QMenu& menu, TSkin& skin, const TSkinButton& contro
     QPoint origin; // where the skin's picture lies in the window
     if (&skin == buttonPageSkin_.get() || &skin == dpiPageSkin_.get())
         origin = pageOrigin_;
-    menuItemWidth_ = rect.Width() - MenuWidthMargin;
+    return PopupAtPoint(menu, mapToGlobal(origin + local), rect.Width());
+}
+
+QAction* TForm1::PopupAtPoint(QMenu& menu, const QPoint& screenPos, int itemWidth) {
+    menuItemWidth_ = itemWidth - MenuWidthMargin;
     menuItemHeight_ = MenuItemHeight;
-    const QPoint screen = mapToGlobal(origin + local);
     if (!ExecPopup)
         return nullptr;
-    SetMenuMinWidth(rect.Width()); // the skinned menu opens as wide as the item
-    return ExecPopup(menu, screen);
+    if (!menuItemStyle_.isNull() && menu.style() != menuItemStyle_.data()) {
+        // A menu of another window (the dialog's macro names): its plain
+        // items take the same sizes as ours.
+        menu.setStyle(menuItemStyle_.data());
+    }
+    SetMenuMinWidth(itemWidth); // the skinned menu opens as wide as the item
+    return ExecPopup(menu, screenPos);
 }
 
 void TForm1::MenuItemMeasure(bool separator, int& width, int& height) const {

@@ -28,6 +28,7 @@
 #include <QGuiApplication>
 #include <QMenu>
 #include <QScreen>
+#include <QStyle>
 
 #include <map>
 #include <ranges>
@@ -130,8 +131,10 @@ TForm1::TForm1(const MainWindowServices& services, QWidget* parent)
                                        const QString& title, const QString& second) {
         return MessageBox ? MessageBox(skin, message, title, second) : 2;
     };
-    dialogServices.ExecPopup = [this](QMenu& menu, const QPoint& screenPos) {
-        return ExecPopup ? ExecPopup(menu, screenPos) : nullptr;
+    // The dialog's macro-name menu opens below its item as the page's menus
+    // do: as wide as the item, skinned or plain.
+    dialogServices.ExecPopup = [this](QMenu& menu, const QPoint& screenPos, int itemWidth) {
+        return PopupAtPoint(menu, screenPos, itemWidth);
     };
     RunAssignmentDialog = MakeAssignmentDialogRunner(std::move(dialogServices));
 
@@ -502,6 +505,7 @@ void TForm1::BuildMenus() {
         MenuItemMeasure(separator, width, height);
     });
     style->setParent(functionMenu_.get());
+    menuItemStyle_ = style;
     functionMenu_->setStyle(style);
     for (QMenu* sub : submenus | std::views::values)
         sub->setStyle(style);

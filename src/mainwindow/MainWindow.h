@@ -7,6 +7,7 @@
 
 #include <QColor>
 #include <QPoint>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
@@ -18,6 +19,7 @@
 
 class QMenu;
 class QAction;
+class QStyle;
 
 namespace halvorn {
 
@@ -141,6 +143,9 @@ public:
     void FunctionMenuClick(QAction* item);
     bool AssignFunction(const FunctionMenuEntry& entry, int button);
     QAction* PopupAtItem(QMenu& menu, TSkin& skin, const TSkinButton& control, bool beside);
+    // The same for a point on the screen below or beside an item `itemWidth`
+    // pixels wide.
+    QAction* PopupAtPoint(QMenu& menu, const QPoint& screenPos, int itemWidth);
     // Item size of the popup menus: the width of the skin item the menu was
     // opened from minus 19, height 19 for everything but separators.
     void MenuItemMeasure(bool separator, int& width, int& height) const;
@@ -223,6 +228,8 @@ private:
 
     std::unique_ptr<QMenu> functionMenu_;
     std::unique_ptr<QMenu> languageMenu_;
+    // The plain menus' item sizes (MenuItemMeasure), owned by the function menu.
+    QPointer<QStyle> menuItemStyle_;
 
     std::unique_ptr<MainWindowDevice> device_;
 };

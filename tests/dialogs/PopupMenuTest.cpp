@@ -1,11 +1,14 @@
 #include "dialogs/MenuSkin.h"
 
 #include "platform/MenuMetrics.h"
+#include "platform/ScreenGrab.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QMenu>
+#include <QPalette>
 #include <QProxyStyle>
+#include <QScreen>
 
 #include <gtest/gtest.h>
 
@@ -285,9 +288,66 @@ TEST(PercentToWeight, ClampsAndScales) {
 
 class Marker : public QProxyStyle {};
 
+// On a real X server: the menu's background comes from the screen itself.
+// A window of one colour fills the screen, so the copy under the menu, its
+// blur and its mix are known to the pixel; a second opening copies again and
+// sees a changed screen.
+TEST(MenuSkinOnScreen, BackgroundIsMixedFromTheScreenUnderTheMenu) {
+    App();
+    if (!ScreenGrabAvailable())
+        GTEST_SKIP() << "no screen to copy (offscreen platform); run under Xvfb";
+    UninstallMenuSkin();
+    ASSERT_TRUE(InstallMenuSkin(MenuSkinSettings{}));
+
+    QWidget backdrop(nullptr, Qt::FramelessWindowHint);
+    backdrop.setAutoFillBackground(true);
+    const auto paintBackdrop = [&backdrop](QColor colour) {
+        QPalette palette = backdrop.palette();
+        palette.setColor(QPalette::Window, colour);
+        backdrop.setPalette(palette);
+        backdrop.repaint();
+        // What reaches the screen is what the copy sees: wait until it shows.
+        for (int i = 0;
+             i < 100 && GrabScreenArea(QRect(150, 150, 1, 1)).pixel(0, 0) != colour.rgb(); ++i) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        }
+    };
+    backdrop.setGeometry(QGuiApplication::primaryScreen()->geometry());
+    backdrop.show();
+    paintBackdrop(QColor(200, 100, 40));
+
+    QMenu menu;
+    menu.addAction(QStringLiteral("Copy"));
+    menu.addAction(QStringLiteral("Paste"));
+    const auto open = [&menu] {
+        MenuCapture capture(menu);
+        menu.popup(QPoint(100, 100));
+        QCoreApplication::processEvents();
+        const QImage shown = menu.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        menu.hide();
+        return shown;
+    };
+
+    const QImage first = open();
+    ASSERT_FALSE(first.isNull());
+    EXPECT_EQ(first.pixel(0, 0), kGreen);
+    EXPECT_EQ(first.pixel(1, first.height() / 2),
+              qRgb(200 * 64 / 256, 100 * 64 / 256, 40 * 64 / 256));
+
+    paintBackdrop(QColor(40, 200, 120));
+    const QImage second = open();
+    ASSERT_FALSE(second.isNull());
+    EXPECT_EQ(second.pixel(1, second.height() / 2),
+              qRgb(40 * 64 / 256, 200 * 64 / 256, 120 * 64 / 256))
+        << "each opening copies the screen afresh";
+    UninstallMenuSkin();
+}
+
 TEST(MenuSkinInstall, WithoutAScreenCopyNothingIsInstalledAndMenusKeepTheirStyle) {
     App();
     UninstallMenuSkin();
+    if (ScreenGrabAvailable())
+        GTEST_SKIP() << "this platform can copy the screen";
     // The test platform has no screen to copy, as on Wayland.
     EXPECT_FALSE(InstallMenuSkin(MenuSkinSettings{}));
     EXPECT_FALSE(MenuSkinActive());

@@ -40,7 +40,7 @@ void FormSetupTest::SetUp() {
         messages.push_back({skin, message});
         return answer;
     };
-    services.ExecPopup = [this](QMenu& menu, const QPoint&) -> QAction* {
+    services.ExecPopup = [this](QMenu& menu, const QPoint&, int) -> QAction* {
         const QList<QAction*> actions = menu.actions();
         return popupChoice >= 0 && popupChoice < actions.size() ? actions[popupChoice] : nullptr;
     };
