@@ -575,9 +575,9 @@ void TSkin::SetButtonImages(const QString& name, const QString& folder, const QS
     b->OwnDown = QImage();
     b->OwnMask = QImage();
     const SkinRect size{0, 0, rect.Width(), rect.Height()};
-    b->OwnNormal = LoadImagePart(folder + normalFile, size);
-    b->OwnOver = LoadImagePart(folder + overFile, size);
-    b->OwnDown = LoadImagePart(folder + downFile, size);
+    b->OwnNormal = OwnPicture(folder + normalFile, size);
+    b->OwnOver = OwnPicture(folder + overFile, size);
+    b->OwnDown = OwnPicture(folder + downFile, size);
     if (b->OwnNormal.isNull() || b->OwnOver.isNull() || b->OwnDown.isNull()) {
         b->OwnNormal = QImage();
         b->OwnOver = QImage();
@@ -585,8 +585,18 @@ void TSkin::SetButtonImages(const QString& name, const QString& folder, const QS
         b->OwnImageRect = SkinRect{};
         return;
     }
-    b->OwnMask = LoadImagePart(folder + maskFile, size);
+    b->OwnMask = OwnPicture(folder + maskFile, size);
     b->OwnImageRect = rect;
+}
+
+QImage TSkin::OwnPicture(const QString& path, const SkinRect& size) {
+    const std::pair<QString, QSize> key{path, QSize(size.Width(), size.Height())};
+    const auto found = ownPictures_.find(key);
+    if (found != ownPictures_.end())
+        return found->second; // shared until someone draws into it
+    QImage picture = LoadImagePart(path, size);
+    ownPictures_.emplace(key, picture);
+    return picture;
 }
 
 void TSkin::TakeImageRect(const QString& name, const QString& otherName) {

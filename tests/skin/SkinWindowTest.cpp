@@ -175,6 +175,33 @@ TEST(SkinWindow, StatePictures) {
     (void)a;
 }
 
+// Controls with pictures of their own, as the button page's areas show the
+// mouse with their button marked: hovering shows the control's own "over"
+// picture in its own rectangle, and a file several controls name is decoded
+// once and shared.
+TEST(SkinWindow, OwnPicturesShowOnHoverAndSharedFilesAreDecodedOnce) {
+    Harness h({"One,10,10,20,20", "Two,50,10,20,20", "Picture,100,0,40,30"});
+    const QString folder = h.files.Folder();
+    test::WriteFile(folder + "plain.bmp", test::EncodeBmp(test::Solid(40, 30, 0x112233)));
+    test::WriteFile(folder + "one.bmp", test::EncodeBmp(test::Solid(40, 30, 0x445566)));
+    test::WriteFile(folder + "two.bmp", test::EncodeBmp(test::Solid(40, 30, 0x778899)));
+    const SkinRect picture{100, 0, 140, 30};
+    h.skin->SetButtonImages("One", folder, "plain.bmp", "one.bmp", "one.bmp", picture, QString());
+    h.skin->SetButtonImages("Two", folder, "plain.bmp", "two.bmp", "two.bmp", picture, QString());
+    const TSkinButton& one = *h.skin->FindButton("One");
+    const TSkinButton& two = *h.skin->FindButton("Two");
+    ASSERT_FALSE(one.OwnNormal.isNull());
+    EXPECT_EQ(one.OwnNormal.constBits(), two.OwnNormal.constBits()) << "one decoded copy";
+    EXPECT_EQ(one.OwnOver.constBits(), one.OwnDown.constBits());
+    EXPECT_NE(one.OwnOver.constBits(), two.OwnOver.constBits());
+
+    h.skin->RepaintAll();
+    h.skin->MouseUpdate(55, 15, true, false);
+    EXPECT_EQ(At(*h.skin, 120, 15), Colour24(0x778899)) << "Two's marked picture";
+    h.skin->MouseUpdate(15, 15, true, false);
+    EXPECT_EQ(At(*h.skin, 120, 15), Colour24(0x445566)) << "One's marked picture";
+}
+
 TEST(SkinWindow, IncrementalPresentOnHoverChange) {
     Harness h(kTwoButtons);
     h.skin->RepaintAll();
