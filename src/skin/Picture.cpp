@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 namespace halvorn {
@@ -192,8 +193,15 @@ void BoxBlur(QImage& image, int radius, int centreWeight) {
     const uint64_t cw = uint64_t(std::max(centreWeight, 0));
     const int w = image.width();
     const int h = image.height();
-    // The pixels as they were: rows leave the window after they were written.
-    const QImage original = image.copy();
+    // Rows leave the window after they were overwritten, so the last
+    // radius + 1 rows are kept as they were, in a ring: the row that leaves
+    // at step y is y - radius - 1, whose slot is the one row y then takes.
+    // (A copy of the whole picture would cost a page fault per 4 KiB.)
+    const size_t ringRows = size_t(radius) + 1;
+    std::vector<QRgb> ring(ringRows * size_t(w));
+    auto ringRow = [&](int row) {
+        return ring.data() + size_t(row) % ringRows * size_t(w);
+    };
 
     // Column sums over the clipped window of rows, moved down one row at a
     // time. The three channels share one 64-bit word, 21 bits each: a channel
@@ -209,8 +217,7 @@ void BoxBlur(QImage& image, int radius, int centreWeight) {
     // the right, so the window across needs no clipping tests.
     const size_t pad = size_t(radius) + 1;
     std::vector<uint64_t> columns(size_t(w) + 2 * size_t(radius) + 1, 0);
-    auto addRow = [&](int row, bool add) {
-        const auto* line = reinterpret_cast<const QRgb*>(original.constScanLine(row));
+    auto addRow = [&](const QRgb* line, bool add) {
         uint64_t* c = columns.data() + pad;
         if (add) {
             for (int x = 0; x < w; ++x) {
@@ -223,7 +230,7 @@ void BoxBlur(QImage& image, int radius, int centreWeight) {
         }
     };
     for (int y = 0; y < std::min(radius, h); ++y) {
-        addRow(y, true);
+        addRow(reinterpret_cast<const QRgb*>(image.constScanLine(y)), true);
     }
 
     std::vector<uint32_t> columnCount(static_cast<size_t>(w));
@@ -238,10 +245,10 @@ void BoxBlur(QImage& image, int radius, int centreWeight) {
 
     for (int y = 0; y < h; ++y) {
         if (y + radius < h) {
-            addRow(y + radius, true);
+            addRow(reinterpret_cast<const QRgb*>(image.constScanLine(y + radius)), true);
         }
         if (y - radius - 1 >= 0) {
-            addRow(y - radius - 1, false);
+            addRow(ringRow(y - radius - 1), false);
         }
         const uint32_t rowCount =
             uint32_t(std::min(y + radius, h - 1) - std::max(y - radius, 0) + 1);
@@ -261,8 +268,9 @@ void BoxBlur(QImage& image, int radius, int centreWeight) {
             sum += columns[i];
         }
         const uint64_t* c = columns.data();
-        const auto* before = reinterpret_cast<const QRgb*>(original.constScanLine(y));
         auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        QRgb* before = ringRow(y);
+        std::memcpy(before, line, size_t(w) * sizeof(QRgb));
         if (allFast && cw == 0) {
             for (int x = 0; x < w; ++x) {
                 sum += c[size_t(x) + span + 1];
