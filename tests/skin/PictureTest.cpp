@@ -97,6 +97,11 @@ TEST(PictureOps, BoxBlurMatchesDefinition) {
     QImage same = in.copy();
     BoxBlur(same, 0, 0);
     EXPECT_EQ(same, in) << "radius 0 changes nothing";
+    const QImage kept = in.copy();
+    QImage shared = in; // implicitly shared with `in`
+    BoxBlur(shared, 2, 0);
+    EXPECT_EQ(shared, ReferenceBlur(kept, 2, 0));
+    EXPECT_EQ(in, kept) << "a picture sharing the pixels is left as it was";
     QImage at30 = in.copy();
     QImage at25 = in.copy();
     BoxBlur(at30, 30, 0);
