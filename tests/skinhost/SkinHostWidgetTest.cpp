@@ -82,6 +82,36 @@ TEST(SkinHostWidget, ForwardsPositionAndEventButtonState) {
     EXPECT_EQ(seen.size(), 4u) << "a detached handler hears nothing";
 }
 
+// A click on a window that is not the active one (left so when a modal box
+// closed without a window manager to hand the focus back) still counts, as a
+// click activates a window on any desktop; hovering it does not.
+TEST(SkinHostWidget, APressOnAnInactiveWindowCountsAsInTheForeground) {
+    QWidget window; // never shown, so never active
+    SkinHostWidget host(&window);
+    host.PresentPicture(Filled(QSize(50, 50), 0xFF000000u), QRect(0, 0, 50, 50));
+    ASSERT_FALSE(window.isActiveWindow());
+    std::vector<bool> foreground;
+    host.SetPointerHandler([&](QPoint) { foreground.push_back(host.OwnerIsForeground()); });
+    const auto send = [&host](QEvent::Type type, Qt::MouseButton button, Qt::MouseButtons buttons) {
+        QMouseEvent event(type, QPointF(7, 9), host.mapToGlobal(QPointF(7, 9)), button, buttons,
+                          Qt::NoModifier);
+        QApplication::sendEvent(&host, &event);
+    };
+    send(QEvent::MouseMove, Qt::NoButton, Qt::NoButton);
+    send(QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton);
+    send(QEvent::MouseMove, Qt::NoButton, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton);
+    const bool activated = window.isActiveWindow();
+    send(QEvent::MouseMove, Qt::NoButton, Qt::NoButton);
+    host.SetPointerHandler({});
+    ASSERT_EQ(foreground.size(), 5u);
+    EXPECT_FALSE(foreground[0]) << "hovering an inactive window";
+    EXPECT_TRUE(foreground[1]) << "the press";
+    EXPECT_TRUE(foreground[2]) << "moving while held";
+    EXPECT_TRUE(foreground[3]) << "the release that completes the click";
+    EXPECT_EQ(foreground[4], activated) << "afterwards only a real activation counts";
+}
+
 TEST(SkinHostWidget, ShapesAndMovesItsWindow) {
     QWidget window;
     window.resize(100, 100);
