@@ -65,6 +65,19 @@ def button_text(s):
     return texts
 
 
+def apply_and_expect(s, window, events, caption):
+    """Apply: the mouse's button then plays `events` and the saved profile
+    gives the button `caption`."""
+    s.click_frame(window, "BUTTON_APPLY")
+    try:
+        wait_for(lambda: mouse_events(s) == events, 10, what="the button's events in the mouse")
+    except harness.Failure as failure:
+        raise harness.Failure(f"{failure}; the mouse has {mouse_events(s)}") from None
+    texts = button_text(s)
+    if texts is not None:
+        check(caption in texts, f"the button reads {texts}")
+
+
 def combo_key_reaches_the_mouse(s):
     program = s.start()
     window = s.wait_main_shown(pid=program.pid)
@@ -74,13 +87,8 @@ def combo_key_reaches_the_mouse(s):
     s.click_item(dialog, COMBO_SKIN, "Ctrl")
     s.click_item(dialog, COMBO_SKIN, "BUTTON_OK")
     wait_closed(s, "Combo Key")
-    s.click_frame(window, "BUTTON_APPLY")
-    expected = [(DEVICE_L_CTRL, True), (DEVICE_A, True), (DEVICE_A, False), (DEVICE_L_CTRL, False)]
-    wait_for(lambda: mouse_events(s) == expected, 10,
-             what=f"the combination in the mouse (has {mouse_events(s)})")
-    texts = button_text(s)
-    if texts is not None:
-        check("Ctrl+A" in texts, f"the button reads {texts}")
+    apply_and_expect(s, window, [(DEVICE_L_CTRL, True), (DEVICE_A, True), (DEVICE_A, False),
+                                 (DEVICE_L_CTRL, False)], "Ctrl+A")
 
 
 def recorded_macro_reaches_the_mouse(s):
@@ -103,13 +111,8 @@ def recorded_macro_reaches_the_mouse(s):
     check(len(data) == 8804 and data[0] == 1, "macro.rux does not hold the one macro")
     check(data[2:8].decode("utf-16-le") == "rec", f"the macro is named {data[2:8]!r}")
 
-    s.click_frame(window, "BUTTON_APPLY")
-    expected = [(DEVICE_X, True), (DEVICE_X, False), (DEVICE_Y, True), (DEVICE_Y, False)]
-    wait_for(lambda: mouse_events(s) == expected, 10,
-             what=f"the macro in the mouse (has {mouse_events(s)})")
-    texts = button_text(s)
-    if texts is not None:
-        check("rec" in texts, f"the button reads {texts}")
+    apply_and_expect(s, window, [(DEVICE_X, True), (DEVICE_X, False), (DEVICE_Y, True),
+                                 (DEVICE_Y, False)], "rec")
 
 
 CASES = {
