@@ -1,6 +1,10 @@
 #include "app/TrayIcon.h"
 
+#include "dialogs/MenuSkin.h"
+
 #include <QAction>
+#include <QApplication>
+#include <QCursor>
 #include <QEventLoop>
 #include <QFile>
 #include <QGuiApplication>
@@ -10,6 +14,8 @@
 #include <QPixmap>
 #include <QSystemTrayIcon>
 #include <QTimer>
+
+#include <algorithm>
 
 namespace halvorn {
 
@@ -61,6 +67,16 @@ void WaitForPrimaryRelease() {
     loop.exec();
 }
 
+// True when the tray shows the icon in a window of ours embedded by the tray
+// host (the X11 tray protocol). Qt then opens the menu itself, so it is ours
+// to draw; a StatusNotifierItem host draws the menu it is given.
+bool TrayEmbedsOurWindow() {
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    return std::any_of(windows.begin(), windows.end(), [](const QWidget* w) {
+        return qstrcmp(w->metaObject()->className(), "QSystemTrayIconSys") == 0;
+    });
+}
+
 } // namespace
 
 TrayIcon::TrayIcon(const QString& iconFolder, QObject* parent)
@@ -80,6 +96,8 @@ TrayIcon::TrayIcon(const QString& iconFolder, QObject* parent)
             [this](QSystemTrayIcon::ActivationReason reason) {
                 if (reason == QSystemTrayIcon::DoubleClick) {
                     OnDoubleClick();
+                } else if (reason == QSystemTrayIcon::Context && ownsMenu_) {
+                    OpenMenu();
                 }
             });
     SetAttached(false);
@@ -127,6 +145,19 @@ void TrayIcon::SetLocked(bool locked) {
 
 void TrayIcon::Show() {
     tray_->show();
+    if (!ownsMenu_ && TrayEmbedsOurWindow()) {
+        // Opened through the program's own popup call, in its colours, like
+        // every other menu of the program.
+        tray_->setContextMenu(nullptr);
+        ownsMenu_ = true;
+    }
+}
+
+void TrayIcon::OpenMenu() {
+    if (menu_->isVisible()) {
+        return;
+    }
+    PopupMenu(*menu_, QCursor::pos());
 }
 
 void TrayIcon::Hide() {

@@ -50,11 +50,14 @@ Q_SIGNALS:
 
 private:
     void OnDoubleClick();
+    void OpenMenu();
 
     QIcon plugged_;
     QIcon unplugged_;
     QIcon builtIn_;
     bool attached_ = false;
+    // The menu opens through our popup call rather than the tray host's.
+    bool ownsMenu_ = false;
     QMenu* menu_ = nullptr;
     QAction* config_ = nullptr;
     QAction* exit_ = nullptr;

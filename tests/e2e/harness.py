@@ -183,16 +183,12 @@ class Display:
         """The tray host's window, or None without one."""
         if self.tray is None:
             return None
-        # trayer owns a small leader window besides its panel: the panel is
-        # the largest of its windows.
-        ids = [int(w) for w in self.xdotool("search", "--class", "trayer", check=False).split()]
-        if not ids:
-            return None
-
-        def area(window):
-            _, _, w, h = self.geometry(window)
-            return w * h
-        return max(ids, key=area)
+        # trayer owns a small leader window (named "trayer") besides its
+        # panel (named "panel"), which starts tiny and grows as icons dock.
+        trayer = set(self.xdotool("search", "--class", "trayer", check=False).split())
+        panels = [w for w in self.xdotool("search", "--name", "^panel$", check=False).split()
+                  if w in trayer]
+        return int(panels[0]) if panels else None
 
     def in_tray(self, window):
         """Whether a window lies inside the tray host (the tray icon is a
@@ -407,6 +403,16 @@ class Session:
                 continue
             total += status["voluntary_ctxt_switches"] + status["nonvoluntary_ctxt_switches"]
         return total
+
+
+def grab_pixels(display, window, rect):
+    """Raw RGB bytes of a rectangle (x, y, w, h) of a window (ImageMagick)."""
+    x, y, w, h = rect
+    out = subprocess.run(["import", "-window", str(window), "-crop", f"{w}x{h}+{x}+{y}",
+                          "-depth", "8", "rgb:-"], env=display.env, capture_output=True,
+                         timeout=20)
+    check(out.returncode == 0, f"import failed: {out.stderr.decode(errors='replace')}")
+    return out.stdout
 
 
 def proc_status(pid, task=None):

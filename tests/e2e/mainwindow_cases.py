@@ -62,11 +62,7 @@ def click_box(s, box, skin, item):
 
 def grab(s, window, rect):
     """Raw RGB pixels of a rectangle (x, y, w, h) of a window."""
-    x, y, w, h = rect
-    out = subprocess.run(["import", "-window", str(window), "-crop", f"{w}x{h}+{x}+{y}",
-                          "rgb:-"], env=s.display.env, capture_output=True, timeout=20)
-    check(out.returncode == 0, f"import failed: {out.stderr.decode(errors='replace')}")
-    return out.stdout
+    return harness.grab_pixels(s.display, window, rect)
 
 
 def start_shown(s):

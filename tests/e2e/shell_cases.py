@@ -81,12 +81,37 @@ def tray_double_click_shows(s):
     s.wait_main_shown(pid=first.pid)
 
 
+def tray_menu_is_skinned_and_exit_ends(s):
+    """A right click on the tray icon opens the tray menu in the program's
+    colours (a green frame); its Exit ends the program."""
+    first = s.start("Hide")
+    tray = s.display.tray_window()
+    if tray is None:
+        raise harness.Skip("no tray host")
+    wait_for(lambda: s.display.geometry(tray)[2] > 4, 5, what="the tray icon")
+    x, y, w, h = s.display.geometry(tray)
+    panel = set(s.display.windows(f"^{harness.PANEL_TITLE}$", pid=first.pid))
+
+    def menus():
+        return [m for m in s.display.windows(".*", pid=first.pid)
+                if m not in panel and not s.display.in_tray(m)]
+    s.display.click(x + w // 2, y + h // 2, button=3)
+    menu = wait_for(menus, 5, what="the tray menu")[0]
+    time.sleep(0.3)
+    corner = harness.grab_pixels(s.display, menu, (0, 0, 1, 1))
+    check(corner == bytes((0, 255, 0)), f"the menu's frame is {corner.hex()}, not green")
+    # Config, Exit.
+    s.key("Down", "Down", "Return")
+    check(first.wait(10) == 0, "Exit did not end the program cleanly")
+
+
 CASES = {
     "shows_on_arrival": shows_on_arrival,
     "hide_keeps_the_window_hidden": hide_keeps_the_window_hidden,
     "second_start_shows_and_destroy_ends": second_start_shows_and_destroy_ends,
     "unplug_hides_the_window": unplug_hides_the_window,
     "tray_double_click_shows": tray_double_click_shows,
+    "tray_menu_is_skinned_and_exit_ends": tray_menu_is_skinned_and_exit_ends,
 }
 
 if __name__ == "__main__":
