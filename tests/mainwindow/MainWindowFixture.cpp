@@ -1,5 +1,6 @@
 #include "MainWindowFixture.h"
 
+#include "dialogs/MenuSkin.h"
 #include "settings/Languages.h"
 #include "settings/Paths.h"
 
@@ -80,6 +81,7 @@ void MainWindowTest::MakeWindow(bool attach) {
     };
     form->ExecPopup = [this](QMenu& menu, const QPoint&) -> QAction* {
         ++popups;
+        minWidthAtPopup = MenuMinWidth();
         visibleAtPopup.clear();
         CollectVisible(menu, visibleAtPopup);
         return popupChoice.isEmpty() ? nullptr : FindAction(menu, popupChoice);

@@ -61,7 +61,8 @@ protected:
     std::vector<MessageCall> messages;
     int messageAnswer = 2;
     int popups = 0;
-    QString popupChoice; // object name of the action to choose; empty = none
+    int minWidthAtPopup = -1; // the skinned menus' first-level width then
+    QString popupChoice;      // object name of the action to choose; empty = none
     std::vector<QString> visibleAtPopup;
     std::optional<QColor> colourAnswer;
     QColor colourAsked;

@@ -4,9 +4,11 @@
 // profile commands.
 
 #include "MainWindowFixture.h"
+#include "dialogs/MenuSkin.h"
 
 #include "mainwindow/FunctionMenu.h"
 #include "mainwindow/MainWindowDevice.h"
+#include "platform/MenuMetrics.h"
 #include "profiles/FunctionTemplates.h"
 #include "profiles/ProfileFiles.h"
 #include "settings/Languages.h"
@@ -290,6 +292,27 @@ TEST_F(MainWindowTest, MenuItemsTakeTheWidthOfTheItemTheyOpenFrom) {
     height = 7;
     form->MenuItemMeasure(true, width, height);
     EXPECT_EQ(height, 7); // separators keep their height
+    EXPECT_EQ(minWidthAtPopup, ButtonPage().FindButton("Btn2")->Area.Rect.Width() -
+                                   menu_metrics::kCheckWidth - 2 * menu_metrics::kFrameWidth + 1)
+        << "the skinned menu opens as wide as the item";
+}
+
+// A menu of another window (the dialog's macro names) opened below an item
+// takes the same plain item sizes and skinned width as the page's menus.
+TEST_F(MainWindowTest, AnotherWindowsMenuOpensAsWideAsItsItem) {
+    MakeWindow();
+    QMenu names;
+    names.addAction(QStringLiteral("rec"));
+    const QStyle* before = names.style();
+    form->PopupAtPoint(names, QPoint(10, 10), 150);
+    EXPECT_EQ(popups, 1);
+    EXPECT_EQ(minWidthAtPopup, 150 - menu_metrics::kCheckWidth - 2 * menu_metrics::kFrameWidth + 1);
+    EXPECT_NE(names.style(), before) << "the plain menus' item sizes apply to it";
+    int width = 0;
+    int height = 0;
+    form->MenuItemMeasure(false, width, height);
+    EXPECT_EQ(width, 150 - 19);
+    EXPECT_EQ(height, 19);
 }
 
 // ---------------------------------------------------------------------------
