@@ -590,7 +590,7 @@ void TSkin::SetButtonImages(const QString& name, const QString& folder, const QS
 }
 
 QImage TSkin::OwnPicture(const QString& path, const SkinRect& size) {
-    const std::pair<QString, QSize> key{path, QSize(size.Width(), size.Height())};
+    const std::tuple<QString, int, int> key{path, size.Width(), size.Height()};
     const auto found = ownPictures_.find(key);
     if (found != ownPictures_.end())
         return found->second; // shared until someone draws into it

@@ -14,12 +14,10 @@
 #include <QString>
 #include <QStringList>
 
-#include <QSize>
-
 #include <functional>
 #include <map>
 #include <memory>
-#include <utility>
+#include <tuple>
 #include <vector>
 
 class QTimer;
@@ -31,17 +29,6 @@ class TSkin;
 // The owner's callback: the skin and the button that raised the event. It
 // carries no event code; owners read what happened from the button.
 using TSkinEvent = std::function<void(TSkin& skin, TSkinButton& button)>;
-
-// Orders (file, size) keys; QSize has no ordering of its own.
-struct OwnPictureOrder {
-    bool operator()(const std::pair<QString, QSize>& a, const std::pair<QString, QSize>& b) const {
-        if (a.first != b.first)
-            return a.first < b.first;
-        if (a.second.width() != b.second.width())
-            return a.second.width() < b.second.width();
-        return a.second.height() < b.second.height();
-    }
-};
 
 class TSkin {
 public:
@@ -176,7 +163,7 @@ private:
     // Controls' own pictures by file and size: several controls showing the
     // same file (the mouse picture behind every button area) share one
     // decoded copy instead of decoding it again.
-    std::map<std::pair<QString, QSize>, QImage, OwnPictureOrder> ownPictures_;
+    std::map<std::tuple<QString, int, int>, QImage> ownPictures_;
 };
 
 } // namespace halvorn

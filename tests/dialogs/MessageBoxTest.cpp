@@ -18,20 +18,11 @@
 namespace halvorn {
 namespace {
 
-QApplication& App() {
-    static int argc = 1;
-    static char name[] = "dialogs_tests";
-    static char* argv[] = {name, nullptr};
-    static QApplication* app = new QApplication(argc, argv);
-    return *app;
-}
-
 // A box skin of 240 x 120 with every item the box knows; `leaveOut` names
 // items to drop, `normal` replaces the Normal picture's file name.
 class BoxSkins {
 public:
     BoxSkins() {
-        App();
         QImage picture(240, 120, QImage::Format_RGB32);
         picture.fill(QColor(40, 40, 60));
         EXPECT_TRUE(picture.save(Path() + QStringLiteral("box.bmp"), "BMP"));

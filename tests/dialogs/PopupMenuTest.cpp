@@ -18,15 +18,6 @@
 namespace halvorn {
 namespace {
 
-QApplication& App() {
-    static int argc = 1;
-    static char name[] = "dialogs_tests";
-    static char* argv[] = {name, nullptr};
-    static QApplication* app =
-        qApp ? static_cast<QApplication*>(qApp) : new QApplication(argc, argv);
-    return *app;
-}
-
 constexpr QRgb kGreen = 0xFF00FF00;
 constexpr QRgb kBlackPixel = 0xFF000000;
 constexpr QRgb kWhitePixel = 0xFFFFFFFF;
@@ -37,10 +28,7 @@ constexpr QRgb kGrey = 0xFF808080;
 // pixel, and each copy of it is counted.
 class MenuSkinFixture : public ::testing::Test {
 protected:
-    void SetUp() override {
-        App();
-        Install(MenuSkinSettings{});
-    }
+    void SetUp() override { Install(MenuSkinSettings{}); }
     void TearDown() override {
         UninstallMenuSkin();
         SetMenuMinWidth(0);
@@ -293,7 +281,6 @@ class Marker : public QProxyStyle {};
 // blur and its mix are known to the pixel; a second opening copies again and
 // sees a changed screen.
 TEST(MenuSkinOnScreen, BackgroundIsMixedFromTheScreenUnderTheMenu) {
-    App();
     if (!ScreenGrabAvailable())
         GTEST_SKIP() << "no screen to copy (offscreen platform); run under Xvfb";
     UninstallMenuSkin();
@@ -344,7 +331,6 @@ TEST(MenuSkinOnScreen, BackgroundIsMixedFromTheScreenUnderTheMenu) {
 }
 
 TEST(MenuSkinInstall, WithoutAScreenCopyNothingIsInstalledAndMenusKeepTheirStyle) {
-    App();
     UninstallMenuSkin();
     if (ScreenGrabAvailable())
         GTEST_SKIP() << "this platform can copy the screen";

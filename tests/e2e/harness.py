@@ -342,6 +342,13 @@ class Session:
         with open(self.device_log) as f:
             return [line.rstrip("\n") for line in f]
 
+    def other_windows(self, program, *known):
+        """Visible windows of `program` other than `known`, the virtual mouse
+        panel and the tray icon: message boxes, menus and dialogs."""
+        panel = set(self.display.windows(f"^{PANEL_TITLE}$", pid=program.pid))
+        return [w for w in self.display.windows(".*", pid=program.pid)
+                if w not in known and w not in panel and not self.display.in_tray(w)]
+
     def main_windows(self, pid=None):
         """Visible main windows (the title, exactly)."""
         return self.display.windows(f"^{TITLE}$", pid=pid)

@@ -35,12 +35,8 @@ def function_index(record, button):
 
 
 def other_windows(s, program, main):
-    """Visible windows of the program other than the main window, the
-    virtual mouse panel and the tray icon: message boxes, popup menus and
-    file dialogs."""
-    panel = set(s.display.windows(f"^{harness.PANEL_TITLE}$", pid=program.pid))
-    every = s.display.windows(".*", pid=program.pid)
-    return [w for w in every if w != main and w not in panel and not s.display.in_tray(w)]
+    """Message boxes, popup menus and file dialogs of the program."""
+    return s.other_windows(program, main)
 
 
 def upload_done(s, since=0):

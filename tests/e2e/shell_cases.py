@@ -90,13 +90,8 @@ def tray_menu_is_skinned_and_exit_ends(s):
         raise harness.Skip("no tray host")
     wait_for(lambda: s.display.geometry(tray)[2] > 4, 5, what="the tray icon")
     x, y, w, h = s.display.geometry(tray)
-    panel = set(s.display.windows(f"^{harness.PANEL_TITLE}$", pid=first.pid))
-
-    def menus():
-        return [m for m in s.display.windows(".*", pid=first.pid)
-                if m not in panel and not s.display.in_tray(m)]
     s.display.click(x + w // 2, y + h // 2, button=3)
-    menu = wait_for(menus, 5, what="the tray menu")[0]
+    menu = wait_for(lambda: s.other_windows(first), 5, what="the tray menu")[0]
     time.sleep(0.3)
     corner = harness.grab_pixels(s.display, menu, (0, 0, 1, 1))
     check(corner == bytes((0, 255, 0)), f"the menu's frame is {corner.hex()}, not green")
