@@ -46,7 +46,7 @@ void BM_BoxBlur1080p(benchmark::State& state) {
 BENCHMARK(BM_BoxBlur1080p)->Arg(5)->Arg(25)->Unit(benchmark::kMillisecond);
 
 // A host that copies what it is given, as the widget host does.
-class CopyingHost : public TSkinHost {
+class CopyingHost : public SkinHost {
 public:
     void PresentPicture(const QImage& picture, const QRect& changed) override {
         if (shown.size() != picture.size()) {
@@ -90,7 +90,7 @@ struct BenchSkin {
         file.open(QIODevice::WriteOnly);
         file.write(ini);
         file.close();
-        skin = TSkin::Create(f, "bench.ini", 0, 0, &host, {});
+        skin = Skin::Create(f, "bench.ini", 0, 0, &host, {});
         for (int i = 0; i < 60; ++i) {
             skin->SetCaption(QStringLiteral("Button %1").arg(i),
                              QStringLiteral("Caption %1").arg(i));
@@ -98,7 +98,7 @@ struct BenchSkin {
     }
     QTemporaryDir dir;
     CopyingHost host;
-    std::unique_ptr<TSkin> skin;
+    std::unique_ptr<Skin> skin;
 };
 
 void BM_RepaintAll800x600x60(benchmark::State& state) {

@@ -1,7 +1,7 @@
 // Description text: the ini rules, control lines, areas, hit tests and the
 // value rules a control line can reach.
 
-#include "skin/SkinButton.h"
+#include "skin/SkinControl.h"
 #include "skin/SkinDescription.h"
 
 #include <cstddef>
@@ -22,8 +22,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (!line) {
             continue;
         }
-        const TSkinArea area = AreaFromLine(*line);
-        TSkinButton button(line->name, area, kWhite, kBlack);
+        const SkinArea area = AreaFromLine(*line);
+        SkinControl button(line->name, area, kWhite, kBlack);
         // Values and pointer positions taken from the line itself.
         button.MakeSlider(line->x, line->w, line->h, line->cx < 0, QSize(line->inner, line->outer));
         (void)button.SliderValueAt(line->x1, line->y1);

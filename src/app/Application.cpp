@@ -5,7 +5,7 @@
 #include "app/SimulatedMouse.h"
 #include "app/SingleInstance.h"
 #include "app/TrayIcon.h"
-#include "dialogs/MessageBox.h"
+#include "dialogs/SkinnedMessageBox.h"
 #include "mainwindow/MainWindow.h"
 #include "platform/HidController.h"
 #include "platform/PointerSettings.h"
@@ -96,7 +96,7 @@ bool Application::Start(int& exitCode) {
     services.skinsFolder = SkinsFolder();
     services.homeFolder = HomeFolder();
     services.showOnFirstArrival = !commandLine_.hide;
-    form_ = std::make_unique<TForm1>(services);
+    form_ = std::make_unique<MainWindow>(services);
     form_->OnAttachedStateChanged = [this](bool plugged) {
         tray_->SetAttached(plugged);
     };

@@ -17,8 +17,8 @@ class SimControlServer;
 class SimPanel;
 class SimulatedMouse;
 class SingleInstance;
-class TForm1;
-class TFormHint;
+class MainWindow;
+class SkinnedMessageBox;
 class TrayIcon;
 
 // The title every instance and window of the program goes by.
@@ -37,7 +37,7 @@ public:
     // at once (no skins, a bad option value).
     bool Start(int& exitCode);
 
-    TForm1* MainWindow() const { return form_.get(); }
+    MainWindow* Window() const { return form_.get(); }
     TrayIcon* Tray() const { return tray_.get(); }
 
 private:
@@ -53,8 +53,8 @@ private:
     std::unique_ptr<SimControlServer> simControl_;
     std::unique_ptr<SimPanel> simPanel_;
     std::unique_ptr<TrayIcon> tray_;
-    std::unique_ptr<TForm1> form_;
-    std::unique_ptr<TFormHint> formHint_;
+    std::unique_ptr<MainWindow> form_;
+    std::unique_ptr<SkinnedMessageBox> formHint_;
 };
 
 } // namespace halvorn

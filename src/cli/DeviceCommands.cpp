@@ -251,10 +251,9 @@ int RunDevices(CliContext& context, const QStringList& rawArgs) {
         }
         // Only the receiver needs to be opened; for it, say whether it can be.
         if (failed.isEmpty()) {
-            HidDevice* opened =
-                controller.CheckOutByCallback([d](HidDevice& c) { return &c == d; });
+            HidDevice* opened = controller.ClaimFirst([d](HidDevice& c) { return &c == d; });
             if (opened) {
-                controller.CheckIn(opened);
+                controller.Release(opened);
                 context.out << ", can be opened\n";
             } else {
                 const QString why = d->OpenError();

@@ -51,7 +51,7 @@ bool CommandChannel::Send(const DeviceCommand& command) {
     TimerDevAck.start(ackTimeoutMs);
     ackPending_ = true;
     sending_ = true;
-    if (!receiver->WriteFile(report.left(length))) {
+    if (!receiver->Write(report.left(length))) {
         TimerDevAck.stop();
         sending_ = false;
         return false;

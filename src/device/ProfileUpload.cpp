@@ -87,7 +87,7 @@ ApplyResult ProfileUpload::ApplyProfile() {
         hooks_.LockUserInterface(true);
 
     MakeCurrent(store_, -1, home_);
-    ApplyWindowsSettings();
+    ApplyPointerSettings();
     SaveProfiles(store_, home_, -1);
     bool ok = true;
     for (int n = 0; n < ButtonCount && ok; ++n)
@@ -100,7 +100,7 @@ ApplyResult ProfileUpload::ApplyProfile() {
     return ok ? ApplyResult::Sent : ApplyResult::Failed;
 }
 
-void ProfileUpload::ApplyWindowsSettings() {
+void ProfileUpload::ApplyPointerSettings() {
     if (!pointer_)
         return;
     const ProfileRecord& shown = store_.Shown();

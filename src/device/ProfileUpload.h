@@ -42,7 +42,7 @@ public:
     bool UploadSettings(bool final);
     // The shown profile's pointer settings, each only in range and only when
     // it differs from the desktop's value.
-    void ApplyWindowsSettings();
+    void ApplyPointerSettings();
 
     bool ResendNeeded() const { return resendNeeded_; }
     // The mouse confirmed the settings (or arrival/unplug reset the cycle).

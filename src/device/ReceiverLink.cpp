@@ -39,7 +39,7 @@ ReceiverLink::~ReceiverLink() {
     controller_.OnDeviceUnplug = nullptr;
     if (receiver_) {
         receiver_->OnDeviceData = nullptr;
-        controller_.CheckIn(receiver_);
+        controller_.Release(receiver_);
     }
 }
 
@@ -81,8 +81,7 @@ void ReceiverLink::HidCtrlArrival(HidDevice& device) {
         return;
     if (device.VendorId() != vid_ || device.ProductId() != pid_ || !IsReceiver(device))
         return;
-    HidDevice* checkedOut =
-        controller_.CheckOutByCallback([this](HidDevice& d) { return IsReceiver(d); });
+    HidDevice* checkedOut = controller_.ClaimFirst([this](HidDevice& d) { return IsReceiver(d); });
     if (!checkedOut)
         return;
     receiver_ = checkedOut;
@@ -99,7 +98,7 @@ void ReceiverLink::HidCtrlArrival(HidDevice& device) {
     // Give the receiver its settling time; the wait keeps events flowing, so
     // the receiver may go away meanwhile.
     const uint64_t generation = generation_;
-    if (const int sleep = controller_.DevThreadSleepTime(); sleep > 0) {
+    if (const int sleep = controller_.ArrivalSettleTime(); sleep > 0) {
         QTimer sleepTimer;
         sleepTimer.setSingleShot(true);
         sleepTimer.setTimerType(Qt::PreciseTimer);
@@ -137,7 +136,7 @@ void ReceiverLink::HidCtrlDeviceUnplug(HidDevice& device) {
     receiver_ = nullptr;
     ++generation_;
     gone->OnDeviceData = nullptr;
-    controller_.CheckIn(gone);
+    controller_.Release(gone);
     if (OnDetached)
         OnDetached();
     // A command waiting for this receiver's echo ends now.

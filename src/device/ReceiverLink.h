@@ -33,7 +33,7 @@ public:
     // The first recognition test a device fails, in words; empty when it passes.
     static QString FirstFailedTest(HidDevice& device, uint16_t vid, uint16_t pid);
 
-    // A device is attached, still plugged in and checked out by us.
+    // A device is attached, still plugged in and claimed by us.
     bool Ready() const;
     HidDevice* Receiver() const { return receiver_; }
     // Changes with every attach and detach, so a wait can tell that the

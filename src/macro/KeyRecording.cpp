@@ -3,7 +3,7 @@
 // its flags and goes through OnKeyEvent; on X11 the window also holds the
 // keyboard grab, so keys the desktop would take come to the dialog alone.
 
-#include "macro/FormSetup.h"
+#include "macro/AssignmentDialog.h"
 
 #include "platform/LinuxKeyTable.h"
 #include "profiles/FunctionTemplates.h"
@@ -26,11 +26,11 @@ constexpr uint32_t StateFlags = KeyFlagExtended | KeyFlagUp;
 
 } // namespace
 
-QString TFormSetup::RecordCaption() const {
+QString AssignmentDialog::RecordCaption() const {
     return LanguageText(recording_ ? Lang::StopRecording : Lang::StartRecording);
 }
 
-void TFormSetup::SetKeyCapture(bool on, bool remember) {
+void AssignmentDialog::SetKeyCapture(bool on, bool remember) {
     previousKey_ = 0;
     previousFlags_ = 0;
     if (remember)
@@ -39,14 +39,14 @@ void TFormSetup::SetKeyCapture(bool on, bool remember) {
     UpdateGrab();
 }
 
-void TFormSetup::UpdateGrab() {
+void AssignmentDialog::UpdateGrab() {
     if (captureInstalled_ && isVisible())
         grab_.Grab(uintptr_t(winId()));
     else
         grab_.Release();
 }
 
-void TFormSetup::ActivationChanged(bool active) {
+void AssignmentDialog::ActivationChanged(bool active) {
     // Another program in front gets its keys: capture waits until the user
     // comes back.
     if (!skin_ || modalResult_ != 0)
@@ -54,7 +54,7 @@ void TFormSetup::ActivationChanged(bool active) {
     SetKeyCapture(active ? captureWanted_ : false, false);
 }
 
-void TFormSetup::SetRecording(bool on, bool apply) {
+void AssignmentDialog::SetRecording(bool on, bool apply) {
     recording_ = on;
     if (skin_) {
         skin_->SetCaption(RecordItem, RecordCaption());
@@ -77,11 +77,11 @@ void TFormSetup::SetRecording(bool on, bool apply) {
     }
 }
 
-bool TFormSetup::KeyFieldFocused() const {
+bool AssignmentDialog::KeyFieldFocused() const {
     return !editKeyboard_->isHidden() && focusWidget() == editKeyboard_;
 }
 
-bool TFormSetup::OnKeyEvent(int vk, uint32_t flags) {
+bool AssignmentDialog::OnKeyEvent(int vk, uint32_t flags) {
     const bool active = IsActive && IsActive();
     const bool keyFieldFocused = KeyFieldFocused();
     flags &= StateFlags;
@@ -109,7 +109,7 @@ bool TFormSetup::OnKeyEvent(int vk, uint32_t flags) {
     return active && (keyFieldFocused || recording_);
 }
 
-bool TFormSetup::HandleKey(QEvent* event) {
+bool AssignmentDialog::HandleKey(QEvent* event) {
     auto* key = static_cast<QKeyEvent*>(event);
     if (event->type() == QEvent::ShortcutOverride) {
         // Captured keys trigger no shortcut; the press itself follows.
@@ -128,7 +128,7 @@ bool TFormSetup::HandleKey(QEvent* event) {
     return OnKeyEvent(captured.vk, captured.flags | (release ? KeyFlagUp : 0));
 }
 
-bool TFormSetup::eventFilter(QObject* watched, QEvent* event) {
+bool AssignmentDialog::eventFilter(QObject* watched, QEvent* event) {
     const QEvent::Type type = event->type();
     const bool keyEvent =
         type == QEvent::KeyPress || type == QEvent::KeyRelease || type == QEvent::ShortcutOverride;
@@ -162,7 +162,7 @@ bool TFormSetup::eventFilter(QObject* watched, QEvent* event) {
     return QWidget::eventFilter(watched, event);
 }
 
-void TFormSetup::showEvent(QShowEvent* event) {
+void AssignmentDialog::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     UpdateGrab();
 }

@@ -2,7 +2,7 @@
 // recording macros. Every change stays in the in-memory table until the
 // dialog ends with OK.
 
-#include "macro/FormSetup.h"
+#include "macro/AssignmentDialog.h"
 
 #include "settings/Languages.h"
 #include "skin/Skin.h"
@@ -24,12 +24,12 @@ constexpr int MacroLineHeight = 16;
 
 } // namespace
 
-bool TFormSetup::ValidSelection() const {
+bool AssignmentDialog::ValidSelection() const {
     const int row = listMacro_->currentRow();
     return row >= 0 && row < listMacro_->count();
 }
 
-void TFormSetup::SelectMacro(int index) {
+void AssignmentDialog::SelectMacro(int index) {
     selecting_ = true;
     listMacro_->setCurrentRow(index);
     if (index < 0)
@@ -58,7 +58,7 @@ void TFormSetup::SelectMacro(int index) {
     skin_->Present();
 }
 
-void TFormSetup::SetEditorEnabled(bool enabled, bool eventList) {
+void AssignmentDialog::SetEditorEnabled(bool enabled, bool eventList) {
     listMacro_->setEnabled(enabled);
     if (eventList || enabled)
         listMacroData_->setEnabled(enabled);
@@ -72,14 +72,14 @@ void TFormSetup::SetEditorEnabled(bool enabled, bool eventList) {
     skin_->Present();
 }
 
-void TFormSetup::UpdateNewItem() {
+void AssignmentDialog::UpdateNewItem() {
     if (skin_) {
         skin_->SetEnabled(NewItem, macros_.Count() < MacroTable::MaxMacros);
         skin_->Present();
     }
 }
 
-void TFormSetup::NewMacro() {
+void AssignmentDialog::NewMacro() {
     const int index = AddMacro(macros_);
     if (index < 0)
         return;
@@ -101,7 +101,7 @@ void TFormSetup::NewMacro() {
     editMacroName_->setFocus();
 }
 
-void TFormSetup::FinishNaming(int key) {
+void AssignmentDialog::FinishNaming(int key) {
     const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
     if ((!enter && key != Qt::Key_Escape) || editMacroName_->isHidden())
         return;
@@ -125,7 +125,7 @@ void TFormSetup::FinishNaming(int key) {
     SetEditorEnabled(true, true);
 }
 
-void TFormSetup::DropMacro(int index) {
+void AssignmentDialog::DropMacro(int index) {
     if (index < 0 || index >= listMacro_->count() || index >= int(macros_.Count()))
         return;
     const int selected = listMacro_->currentRow();
@@ -142,7 +142,7 @@ void TFormSetup::DropMacro(int index) {
     SelectMacro(next);
 }
 
-void TFormSetup::DeleteSelectedMacro() {
+void AssignmentDialog::DeleteSelectedMacro() {
     const int answer =
         services_.MessageBox
             ? services_.MessageBox(QStringLiteral("skin_message.ini"),
@@ -154,7 +154,7 @@ void TFormSetup::DeleteSelectedMacro() {
     UpdateNewItem();
 }
 
-void TFormSetup::ToggleRecording() {
+void AssignmentDialog::ToggleRecording() {
     if (recording_) {
         SetRecording(false, true);
         return;
@@ -172,7 +172,7 @@ void TFormSetup::ToggleRecording() {
                              LanguageText(Lang::SelectMacroFirst), QString(), QString());
 }
 
-void TFormSetup::MacroManagerClick(TSkinButton& control) {
+void AssignmentDialog::MacroManagerClick(SkinControl& control) {
     if (control.Name == NewItem) {
         NewMacro();
     } else if (control.Name == DeleteItem) {

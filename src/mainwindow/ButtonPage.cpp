@@ -39,16 +39,16 @@ const FunctionMenuEntry* EntryOf(const QAction* action) {
 }
 
 // Sets a label's style: empty text, 8 pt white, disabled (labels never raise events).
-void MakeLabel(TSkin& skin, const QString& name, int align) {
+void MakeLabel(Skin& skin, const QString& name, int align) {
     skin.SetCaptionStyle(name, QString(), align, 8, White, true, false, SkinRect{});
 }
 
 } // namespace
 
-void TForm1::SetUpButtonPage() {
-    TSkin& skin = *buttonPageSkin_;
+void MainWindow::SetUpButtonPage() {
+    Skin& skin = *buttonPageSkin_;
     for (int n = 0; n < items::Buttons.size(); ++n) {
-        TSkinButton* button = skin.FindButton(items::Buttons[n]);
+        SkinControl* button = skin.FindButton(items::Buttons[n]);
         if (!button)
             continue;
         SkinRect text = button->Area.Rect;
@@ -56,7 +56,7 @@ void TForm1::SetUpButtonPage() {
         skin.SetCaptionStyle(*button, QString(), -1, 8, White, false, false, text);
         skin.TakeImageRect(items::Buttons[n], items::ButtonAreas[n]);
     }
-    if (TSkinButton* mouse = skin.FindButton(items::MouseImage)) {
+    if (SkinControl* mouse = skin.FindButton(items::MouseImage)) {
         mouse->Visible = false;
         // Hovering or pressing a button's area shows the mouse with that
         // button marked.
@@ -95,8 +95,8 @@ void TForm1::SetUpButtonPage() {
     }
 }
 
-void TForm1::ButtonPageEvent(TSkin& skin, TSkinButton& control) {
-    if (const int button = TSkin::IndexOfName(control.Name, items::Buttons); button >= 0) {
+void MainWindow::ButtonPageEvent(Skin& skin, SkinControl& control) {
+    if (const int button = Skin::IndexOfName(control.Name, items::Buttons); button >= 0) {
         OnButtonItemClicked(button);
         return;
     }
@@ -104,27 +104,27 @@ void TForm1::ButtonPageEvent(TSkin& skin, TSkinButton& control) {
         return;
     if (PointerSettingsEvent(skin, control))
         return;
-    if (const int stage = TSkin::IndexOfName(control.Name, items::Modes); stage >= 0) {
+    if (const int stage = Skin::IndexOfName(control.Name, items::Modes); stage >= 0) {
         store_->Shown().SetCurrentStage(uint8_t(stage));
         RefreshStages();
     }
 }
 
-bool TForm1::ButtonPageDeviceEvent(TSkin&, TSkinButton& control) {
+bool MainWindow::ButtonPageDeviceEvent(Skin&, SkinControl& control) {
     if (control.Name == items::BreathLightColor) {
         ChooseColour(-1);
         return true;
     }
     if (control.Name == items::BreathLightFunc)
         return true;
-    if (const int rate = TSkin::IndexOfName(control.Name, items::ReportRates); rate >= 0) {
+    if (const int rate = Skin::IndexOfName(control.Name, items::ReportRates); rate >= 0) {
         store_->Shown().SetReportRate(ReportRateFromRadio(rate));
         return true;
     }
     return false;
 }
 
-void TForm1::OnButtonItemClicked(int button) {
+void MainWindow::OnButtonItemClicked(int button) {
     if (HasOtherClick(store_->Shown(), button)) {
         for (QAction* action : functionMenu_->findChildren<QAction*>()) {
             const FunctionMenuEntry* entry = EntryOf(action);
@@ -132,7 +132,7 @@ void TForm1::OnButtonItemClicked(int button) {
                 action->setVisible(IsOfferedFor(*entry, button));
         }
         menuButton_ = button;
-        if (const TSkinButton* item = buttonPageSkin_->FindButton(items::Buttons[button]))
+        if (const SkinControl* item = buttonPageSkin_->FindButton(items::Buttons[button]))
             if (QAction* chosen = PopupAtItem(*functionMenu_, *buttonPageSkin_, *item, true))
                 FunctionMenuClick(chosen);
     } else {
@@ -141,13 +141,13 @@ void TForm1::OnButtonItemClicked(int button) {
     ReleaseSkins();
 }
 
-void TForm1::ShowClickWarning() {
+void MainWindow::ShowClickWarning() {
     if (MessageBox)
         MessageBox(QStringLiteral("skin_message_hint.ini"), LanguageText(Lang::ClickRuleWarning),
                    QString(), QString());
 }
 
-void TForm1::FunctionMenuClick(QAction* item) {
+void MainWindow::FunctionMenuClick(QAction* item) {
     const FunctionMenuEntry* entry = EntryOf(item);
     if (!entry || entry->templateIndex < 0)
         return;
@@ -163,7 +163,7 @@ void TForm1::FunctionMenuClick(QAction* item) {
         RefreshButtonCaptions(button);
 }
 
-bool TForm1::AssignFunction(const FunctionMenuEntry& entry, int button) {
+bool MainWindow::AssignFunction(const FunctionMenuEntry& entry, int button) {
     if (button < 0 || button >= ButtonCount || entry.templateIndex < 0)
         return false;
     const auto id = static_cast<TemplateId>(entry.templateIndex);
@@ -195,7 +195,7 @@ bool TForm1::AssignFunction(const FunctionMenuEntry& entry, int button) {
     return true;
 }
 
-void TForm1::RefreshButtonCaptions(int button) {
+void MainWindow::RefreshButtonCaptions(int button) {
     if (!buttonPageSkin_ || button > 9)
         return;
     const ProfileRecord& shown = store_->Shown();
@@ -206,7 +206,7 @@ void TForm1::RefreshButtonCaptions(int button) {
     buttonPageSkin_->Present();
 }
 
-QAction* TForm1::PopupAtItem(QMenu& menu, TSkin& skin, const TSkinButton& control, bool beside) {
+QAction* MainWindow::PopupAtItem(QMenu& menu, Skin& skin, const SkinControl& control, bool beside) {
     const SkinRect& rect = control.Area.Rect;
     const QPoint local =
         beside ? QPoint(rect.right + 1, rect.top + 1) : QPoint(rect.left + 1, rect.bottom);
@@ -216,7 +216,7 @@ QAction* TForm1::PopupAtItem(QMenu& menu, TSkin& skin, const TSkinButton& contro
     return PopupAtPoint(menu, mapToGlobal(origin + local), rect.Width());
 }
 
-QAction* TForm1::PopupAtPoint(QMenu& menu, const QPoint& screenPos, int itemWidth) {
+QAction* MainWindow::PopupAtPoint(QMenu& menu, const QPoint& screenPos, int itemWidth) {
     menuItemWidth_ = itemWidth - MenuWidthMargin;
     menuItemHeight_ = MenuItemHeight;
     if (!ExecPopup)
@@ -230,7 +230,7 @@ QAction* TForm1::PopupAtPoint(QMenu& menu, const QPoint& screenPos, int itemWidt
     return ExecPopup(menu, screenPos);
 }
 
-void TForm1::MenuItemMeasure(bool separator, int& width, int& height) const {
+void MainWindow::MenuItemMeasure(bool separator, int& width, int& height) const {
     width = menuItemWidth_;
     if (!separator)
         height = menuItemHeight_;
@@ -239,9 +239,9 @@ void TForm1::MenuItemMeasure(bool separator, int& width, int& height) const {
 // ---------------------------------------------------------------------------
 // Pointer settings
 
-bool TForm1::PointerSettingsEvent(TSkin& skin, TSkinButton& control) {
+bool MainWindow::PointerSettingsEvent(Skin& skin, SkinControl& control) {
     ProfileRecord& shown = store_->Shown();
-    switch (TSkin::IndexOfName(control.Name, items::PointerControls)) {
+    switch (Skin::IndexOfName(control.Name, items::PointerControls)) {
     case 0: // "Enhance pointer precision"
         shown.SetPointerPrecision(control.Checked ? 1 : 0);
         return true;
@@ -283,10 +283,10 @@ bool TForm1::PointerSettingsEvent(TSkin& skin, TSkinButton& control) {
     }
 }
 
-void TForm1::RefreshPointerSettings() {
+void MainWindow::RefreshPointerSettings() {
     if (!buttonPageSkin_)
         return;
-    TSkin& skin = *buttonPageSkin_;
+    Skin& skin = *buttonPageSkin_;
     const ProfileRecord& shown = store_->Shown();
     skin.SetChecked(QStringLiteral("Enhance pointer precision"), shown.PointerPrecision() != 0);
     const int speed = PointerPositionFromSpeed(shown.PointerSpeed());

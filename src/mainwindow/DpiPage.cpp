@@ -25,14 +25,14 @@ Colour24 SwatchColour(ColourLevels levels) {
                         LevelToComponent(levels.blue));
 }
 
-void MakeLabel(TSkin& skin, const QString& name, int align) {
+void MakeLabel(Skin& skin, const QString& name, int align) {
     skin.SetCaptionStyle(name, QString(), align, 8, White, true, false, SkinRect{});
 }
 
 } // namespace
 
-void TForm1::SetUpDpiPage() {
-    TSkin& skin = *dpiPageSkin_;
+void MainWindow::SetUpDpiPage() {
+    Skin& skin = *dpiPageSkin_;
     skin.MakeCheckList(items::DpiChecks, -1);
     skin.MakeCheckList(items::Modes, 0);
     for (int k = 0; k < items::Modes.size(); ++k) {
@@ -65,32 +65,32 @@ void TForm1::SetUpDpiPage() {
     MakeLabel(skin, QStringLiteral("BreathingCaption"), 1);
 }
 
-void TForm1::DpiPageEvent(TSkin& skin, TSkinButton& control) {
+void MainWindow::DpiPageEvent(Skin& skin, SkinControl& control) {
     ProfileRecord& shown = store_->Shown();
     const QString& name = control.Name;
-    if (const int k = TSkin::IndexOfName(name, items::Modes); k >= 0) {
+    if (const int k = Skin::IndexOfName(name, items::Modes); k >= 0) {
         shown.SetCurrentStage(uint8_t(k));
         RefreshStages();
-    } else if (const int k2 = TSkin::IndexOfName(name, items::DpiChecks); k2 >= 0) {
+    } else if (const int k2 = Skin::IndexOfName(name, items::DpiChecks); k2 >= 0) {
         DpiStage stage = shown.Stage(k2);
         stage.SetEnabled(control.Checked);
         shown.SetStage(k2, stage);
         RefreshStages();
-    } else if (const int k3 = TSkin::IndexOfName(name, items::DpiSpins); k3 >= 0) {
+    } else if (const int k3 = Skin::IndexOfName(name, items::DpiSpins); k3 >= 0) {
         DpiStage stage = shown.Stage(k3);
         stage.SetDpiIndex(uint8_t(std::clamp(control.SpinValue, 0, DpiStageCount - 1)));
         shown.SetStage(k3, stage);
         RefreshDpiValues();
         shown.SetCurrentStage(uint8_t(k3));
         RefreshStages();
-    } else if (const int k4 = TSkin::IndexOfName(name, items::DpiColours); k4 >= 0) {
+    } else if (const int k4 = Skin::IndexOfName(name, items::DpiColours); k4 >= 0) {
         ChooseColour(k4);
     } else if (name == items::BreathLightFunc) {
         MutableSettings().dpiIndicator = control.Checked ? 1 : 0;
         RefreshSwatches();
     } else if (name == items::BreathLightColor) {
         ChooseColour(-1);
-    } else if (const int mode = TSkin::IndexOfName(name, items::LightModes); mode >= 0) {
+    } else if (const int mode = Skin::IndexOfName(name, items::LightModes); mode >= 0) {
         shown.SetLightMode(uint8_t(mode));
     } else if (name == items::Light) {
         shown.SetBrightness(uint8_t(control.SliderValue));
@@ -98,18 +98,18 @@ void TForm1::DpiPageEvent(TSkin& skin, TSkinButton& control) {
     } else if (name == items::BreathSpeed) {
         shown.SetBreathSpeed(uint8_t(control.SliderValue));
         RefreshBreathSpeed(&skin, control.SliderValue);
-    } else if (const int level = TSkin::IndexOfName(name, items::LightLevels); level >= 0) {
+    } else if (const int level = Skin::IndexOfName(name, items::LightLevels); level >= 0) {
         shown.SetBrightness(uint8_t(level));
         RefreshLightLevel(&skin, level);
-    } else if (const int speed = TSkin::IndexOfName(name, items::BreathSpeeds); speed >= 0) {
+    } else if (const int speed = Skin::IndexOfName(name, items::BreathSpeeds); speed >= 0) {
         shown.SetBreathSpeed(uint8_t(speed));
         RefreshBreathSpeed(&skin, speed);
     }
 }
 
-void TForm1::RefreshStages() {
+void MainWindow::RefreshStages() {
     const ProfileRecord& shown = store_->Shown();
-    for (TSkin* skin : {dpiPageSkin_.get(), buttonPageSkin_.get()}) {
+    for (Skin* skin : {dpiPageSkin_.get(), buttonPageSkin_.get()}) {
         if (!skin)
             continue;
         for (int k = 0; k < DpiStageCount; ++k) {
@@ -124,7 +124,7 @@ void TForm1::RefreshStages() {
     RefreshSwatches();
 }
 
-void TForm1::RefreshSwatches() {
+void MainWindow::RefreshSwatches() {
     if (dpiPageSkin_) {
         if (Settings().DpiIndicatorOn()) {
             const ProfileRecord& shown = store_->Shown();
@@ -143,7 +143,7 @@ void TForm1::RefreshSwatches() {
     RefreshCurrentColour();
 }
 
-void TForm1::RefreshColourCaptions() {
+void MainWindow::RefreshColourCaptions() {
     if (!dpiPageSkin_)
         return;
     const bool indicator = Settings().DpiIndicatorOn();
@@ -154,17 +154,17 @@ void TForm1::RefreshColourCaptions() {
         dpiPageSkin_->SetCaption(items::ColourLabels[n], prefix + QString::number(n + 1));
 }
 
-void TForm1::RefreshCurrentColour() {
+void MainWindow::RefreshCurrentColour() {
     const ProfileRecord& shown = store_->Shown();
     const ColourLevels levels = Settings().DpiIndicatorOn()
                                     ? shown.Stage(shown.CurrentStage()).Colour()
                                     : shown.ProfileColour();
-    for (TSkin* skin : {buttonPageSkin_.get(), dpiPageSkin_.get()})
+    for (Skin* skin : {buttonPageSkin_.get(), dpiPageSkin_.get()})
         if (skin)
             skin->SetSwatchColour(items::BreathLightColor, SwatchColour(levels));
 }
 
-void TForm1::RefreshDpiValues() {
+void MainWindow::RefreshDpiValues() {
     if (!dpiPageSkin_)
         return;
     const ProfileRecord& shown = store_->Shown();
@@ -176,14 +176,14 @@ void TForm1::RefreshDpiValues() {
     }
 }
 
-void TForm1::RefreshReportRate() {
+void MainWindow::RefreshReportRate() {
     if (buttonPageSkin_)
         buttonPageSkin_->SetChecked(
             items::ReportRates[ReportRateRadio(store_->Shown().ReportRate())], true);
     RefreshStages();
 }
 
-void TForm1::RefreshLightLevel(TSkin* skin, int level) {
+void MainWindow::RefreshLightLevel(Skin* skin, int level) {
     if (!skin)
         return;
     skin->SetSliderValue(items::Light, level);
@@ -191,7 +191,7 @@ void TForm1::RefreshLightLevel(TSkin* skin, int level) {
         skin->SetChecked(items::LightLevels[level], true);
 }
 
-void TForm1::RefreshBreathSpeed(TSkin* skin, int speed) {
+void MainWindow::RefreshBreathSpeed(Skin* skin, int speed) {
     if (!skin)
         return;
     skin->SetSliderValue(items::BreathSpeed, speed);
@@ -199,7 +199,7 @@ void TForm1::RefreshBreathSpeed(TSkin* skin, int speed) {
         skin->SetChecked(items::BreathSpeeds[speed], true);
 }
 
-bool TForm1::ChooseColour(int index) {
+bool MainWindow::ChooseColour(int index) {
     ProfileRecord& shown = store_->Shown();
     const bool indicator = Settings().dpiIndicator != 0;
     int target = index;

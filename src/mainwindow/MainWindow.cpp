@@ -7,7 +7,7 @@
 #include "mainwindow/PageRules.h"
 
 #include "device/BatteryState.h"
-#include "macro/FormSetup.h"
+#include "macro/AssignmentDialog.h"
 #include "platform/ShellOpen.h"
 #include "profiles/ProfileFiles.h"
 #include "profiles/ProfileStore.h"
@@ -18,7 +18,7 @@
 #include "skinhost/SkinHostWidget.h"
 
 #include "dialogs/MenuSkin.h"
-#include "dialogs/MessageBox.h"
+#include "dialogs/SkinnedMessageBox.h"
 
 #include <QAction>
 #include <QApplication>
@@ -79,11 +79,11 @@ QString LanguageItemName(LanguageList list) {
 
 } // namespace
 
-TForm1::TForm1(const MainWindowServices& services, QWidget* parent)
+MainWindow::MainWindow(const MainWindowServices& services, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint)
     , services_(services)
     , store_(std::make_unique<ProfileStore>()) {
-    setObjectName(QStringLiteral("TForm1"));
+    setObjectName(QStringLiteral("MainWindow"));
     setWindowTitle(QString::fromLatin1(WindowTitle));
     setAttribute(Qt::WA_DeleteOnClose, false);
 
@@ -168,14 +168,14 @@ TForm1::TForm1(const MainWindowServices& services, QWidget* parent)
     device_->SetShowOnFirstArrival(services_.showOnFirstArrival);
 }
 
-TForm1::~TForm1() {
+MainWindow::~MainWindow() {
     // The device link may call back into the window while it lets go of the
     // receiver; it goes first, then the skins that its hooks paint.
     device_.reset();
     FreeSkins();
 }
 
-bool TForm1::Build() {
+bool MainWindow::Build() {
     LoadProfiles(*store_, services_.homeFolder, -1);
     if (!BuildSkins())
         return false;
@@ -185,24 +185,24 @@ bool TForm1::Build() {
     return true;
 }
 
-void TForm1::SetReady(bool ready) {
+void MainWindow::SetReady(bool ready) {
     ready_ = ready;
 }
 
-void TForm1::SetShowOnFirstArrival(bool show) {
+void MainWindow::SetShowOnFirstArrival(bool show) {
     device_->SetShowOnFirstArrival(show);
 }
 
-void TForm1::StartDevice() {
+void MainWindow::StartDevice() {
     if (!device_->Attached())
         device_->Start();
 }
 
-bool TForm1::IsReceiverAttached() const {
+bool MainWindow::IsReceiverAttached() const {
     return device_->Attached();
 }
 
-void TForm1::UpdateAttachedState() {
+void MainWindow::UpdateAttachedState() {
     const bool plugged = device_->Attached();
     if (OnAttachedStateChanged)
         OnAttachedStateChanged(plugged);
@@ -210,7 +210,7 @@ void TForm1::UpdateAttachedState() {
         hide();
 }
 
-void TForm1::ShowMainWindow(bool show, bool reload) {
+void MainWindow::ShowMainWindow(bool show, bool reload) {
     ReleaseSkins();
     if (device_->Attached()) {
         if (reload || !isVisible()) {
@@ -241,12 +241,12 @@ void TForm1::ShowMainWindow(bool show, bool reload) {
     ReleaseSkins();
 }
 
-void TForm1::RequestExit() {
+void MainWindow::RequestExit() {
     exitRequested_ = true;
     close();
 }
 
-void TForm1::closeEvent(QCloseEvent* event) {
+void MainWindow::closeEvent(QCloseEvent* event) {
     CloseMessageBox(); // a question left open must not outlive the window it asks about
     if (!exitRequested_) {
         // Closing only hides the window; the program lives on in the tray.
@@ -259,46 +259,46 @@ void TForm1::closeEvent(QCloseEvent* event) {
         OnExit();
 }
 
-void TForm1::OpenLink(const QString& address) {
+void MainWindow::OpenLink(const QString& address) {
     if (address.isEmpty() || !OpenAddress)
         return;
     OpenAddress(address);
 }
 
-QString TForm1::ProfilesFolder() const {
+QString MainWindow::ProfilesFolder() const {
     return services_.homeFolder + QStringLiteral("config/");
 }
 
-QWidget* TForm1::CreateHost(const char* name) {
+QWidget* MainWindow::CreateHost(const char* name) {
     auto* host = new SkinHostWidget(this);
     host->setObjectName(QString::fromLatin1(name));
     return host;
 }
 
-TSkinHost* TForm1::HostOf(QWidget* widget) {
+SkinHost* MainWindow::HostOf(QWidget* widget) {
     return static_cast<SkinHostWidget*>(widget);
 }
 
-void TForm1::ReloadProfiles() {
+void MainWindow::ReloadProfiles() {
     LoadProfiles(*store_, services_.homeFolder, -1);
 }
 
 // ---------------------------------------------------------------------------
 // Skins
 
-void TForm1::FreeSkins() {
+void MainWindow::FreeSkins() {
     mainSkin_.reset();
     buttonPageSkin_.reset();
     dpiPageSkin_.reset();
 }
 
-void TForm1::ReleaseSkins() {
-    for (TSkin* skin : {mainSkin_.get(), buttonPageSkin_.get(), dpiPageSkin_.get()})
+void MainWindow::ReleaseSkins() {
+    for (Skin* skin : {mainSkin_.get(), buttonPageSkin_.get(), dpiPageSkin_.get()})
         if (skin)
             skin->ReleaseAll();
 }
 
-bool TForm1::BuildSkins() {
+bool MainWindow::BuildSkins() {
     FreeSkins();
     const QString folder = services_.skinsFolder;
     if (!imageConfig_) {
@@ -307,21 +307,21 @@ bool TForm1::BuildSkins() {
         imageDpiPage_ = CreateHost("ImageDpiPage");
     }
 
-    mainSkin_ = TSkin::Create(folder, QStringLiteral("skin_config.ini"), 0, 0, HostOf(imageConfig_),
-                              [this](TSkin& skin, TSkinButton& b) { MainSkinEvent(skin, b); });
+    mainSkin_ = Skin::Create(folder, QStringLiteral("skin_config.ini"), 0, 0, HostOf(imageConfig_),
+                             [this](Skin& skin, SkinControl& b) { MainSkinEvent(skin, b); });
     if (!mainSkin_)
         return false;
     mainSkin_->ApplyShape(kWhite);
 
-    if (TSkinButton* position = mainSkin_->FindButton(items::PagePosition)) {
+    if (SkinControl* position = mainSkin_->FindButton(items::PagePosition)) {
         pageOrigin_ = QPoint(position->Area.Rect.left, position->Area.Rect.top);
         buttonPageSkin_ =
-            TSkin::Create(folder, QStringLiteral("skin_button_control.ini"), pageOrigin_.x(),
-                          pageOrigin_.y(), HostOf(imageButtonPage_),
-                          [this](TSkin& skin, TSkinButton& b) { ButtonPageEvent(skin, b); });
-        dpiPageSkin_ = TSkin::Create(
-            folder, QStringLiteral("skin_dpi_control.ini"), pageOrigin_.x(), pageOrigin_.y(),
-            HostOf(imageDpiPage_), [this](TSkin& skin, TSkinButton& b) { DpiPageEvent(skin, b); });
+            Skin::Create(folder, QStringLiteral("skin_button_control.ini"), pageOrigin_.x(),
+                         pageOrigin_.y(), HostOf(imageButtonPage_),
+                         [this](Skin& skin, SkinControl& b) { ButtonPageEvent(skin, b); });
+        dpiPageSkin_ = Skin::Create(folder, QStringLiteral("skin_dpi_control.ini"), pageOrigin_.x(),
+                                    pageOrigin_.y(), HostOf(imageDpiPage_),
+                                    [this](Skin& skin, SkinControl& b) { DpiPageEvent(skin, b); });
         position->Visible = false;
     }
     if (buttonPageSkin_)
@@ -330,7 +330,7 @@ bool TForm1::BuildSkins() {
         SetUpDpiPage();
     SetUpFrame();
 
-    for (TSkin* skin : {mainSkin_.get(), buttonPageSkin_.get(), dpiPageSkin_.get()}) {
+    for (Skin* skin : {mainSkin_.get(), buttonPageSkin_.get(), dpiPageSkin_.get()}) {
         if (skin) {
             skin->SetCharset(SkinCharset(), false);
             skin->RepaintAll();
@@ -342,8 +342,8 @@ bool TForm1::BuildSkins() {
     return mainSkin_ && buttonPageSkin_ && dpiPageSkin_;
 }
 
-void TForm1::SetUpFrame() {
-    TSkin& skin = *mainSkin_;
+void MainWindow::SetUpFrame() {
+    Skin& skin = *mainSkin_;
     for (const QString& name : items::ProfileNames)
         skin.SetEnabled(name, false);
     skin.MakeCheckList(items::ProfileTabs, 0);
@@ -356,7 +356,7 @@ void TForm1::SetUpFrame() {
 
     skin.SetCaptionStyle(items::Language, QString(), -1, 8, Silver, false, false, SkinRect{});
     if (VisibleLanguageCount() < 2)
-        if (TSkinButton* language = skin.FindButton(items::Language))
+        if (SkinControl* language = skin.FindButton(items::Language))
             language->Enabled = false;
 
     for (const char* name : {"BUTTON_OK", "BUTTON_CANCEL", "BUTTON_APPLY", "Save", "Load", "Reset",
@@ -367,10 +367,10 @@ void TForm1::SetUpFrame() {
         skin.SetCaptionStyle(name, QString(), 0, 8, White, false, false, SkinRect{});
 }
 
-void TForm1::ShowPage(int index) {
+void MainWindow::ShowPage(int index) {
     if (index < 0 || index > 1 || !mainSkin_)
         return;
-    TSkin* page = index == 0 ? buttonPageSkin_.get() : dpiPageSkin_.get();
+    Skin* page = index == 0 ? buttonPageSkin_.get() : dpiPageSkin_.get();
     if (!page)
         return;
     mainSkin_->SetChecked(items::PageTabs[index], true);
@@ -378,7 +378,7 @@ void TForm1::ShowPage(int index) {
     shownPage_ = index;
 }
 
-void TForm1::RefreshPages() {
+void MainWindow::RefreshPages() {
     RefreshDpiValues();
     RefreshReportRate();
     ShowBattery();
@@ -394,16 +394,16 @@ void TForm1::RefreshPages() {
     RefreshButtonCaptions(-1);
 }
 
-void TForm1::MainSkinEvent(TSkin&, TSkinButton& control) {
-    if (const int page = TSkin::IndexOfName(control.Name, items::PageTabs); page >= 0) {
+void MainWindow::MainSkinEvent(Skin&, SkinControl& control) {
+    if (const int page = Skin::IndexOfName(control.Name, items::PageTabs); page >= 0) {
         ShowPage(page);
         return;
     }
-    if (const int profile = TSkin::IndexOfName(control.Name, items::ProfileTabs); profile >= 0) {
+    if (const int profile = Skin::IndexOfName(control.Name, items::ProfileTabs); profile >= 0) {
         SelectProfile(profile);
         return;
     }
-    switch (TSkin::IndexOfName(control.Name, items::FrameCommands)) {
+    switch (Skin::IndexOfName(control.Name, items::FrameCommands)) {
     case items::CmdMin:
         showMinimized();
         break;
@@ -438,7 +438,7 @@ void TForm1::MainSkinEvent(TSkin&, TSkinButton& control) {
         break;
     case items::CmdLanguage:
         if (mainSkin_)
-            if (const TSkinButton* language = mainSkin_->FindButton(items::Language))
+            if (const SkinControl* language = mainSkin_->FindButton(items::Language))
                 if (QAction* chosen = PopupAtItem(*languageMenu_, *mainSkin_, *language, false))
                     LanguageMenuClick(chosen);
         ReleaseSkins();
@@ -451,7 +451,7 @@ void TForm1::MainSkinEvent(TSkin&, TSkinButton& control) {
 // ---------------------------------------------------------------------------
 // Battery
 
-void TForm1::ShowBattery() {
+void MainWindow::ShowBattery() {
     if (!mainSkin_)
         return;
     const BatteryState& battery = device_->Battery();
@@ -467,7 +467,7 @@ void TForm1::ShowBattery() {
 // ---------------------------------------------------------------------------
 // Languages
 
-void TForm1::BuildMenus() {
+void MainWindow::BuildMenus() {
     functionMenu_ = std::make_unique<QMenu>();
     functionMenu_->setObjectName(QStringLiteral("TntPopupMenuButtonConfig"));
     std::map<QString, QMenu*> submenus;
@@ -512,7 +512,7 @@ void TForm1::BuildMenus() {
     languageMenu_->setStyle(style);
 }
 
-void TForm1::ApplyLanguage() {
+void MainWindow::ApplyLanguage() {
     if (OnLanguageChanged)
         OnLanguageChanged();
 
@@ -532,7 +532,7 @@ void TForm1::ApplyLanguage() {
         languageActions[i]->setText(offered[size_t(i)].name);
 
     if (mainSkin_) {
-        TSkin& skin = *mainSkin_;
+        Skin& skin = *mainSkin_;
         skin.SetCaption(items::Language, LanguageText(Lang::LanguageName));
         skin.SetCaption(QStringLiteral("BUTTON_OK"), LanguageText(Lang::Ok));
         skin.SetCaption(QStringLiteral("BUTTON_CANCEL"), LanguageText(Lang::Cancel));
@@ -549,7 +549,7 @@ void TForm1::ApplyLanguage() {
         skin.RepaintAll();
     }
     if (buttonPageSkin_) {
-        TSkin& skin = *buttonPageSkin_;
+        Skin& skin = *buttonPageSkin_;
         skin.SetCaption(QStringLiteral("ReportRateCaption"), LanguageText(Lang::PollingRate));
         skin.SetCaption(QStringLiteral("ScrollSpeedCaption"), LanguageText(Lang::ScrollSpeed));
         skin.SetCaption(QStringLiteral("DoubleClickSpeedCaption"),
@@ -564,7 +564,7 @@ void TForm1::ApplyLanguage() {
         skin.RepaintAll();
     }
     if (dpiPageSkin_) {
-        TSkin& skin = *dpiPageSkin_;
+        Skin& skin = *dpiPageSkin_;
         skin.SetCaption(QStringLiteral("DPIModeCaption"), LanguageText(Lang::DpiCaption));
         skin.SetCaption(QStringLiteral("BrightnessCaption"), LanguageText(Lang::Brightness));
         skin.SetCaption(QStringLiteral("BreathingCaption"), LanguageText(Lang::Breathing));
@@ -574,7 +574,7 @@ void TForm1::ApplyLanguage() {
     }
 }
 
-void TForm1::SelectLanguage(int value) {
+void MainWindow::SelectLanguage(int value) {
     AppSettings& settings = MutableSettings();
     if (value == settings.language)
         return;
@@ -582,12 +582,12 @@ void TForm1::SelectLanguage(int value) {
     ChooseLanguageList(value);
     ApplyLanguage();
     WriteLanguage(value, SettingsFiles::InFolder(services_.homeFolder, SettingsTemplatePath()));
-    for (TSkin* skin : {mainSkin_.get(), buttonPageSkin_.get(), dpiPageSkin_.get()})
+    for (Skin* skin : {mainSkin_.get(), buttonPageSkin_.get(), dpiPageSkin_.get()})
         if (skin)
             skin->SetCharset(SkinCharset(), true);
 }
 
-void TForm1::LanguageMenuClick(QAction* item) {
+void MainWindow::LanguageMenuClick(QAction* item) {
     if (!item)
         return;
     SelectLanguage(item->data().toInt());

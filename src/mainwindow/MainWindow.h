@@ -25,9 +25,9 @@ namespace halvorn {
 
 class HidController;
 class PointerSettings;
-class TSkin;
-class TSkinButton;
-class TSkinHost;
+class Skin;
+class SkinControl;
+class SkinHost;
 class ProfileStore;
 struct ButtonSlot;
 struct FunctionMenuEntry;
@@ -51,14 +51,14 @@ struct MainWindowServices {
     bool showOnFirstArrival = true;
 };
 
-class TForm1 : public QWidget {
+class MainWindow : public QWidget {
     Q_OBJECT
 public:
-    explicit TForm1(const MainWindowServices& services, QWidget* parent = nullptr);
-    ~TForm1() override;
+    explicit MainWindow(const MainWindowServices& services, QWidget* parent = nullptr);
+    ~MainWindow() override;
 
-    TForm1(const TForm1&) = delete;
-    TForm1& operator=(const TForm1&) = delete;
+    MainWindow(const MainWindow&) = delete;
+    MainWindow& operator=(const MainWindow&) = delete;
 
     // Loads the profiles, builds the three skins and applies the language.
     // False when the skins cannot be built; the caller then shows
@@ -129,9 +129,9 @@ public:
     int ShownPage() const { return shownPage_; }
     void RefreshPages();
     void SelectProfile(int index);
-    void MainSkinEvent(TSkin& skin, TSkinButton& control);
-    void ButtonPageEvent(TSkin& skin, TSkinButton& control);
-    void DpiPageEvent(TSkin& skin, TSkinButton& control);
+    void MainSkinEvent(Skin& skin, SkinControl& control);
+    void ButtonPageEvent(Skin& skin, SkinControl& control);
+    void DpiPageEvent(Skin& skin, SkinControl& control);
 
     // Languages.
     void ApplyLanguage();
@@ -142,7 +142,7 @@ public:
     void RefreshButtonCaptions(int button);
     void FunctionMenuClick(QAction* item);
     bool AssignFunction(const FunctionMenuEntry& entry, int button);
-    QAction* PopupAtItem(QMenu& menu, TSkin& skin, const TSkinButton& control, bool beside);
+    QAction* PopupAtItem(QMenu& menu, Skin& skin, const SkinControl& control, bool beside);
     // The same for a point on the screen below or beside an item `itemWidth`
     // pixels wide.
     QAction* PopupAtPoint(QMenu& menu, const QPoint& screenPos, int itemWidth);
@@ -157,8 +157,8 @@ public:
     void RefreshCurrentColour();
     void RefreshDpiValues();
     void RefreshReportRate();
-    void RefreshLightLevel(TSkin* skin, int level);
-    void RefreshBreathSpeed(TSkin* skin, int speed);
+    void RefreshLightLevel(Skin* skin, int level);
+    void RefreshBreathSpeed(Skin* skin, int speed);
     bool ChooseColour(int index);
 
     // Mouse settings.
@@ -173,9 +173,9 @@ public:
     // Battery display.
     void ShowBattery();
 
-    TSkin* MainSkin() const { return mainSkin_.get(); }
-    TSkin* ButtonPageSkin() const { return buttonPageSkin_.get(); }
-    TSkin* DpiPageSkin() const { return dpiPageSkin_.get(); }
+    Skin* MainSkin() const { return mainSkin_.get(); }
+    Skin* ButtonPageSkin() const { return buttonPageSkin_.get(); }
+    Skin* DpiPageSkin() const { return dpiPageSkin_.get(); }
     QMenu* FunctionMenu() const { return functionMenu_.get(); }
     QMenu* LanguageMenu() const { return languageMenu_.get(); }
     MainWindowDevice& Device() { return *device_; }
@@ -194,15 +194,15 @@ private:
     void SetUpFrame();
     void ShowClickWarning();
     void OnButtonItemClicked(int button);
-    bool ButtonPageDeviceEvent(TSkin& skin, TSkinButton& control);
-    bool PointerSettingsEvent(TSkin& skin, TSkinButton& control);
+    bool ButtonPageDeviceEvent(Skin& skin, SkinControl& control);
+    bool PointerSettingsEvent(Skin& skin, SkinControl& control);
     void LockUserInterface(bool locked);
     void ReloadProfiles();
     QString ProfilesFolder() const;
     void OpenLink(const QString& address);
     // Makes the host widget of one skin; the skin is given to it afterwards.
     QWidget* CreateHost(const char* name);
-    static TSkinHost* HostOf(QWidget* widget);
+    static SkinHost* HostOf(QWidget* widget);
 
     MainWindowServices services_;
     bool ready_ = false;
@@ -222,9 +222,9 @@ private:
     QWidget* imageButtonPage_ = nullptr;
     QWidget* imageDpiPage_ = nullptr;
     QPoint pageOrigin_;
-    std::unique_ptr<TSkin> mainSkin_;
-    std::unique_ptr<TSkin> buttonPageSkin_;
-    std::unique_ptr<TSkin> dpiPageSkin_;
+    std::unique_ptr<Skin> mainSkin_;
+    std::unique_ptr<Skin> buttonPageSkin_;
+    std::unique_ptr<Skin> dpiPageSkin_;
 
     std::unique_ptr<QMenu> functionMenu_;
     std::unique_ptr<QMenu> languageMenu_;

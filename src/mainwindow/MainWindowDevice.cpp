@@ -10,9 +10,9 @@ namespace {
 class EmptyHidController : public HidController {
 public:
     void Enumerate() override {}
-    HidDevice* CheckOutByCallback(const DeviceCallback&) override { return nullptr; }
-    void CheckIn(HidDevice*) override {}
-    int DevThreadSleepTime() const override { return 0; }
+    HidDevice* ClaimFirst(const DeviceCallback&) override { return nullptr; }
+    void Release(HidDevice*) override {}
+    int ArrivalSettleTime() const override { return 0; }
 };
 
 } // namespace

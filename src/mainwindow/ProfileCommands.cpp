@@ -15,7 +15,7 @@
 
 namespace halvorn {
 
-void TForm1::SelectProfile(int index) {
+void MainWindow::SelectProfile(int index) {
     if (!mainSkin_ || index < 0 || index >= ProfileCount)
         return;
     if (!mainSkin_->IsChecked(items::ProfileTabs[index]))
@@ -26,13 +26,13 @@ void TForm1::SelectProfile(int index) {
     RefreshPages();
 }
 
-void TForm1::Apply() {
+void MainWindow::Apply() {
     if (uiLocked_)
         return; // an upload is running; its own Apply will finish it
     device_->ApplyProfile();
 }
 
-void TForm1::LoadProfileCommand() {
+void MainWindow::LoadProfileCommand() {
     if (!ProfileFileDialog)
         return;
     const QString path = ProfileFileDialog(false, ProfilesFolder());
@@ -42,7 +42,7 @@ void TForm1::LoadProfileCommand() {
     ReleaseSkins();
 }
 
-void TForm1::SaveProfileCommand() {
+void MainWindow::SaveProfileCommand() {
     if (!ProfileFileDialog)
         return;
     const QString path = ProfileFileDialog(true, ProfilesFolder());
@@ -51,7 +51,7 @@ void TForm1::SaveProfileCommand() {
     ReleaseSkins();
 }
 
-void TForm1::ResetCommand(bool all) {
+void MainWindow::ResetCommand(bool all) {
     if (!MessageBox)
         return;
     const int answer = MessageBox(QStringLiteral("skin_message.ini"),
@@ -66,7 +66,7 @@ void TForm1::ResetCommand(bool all) {
     Apply();
 }
 
-void TForm1::LockUserInterface(bool locked) {
+void MainWindow::LockUserInterface(bool locked) {
     uiLocked_ = locked;
     if (OnUiLocked)
         OnUiLocked(locked);

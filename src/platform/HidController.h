@@ -41,8 +41,8 @@ public:
     // treat as no records.
     virtual bool ValueCapReportIds(HidReportType type, std::vector<uint8_t>& reportIds) const = 0;
     // Writes one output report, report ID first. False when the device is not
-    // checked out or the write failed.
-    virtual bool WriteFile(const QByteArray& report) = 0;
+    // claimed or the write failed.
+    virtual bool Write(const QByteArray& report) = 0;
     // Where the device lives (a /dev/hidraw node, or a name for a simulated one).
     virtual QString Path() const = 0;
     // Why the device cannot be opened, when a check-out of it failed
@@ -50,7 +50,7 @@ public:
     virtual QString OpenError() const { return {}; }
     // Tries to open the device read-write and closes it again, without
     // checking it out; returns why it cannot be opened (also kept as
-    // OpenError()), empty when it can or when it is checked out already.
+    // OpenError()), empty when it can or when it is claimed already.
     virtual QString ProbeOpen() { return {}; }
     // The product name the device reports, when it reports one.
     virtual QString Name() const { return {}; }
@@ -58,7 +58,7 @@ public:
     // (its capabilities are then all 0); empty when it was understood.
     virtual QString DescriptorError() const { return {}; }
 
-    // Raised with each input report, report ID first, while checked out.
+    // Raised with each input report, report ID first, while claimed.
     std::function<void(HidDevice&, const QByteArray& report)> OnDeviceData;
 };
 
@@ -72,12 +72,12 @@ public:
     // order, and stops as soon as it returns false.
     virtual void Enumerate() = 0;
     // Reserves (opens read-write) the first present, plugged-in, not yet
-    // checked-out device for which accept returns true; nullptr when none does.
-    virtual HidDevice* CheckOutByCallback(const DeviceCallback& accept) = 0;
-    // Releases a checked-out device; input reports stop.
-    virtual void CheckIn(HidDevice* device) = 0;
+    // claimed device for which accept returns true; nullptr when none does.
+    virtual HidDevice* ClaimFirst(const DeviceCallback& accept) = 0;
+    // Releases a claimed device; input reports stop.
+    virtual void Release(HidDevice* device) = 0;
     // How long arrival waits before the device is used, in milliseconds.
-    virtual int DevThreadSleepTime() const = 0;
+    virtual int ArrivalSettleTime() const = 0;
 
     DeviceCallback OnEnumerate;
     std::function<void(HidDevice&)> OnArrival;

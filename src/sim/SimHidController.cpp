@@ -30,7 +30,7 @@ bool SimHidDevice::ValueCapReportIds(HidReportType type, std::vector<uint8_t>& r
     return true;
 }
 
-bool SimHidDevice::WriteFile(const QByteArray& report) {
+bool SimHidDevice::Write(const QByteArray& report) {
     if (!pluggedIn_ || !checkedOut_ || mouse_.faults.writeFails ||
         report.size() != description_.caps.outputReportByteLength)
         return false;
@@ -133,7 +133,7 @@ void SimHidController::Enumerate() {
     }
 }
 
-HidDevice* SimHidController::CheckOutByCallback(const DeviceCallback& accept) {
+HidDevice* SimHidController::ClaimFirst(const DeviceCallback& accept) {
     for (SimHidDevice* device : Devices()) {
         if (device->IsPluggedIn() && !device->IsCheckedOut() && accept(*device)) {
             device->SetCheckedOut(true);
@@ -143,7 +143,7 @@ HidDevice* SimHidController::CheckOutByCallback(const DeviceCallback& accept) {
     return nullptr;
 }
 
-void SimHidController::CheckIn(HidDevice* device) {
+void SimHidController::Release(HidDevice* device) {
     for (const auto* list : {&devices_, &gone_}) {
         for (const auto& d : *list) {
             if (d.get() == device) {

@@ -2,7 +2,7 @@
 // The simulated receiver as a HID controller: one or more simulated HID
 // devices that the program reaches through the same interface as real ones.
 // Replies come back after a configurable latency on precise timers, never
-// from inside WriteFile, as they would from a USB interrupt endpoint.
+// from inside Write, as they would from a USB interrupt endpoint.
 
 #include "platform/HidController.h"
 #include "sim/SimMouse.h"
@@ -47,7 +47,7 @@ public:
     uint16_t ProductId() const override { return description_.productId; }
     HidCaps Caps() const override { return description_.caps; }
     bool ValueCapReportIds(HidReportType type, std::vector<uint8_t>& reportIds) const override;
-    bool WriteFile(const QByteArray& report) override;
+    bool Write(const QByteArray& report) override;
     QString Path() const override { return description_.path; }
 
     // The mouse sends an input report after delayMs (plus the latency).
@@ -85,16 +85,16 @@ public:
     std::vector<SimHidDevice*> Devices() const;
 
     void Enumerate() override;
-    HidDevice* CheckOutByCallback(const DeviceCallback& accept) override;
-    void CheckIn(HidDevice* device) override;
-    int DevThreadSleepTime() const override { return devThreadSleepTime_; }
-    void SetDevThreadSleepTime(int ms) { devThreadSleepTime_ = ms; }
+    HidDevice* ClaimFirst(const DeviceCallback& accept) override;
+    void Release(HidDevice* device) override;
+    int ArrivalSettleTime() const override { return arrivalSettleTime_; }
+    void SetArrivalSettleTime(int ms) { arrivalSettleTime_ = ms; }
 
     // Delay of every input report after the output report or event that
     // caused it; 1 ms by default, like a USB endpoint polled every millisecond.
     void SetLatency(int ms) { latencyMs_ = ms; }
     int Latency() const { return latencyMs_; }
-    // How often a checked-out mouse reports its battery; 0 = never on its own.
+    // How often a claimed mouse reports its battery; 0 = never on its own.
     void SetBatteryInterval(int ms) { batteryIntervalMs_ = ms; }
     int BatteryInterval() const { return batteryIntervalMs_; }
 
@@ -113,7 +113,7 @@ private:
     std::vector<std::unique_ptr<SimHidDevice>> gone_;    // unplugged, kept valid
     int latencyMs_ = 1;
     int batteryIntervalMs_ = 0;
-    int devThreadSleepTime_ = 0;
+    int arrivalSettleTime_ = 0;
     QStringList log_;
     QFile logFile_;
 };

@@ -102,7 +102,7 @@ std::optional<QRegion> RegionFromMask(const QString& path, Colour24 key) {
     return RegionFromRuns(MaskRuns(decoded.image, key, *depth == 16 ? 5 : 8));
 }
 
-int SetWindowShape(TSkinHost* host, const QString& path, Colour24 key) {
+int SetWindowShape(SkinHost* host, const QString& path, Colour24 key) {
     if (!host) {
         return 0;
     }

@@ -30,6 +30,6 @@ std::optional<QRegion> RegionFromMask(const QString& path, Colour24 key);
 // Makes the mask's region the outline of the host's window, or removes the
 // outline when the mask cannot be read; the host's result (non-zero on
 // success), 0 without a host.
-int SetWindowShape(TSkinHost* host, const QString& path, Colour24 key);
+int SetWindowShape(SkinHost* host, const QString& path, Colour24 key);
 
 } // namespace halvorn

@@ -21,7 +21,7 @@ constexpr int kDotsPerMetre96 = 3780;
 constexpr int kDefaultCharset = 1;
 } // namespace
 
-TSkin::TSkin(TSkinHost* host, TSkinEvent onButton)
+Skin::Skin(SkinHost* host, SkinEvent onButton)
     : OnButton(std::move(onButton))
     , leaveTimer_(std::make_unique<QTimer>())
     , host_(host)
@@ -33,9 +33,9 @@ TSkin::TSkin(TSkinHost* host, TSkinEvent onButton)
     font_.setPointSize(8);
 }
 
-std::unique_ptr<TSkin> TSkin::Create(const QString& folder, const QString& file, int x, int y,
-                                     TSkinHost* host, TSkinEvent onButton, QString* error) {
-    std::unique_ptr<TSkin> skin(new TSkin(host, std::move(onButton)));
+std::unique_ptr<Skin> Skin::Create(const QString& folder, const QString& file, int x, int y,
+                                   SkinHost* host, SkinEvent onButton, QString* error) {
+    std::unique_ptr<Skin> skin(new Skin(host, std::move(onButton)));
     if (!skin->Load(folder, file, error)) {
         return nullptr;
     }
@@ -47,7 +47,7 @@ std::unique_ptr<TSkin> TSkin::Create(const QString& folder, const QString& file,
     return skin;
 }
 
-TSkin::~TSkin() {
+Skin::~Skin() {
     *alive_ = false;
     leaveTimer_->stop();
     if (host_) {
@@ -55,7 +55,7 @@ TSkin::~TSkin() {
     }
 }
 
-bool TSkin::Load(const QString& folder, const QString& file, QString* error) {
+bool Skin::Load(const QString& folder, const QString& file, QString* error) {
     SkinDescription description;
     if (!ReadSkinDescription(folder, file, description, error)) {
         return false;
@@ -71,7 +71,7 @@ bool TSkin::Load(const QString& folder, const QString& file, QString* error) {
     buttons_.reserve(description.controls.size());
     for (SkinDescription::Control& c : description.controls) {
         buttons_.push_back(
-            std::make_unique<TSkinButton>(std::move(c.name), c.area, c.backColour, c.textColour));
+            std::make_unique<SkinControl>(std::move(c.name), c.area, c.backColour, c.textColour));
     }
     // The back buffer is a picture of its own: placeholders write into the
     // normal picture and the back buffer separately.
@@ -83,18 +83,18 @@ bool TSkin::Load(const QString& folder, const QString& file, QString* error) {
     return true;
 }
 
-int TSkin::ApplyShape(Colour24 key) {
+int Skin::ApplyShape(Colour24 key) {
     return SetWindowShape(host_, maskFile_, key);
 }
 
-void TSkin::RepaintAll() {
+void Skin::RepaintAll() {
     for (const auto& b : buttons_) {
         PaintButton(*b);
     }
     Present(true);
 }
 
-void TSkin::Present(bool force) {
+void Skin::Present(bool force) {
     if (!force && !dirty_) {
         return;
     }
@@ -105,7 +105,7 @@ void TSkin::Present(bool force) {
     dirtyRect_ = QRect();
 }
 
-void TSkin::PaintButton(TSkinButton& button) {
+void Skin::PaintButton(SkinControl& button) {
     const SkinPictures pictures{imgNormal_,  imgOver_,    imgDown_,
                                 imgDisable_, arrowImage_, arrowKeyColour_};
     const QRect changed = PaintSkinButton(pictures, backBuffer_, font_, button);
@@ -115,11 +115,11 @@ void TSkin::PaintButton(TSkinButton& button) {
     }
 }
 
-void TSkin::ReleaseAll() {
+void Skin::ReleaseAll() {
     MouseUpdate(0, 0, false, false);
 }
 
-void TSkin::SetCharset(int charset, bool repaint) {
+void Skin::SetCharset(int charset, bool repaint) {
     // Qt's fonts reach every script through font fallback; the character set
     // is kept for owners and decides whether captions must be redrawn.
     if (charset == charset_) {
@@ -131,17 +131,17 @@ void TSkin::SetCharset(int charset, bool repaint) {
     }
 }
 
-void TSkin::BringToFront() {
+void Skin::BringToFront() {
     if (host_) {
         host_->RaiseHost();
     }
 }
 
-int TSkin::IndexOfName(const QString& name, const QStringList& names) {
+int Skin::IndexOfName(const QString& name, const QStringList& names) {
     return int(names.indexOf(name));
 }
 
-int TSkin::IndexOfName(const QString& name, const char* const* names, int count) {
+int Skin::IndexOfName(const QString& name, const char* const* names, int count) {
     for (int i = 0; i < count && names; ++i) {
         if (names[i] && name == QString::fromUtf8(names[i])) {
             return i;
@@ -150,14 +150,14 @@ int TSkin::IndexOfName(const QString& name, const char* const* names, int count)
     return -1;
 }
 
-void TSkin::HandlePointer(QPoint pos) {
+void Skin::HandlePointer(QPoint pos) {
     if (!host_) {
         return;
     }
     MouseUpdate(pos.x(), pos.y(), host_->OwnerIsForeground(), host_->PrimaryButtonDown());
 }
 
-void TSkin::MouseUpdate(int x, int y, bool foreground, bool down) {
+void Skin::MouseUpdate(int x, int y, bool foreground, bool down) {
     if (!(down && foreground)) {
         dragging_ = false;
     }
@@ -216,7 +216,7 @@ void TSkin::MouseUpdate(int x, int y, bool foreground, bool down) {
     bool releaseDue = false;
     const std::weak_ptr<bool> alive = alive_;
     for (size_t i = 0; i < buttons_.size(); ++i) {
-        TSkinButton& b = *buttons_[i];
+        SkinControl& b = *buttons_[i];
         if (!b.Area.Clicked) {
             continue;
         }
@@ -231,7 +231,7 @@ void TSkin::MouseUpdate(int x, int y, bool foreground, bool down) {
         if (OnButton) {
             // The callback may run a modal window and change this skin; a
             // copy keeps the callback itself alive if it replaces OnButton.
-            const TSkinEvent callback = OnButton;
+            const SkinEvent callback = OnButton;
             callback(*this, b);
             if (alive.expired()) {
                 return; // the owner destroyed the skin from its callback
@@ -251,7 +251,7 @@ void TSkin::MouseUpdate(int x, int y, bool foreground, bool down) {
     }
 }
 
-bool TSkin::RaiseEvent(TSkinButton& b, int x, int y, bool down, bool foreground) {
+bool Skin::RaiseEvent(SkinControl& b, int x, int y, bool down, bool foreground) {
     switch (b.Kind) {
     case sbkPlain:
     case sbkSwatch:
@@ -306,19 +306,19 @@ bool TSkin::RaiseEvent(TSkinButton& b, int x, int y, bool down, bool foreground)
 
 // ---- leave timer ----
 
-bool TSkin::LeaveTimerActive() const {
+bool Skin::LeaveTimerActive() const {
     return leaveTimer_->isActive();
 }
 
-void TSkin::StartLeaveTimer() {
+void Skin::StartLeaveTimer() {
     leaveTimer_->start();
 }
 
-void TSkin::StopLeaveTimer() {
+void Skin::StopLeaveTimer() {
     leaveTimer_->stop();
 }
 
-void TSkin::LeaveTimerTick() {
+void Skin::LeaveTimerTick() {
     if (!host_) {
         StopLeaveTimer();
         return;
@@ -335,7 +335,7 @@ void TSkin::LeaveTimerTick() {
 
 // ---- operations by name ----
 
-TSkinButton* TSkin::FindButton(const QString& name) const {
+SkinControl* Skin::FindButton(const QString& name) const {
     for (const auto& b : buttons_) {
         if (b->Name == name) {
             return b.get();
@@ -344,8 +344,8 @@ TSkinButton* TSkin::FindButton(const QString& name) const {
     return nullptr;
 }
 
-void TSkin::SetCaption(const QString& name, const QString& text) {
-    TSkinButton* b = FindButton(name);
+void Skin::SetCaption(const QString& name, const QString& text) {
+    SkinControl* b = FindButton(name);
     if (!b || b->Caption == text) {
         return;
     }
@@ -354,15 +354,15 @@ void TSkin::SetCaption(const QString& name, const QString& text) {
     Present(false);
 }
 
-void TSkin::SetCaptionStyle(const QString& name, const QString& text, int align, int fontSize,
-                            int colour, bool disable, bool wordWrap, const SkinRect& textRect) {
-    if (TSkinButton* b = FindButton(name)) {
+void Skin::SetCaptionStyle(const QString& name, const QString& text, int align, int fontSize,
+                           int colour, bool disable, bool wordWrap, const SkinRect& textRect) {
+    if (SkinControl* b = FindButton(name)) {
         SetCaptionStyle(*b, text, align, fontSize, colour, disable, wordWrap, textRect);
     }
 }
 
-void TSkin::SetCaptionStyle(TSkinButton& b, const QString& text, int align, int fontSize,
-                            int colour, bool disable, bool wordWrap, const SkinRect& textRect) {
+void Skin::SetCaptionStyle(SkinControl& b, const QString& text, int align, int fontSize, int colour,
+                           bool disable, bool wordWrap, const SkinRect& textRect) {
     b.Caption = text;
     if (textRect.Width() >= 1 && textRect.Height() >= 1) {
         b.TextRect = textRect;
@@ -378,8 +378,8 @@ void TSkin::SetCaptionStyle(TSkinButton& b, const QString& text, int align, int 
     }
 }
 
-void TSkin::SetEnabled(const QString& name, bool enabled) {
-    TSkinButton* b = FindButton(name);
+void Skin::SetEnabled(const QString& name, bool enabled) {
+    SkinControl* b = FindButton(name);
     if (!b || b->Enabled == enabled) {
         return;
     }
@@ -388,24 +388,24 @@ void TSkin::SetEnabled(const QString& name, bool enabled) {
     Present(false);
 }
 
-void TSkin::SetEnabledList(const QStringList& names, bool enabled) {
+void Skin::SetEnabledList(const QStringList& names, bool enabled) {
     for (const QString& n : names) {
         SetEnabled(n, enabled);
     }
 }
 
-bool TSkin::IsChecked(const QString& name) const {
-    const TSkinButton* b = FindButton(name);
+bool Skin::IsChecked(const QString& name) const {
+    const SkinControl* b = FindButton(name);
     return b && b->Checked;
 }
 
-void TSkin::SetChecked(const QString& name, bool checked) {
-    if (TSkinButton* b = FindButton(name)) {
+void Skin::SetChecked(const QString& name, bool checked) {
+    if (SkinControl* b = FindButton(name)) {
         SetChecked(*b, checked);
     }
 }
 
-void TSkin::SetChecked(TSkinButton& b, bool checked) {
+void Skin::SetChecked(SkinControl& b, bool checked) {
     if (b.Checked == checked) {
         return;
     }
@@ -433,42 +433,41 @@ void TSkin::SetChecked(TSkinButton& b, bool checked) {
     Present(false);
 }
 
-void TSkin::SetCheckedList(const QStringList& names, bool checked) {
+void Skin::SetCheckedList(const QStringList& names, bool checked) {
     for (const QString& n : names) {
         SetChecked(n, checked);
     }
 }
 
-void TSkin::MakeCheck(const QString& name, int group) {
-    if (TSkinButton* b = FindButton(name)) {
+void Skin::MakeCheck(const QString& name, int group) {
+    if (SkinControl* b = FindButton(name)) {
         b->Kind = sbkCheck;
         b->Group = group;
     }
 }
 
-void TSkin::MakeCheckList(const QStringList& names, int group) {
+void Skin::MakeCheckList(const QStringList& names, int group) {
     for (const QString& n : names) {
         MakeCheck(n, group);
     }
 }
 
-void TSkin::MakeSwatch(const QString& name) {
-    if (TSkinButton* b = FindButton(name)) {
+void Skin::MakeSwatch(const QString& name) {
+    if (SkinControl* b = FindButton(name)) {
         b->Kind = sbkSwatch;
     }
 }
 
-void TSkin::SetSwatchColour(const QString& name, Colour24 colour) {
-    if (TSkinButton* b = FindButton(name)) {
+void Skin::SetSwatchColour(const QString& name, Colour24 colour) {
+    if (SkinControl* b = FindButton(name)) {
         b->SwatchColour = colour & 0xFFFFFF;
         PaintButton(*b);
         Present(false);
     }
 }
 
-void TSkin::SetColours(const QString& name, Colour24 textColour, Colour24 backColour,
-                       bool repaint) {
-    if (TSkinButton* b = FindButton(name)) {
+void Skin::SetColours(const QString& name, Colour24 textColour, Colour24 backColour, bool repaint) {
+    if (SkinControl* b = FindButton(name)) {
         b->TextColour = textColour & 0xFFFFFF;
         b->BackColour = backColour & 0xFFFFFF;
         if (repaint) {
@@ -478,67 +477,67 @@ void TSkin::SetColours(const QString& name, Colour24 textColour, Colour24 backCo
     }
 }
 
-void TSkin::MakeSpin(const QString& name, int minimum, int maximum, int value, bool showNumber,
-                     const QString& text) {
-    if (TSkinButton* b = FindButton(name)) {
+void Skin::MakeSpin(const QString& name, int minimum, int maximum, int value, bool showNumber,
+                    const QString& text) {
+    if (SkinControl* b = FindButton(name)) {
         b->MakeSpin(minimum, maximum, value, showNumber, text);
     }
 }
 
-void TSkin::SetSpinValue(const QString& name, int value, const QString& text) {
-    if (TSkinButton* b = FindButton(name)) {
+void Skin::SetSpinValue(const QString& name, int value, const QString& text) {
+    if (SkinControl* b = FindButton(name)) {
         b->SetSpinValue(value, text);
         PaintButton(*b);
         Present(false);
     }
 }
 
-void TSkin::MakeSlider(const QString& name, int minimum, int maximum, int value, bool reversed) {
-    if (TSkinButton* b = FindButton(name)) {
+void Skin::MakeSlider(const QString& name, int minimum, int maximum, int value, bool reversed) {
+    if (SkinControl* b = FindButton(name)) {
         b->MakeSlider(minimum, maximum, value, reversed, arrowImage_.size());
     }
 }
 
-void TSkin::SetSliderValue(const QString& name, int value) {
-    if (TSkinButton* b = FindButton(name)) {
+void Skin::SetSliderValue(const QString& name, int value) {
+    if (SkinControl* b = FindButton(name)) {
         b->SetSliderValue(value);
         PaintButton(*b);
         Present(false);
     }
 }
 
-void TSkin::MakeGauge(const QString& name, int minimum, int maximum, int value, int threshold,
-                      bool showText, bool reversed) {
-    if (TSkinButton* b = FindButton(name)) {
+void Skin::MakeGauge(const QString& name, int minimum, int maximum, int value, int threshold,
+                     bool showText, bool reversed) {
+    if (SkinControl* b = FindButton(name)) {
         b->MakeGauge(minimum, maximum, value, threshold, showText, reversed);
     }
 }
 
-void TSkin::SetGaugeValue(const QString& name, int value) {
-    if (TSkinButton* b = FindButton(name)) {
+void Skin::SetGaugeValue(const QString& name, int value) {
+    if (SkinControl* b = FindButton(name)) {
         b->SetGaugeValue(value);
         PaintButton(*b);
         Present(false);
     }
 }
 
-void TSkin::SetGaugeThreshold(const QString& name, int threshold) {
-    if (TSkinButton* b = FindButton(name)) {
+void Skin::SetGaugeThreshold(const QString& name, int threshold) {
+    if (SkinControl* b = FindButton(name)) {
         b->SetGaugeThreshold(threshold);
         PaintButton(*b);
         Present(false);
     }
 }
 
-void TSkin::MakePicture(const QString& name) {
-    if (TSkinButton* b = FindButton(name)) {
+void Skin::MakePicture(const QString& name) {
+    if (SkinControl* b = FindButton(name)) {
         b->Kind = sbkPicture;
         b->Visible = false;
     }
 }
 
-bool TSkin::ShowPicture(const QString& name, const QString& folder, const QString& file) {
-    TSkinButton* b = FindButton(name);
+bool Skin::ShowPicture(const QString& name, const QString& folder, const QString& file) {
+    SkinControl* b = FindButton(name);
     if (!b || b->Kind != sbkPicture || imgNormal_.isNull() || backBuffer_.isNull()) {
         return false;
     }
@@ -563,10 +562,10 @@ bool TSkin::ShowPicture(const QString& name, const QString& folder, const QStrin
     return true;
 }
 
-void TSkin::SetButtonImages(const QString& name, const QString& folder, const QString& normalFile,
-                            const QString& overFile, const QString& downFile, const SkinRect& rect,
-                            const QString& maskFile) {
-    TSkinButton* b = FindButton(name);
+void Skin::SetButtonImages(const QString& name, const QString& folder, const QString& normalFile,
+                           const QString& overFile, const QString& downFile, const SkinRect& rect,
+                           const QString& maskFile) {
+    SkinControl* b = FindButton(name);
     if (!b) {
         return;
     }
@@ -589,7 +588,7 @@ void TSkin::SetButtonImages(const QString& name, const QString& folder, const QS
     b->OwnImageRect = rect;
 }
 
-QImage TSkin::OwnPicture(const QString& path, const SkinRect& size) {
+QImage Skin::OwnPicture(const QString& path, const SkinRect& size) {
     const std::tuple<QString, int, int> key{path, size.Width(), size.Height()};
     const auto found = ownPictures_.find(key);
     if (found != ownPictures_.end())
@@ -599,9 +598,9 @@ QImage TSkin::OwnPicture(const QString& path, const SkinRect& size) {
     return picture;
 }
 
-void TSkin::TakeImageRect(const QString& name, const QString& otherName) {
-    TSkinButton* b = FindButton(name);
-    TSkinButton* other = FindButton(otherName);
+void Skin::TakeImageRect(const QString& name, const QString& otherName) {
+    SkinControl* b = FindButton(name);
+    SkinControl* other = FindButton(otherName);
     if (!b || !other) {
         return;
     }

@@ -4,7 +4,7 @@
 // the pointer, reporting control events to its owner through one callback.
 
 #include "skin/Picture.h"
-#include "skin/SkinButton.h"
+#include "skin/SkinControl.h"
 #include "skin/SkinHost.h"
 
 #include <QFont>
@@ -24,25 +24,25 @@ class QTimer;
 
 namespace halvorn {
 
-class TSkin;
+class Skin;
 
 // The owner's callback: the skin and the button that raised the event. It
 // carries no event code; owners read what happened from the button.
-using TSkinEvent = std::function<void(TSkin& skin, TSkinButton& button)>;
+using SkinEvent = std::function<void(Skin& skin, SkinControl& button)>;
 
-class TSkin {
+class Skin {
 public:
     // Reads folder + file and prepares the window: pictures, controls, back
     // buffer; the host (may be null: a skin drawn off screen) shows the back
     // buffer at (x, y) in its owner and delivers the pointer. Null, with
     // *error set, when a picture of the description exists but does not
     // decode. A missing description gives an empty skin.
-    static std::unique_ptr<TSkin> Create(const QString& folder, const QString& file, int x, int y,
-                                         TSkinHost* host, TSkinEvent onButton,
-                                         QString* error = nullptr);
-    ~TSkin();
-    TSkin(const TSkin&) = delete;
-    TSkin& operator=(const TSkin&) = delete;
+    static std::unique_ptr<Skin> Create(const QString& folder, const QString& file, int x, int y,
+                                        SkinHost* host, SkinEvent onButton,
+                                        QString* error = nullptr);
+    ~Skin();
+    Skin(const Skin&) = delete;
+    Skin& operator=(const Skin&) = delete;
 
     // Shapes the owner window from the mask file; the host's result
     // (non-zero on success), 0 without a host.
@@ -53,7 +53,7 @@ public:
     // painted since the last present.
     void Present(bool force = false);
     // Draws the button into the back buffer.
-    void PaintButton(TSkinButton& button);
+    void PaintButton(SkinControl& button);
     // Clears every hover and press look and stops the leave timer.
     void ReleaseAll();
     // Sets the character set texts are drawn in; repaints when it changed and
@@ -73,17 +73,17 @@ public:
     void HandlePointer(QPoint pos);
 
     // Operations by name: each does nothing when no button has the name.
-    TSkinButton* FindButton(const QString& name) const;
+    SkinControl* FindButton(const QString& name) const;
     void SetCaption(const QString& name, const QString& text);
     void SetCaptionStyle(const QString& name, const QString& text, int align, int fontSize,
                          int colour, bool disable, bool wordWrap, const SkinRect& textRect);
-    void SetCaptionStyle(TSkinButton& button, const QString& text, int align, int fontSize,
+    void SetCaptionStyle(SkinControl& button, const QString& text, int align, int fontSize,
                          int colour, bool disable, bool wordWrap, const SkinRect& textRect);
     void SetEnabled(const QString& name, bool enabled);
     void SetEnabledList(const QStringList& names, bool enabled);
     bool IsChecked(const QString& name) const;
     void SetChecked(const QString& name, bool checked);
-    void SetChecked(TSkinButton& button, bool checked);
+    void SetChecked(SkinControl& button, bool checked);
     void SetCheckedList(const QStringList& names, bool checked);
     void MakeCheck(const QString& name, int group);
     void MakeCheckList(const QStringList& names, int group);
@@ -118,21 +118,21 @@ public:
     const QImage& BackBuffer() const { return backBuffer_; }
     const QString& MaskFile() const { return maskFile_; }
     QPoint StartPos() const { return startPos_; }
-    const std::vector<std::unique_ptr<TSkinButton>>& SkinButtons() const { return buttons_; }
-    TSkinButton* CapturedButton() const { return capturedButton_; }
+    const std::vector<std::unique_ptr<SkinControl>>& SkinButtons() const { return buttons_; }
+    SkinControl* CapturedButton() const { return capturedButton_; }
     bool Dragging() const { return dragging_; }
     bool Dirty() const { return dirty_; }
     bool LeaveTimerActive() const;
-    TSkinHost* Host() const { return host_; }
+    SkinHost* Host() const { return host_; }
     // The font captions are drawn in (before size and style of a control).
     const QFont& Font() const { return font_; }
 
-    TSkinEvent OnButton;
+    SkinEvent OnButton;
 
 private:
-    TSkin(TSkinHost* host, TSkinEvent onButton);
+    Skin(SkinHost* host, SkinEvent onButton);
     bool Load(const QString& folder, const QString& file, QString* error);
-    bool RaiseEvent(TSkinButton& button, int x, int y, bool down, bool foreground);
+    bool RaiseEvent(SkinControl& button, int x, int y, bool down, bool foreground);
     void StartLeaveTimer();
     void StopLeaveTimer();
     void LeaveTimerTick();
@@ -145,9 +145,9 @@ private:
     QImage arrowImage_;
     Colour24 arrowKeyColour_ = kWhite;
     std::unique_ptr<QTimer> leaveTimer_;
-    TSkinHost* host_ = nullptr;
-    std::vector<std::unique_ptr<TSkinButton>> buttons_;
-    TSkinButton* capturedButton_ = nullptr;
+    SkinHost* host_ = nullptr;
+    std::vector<std::unique_ptr<SkinControl>> buttons_;
+    SkinControl* capturedButton_ = nullptr;
     QPoint dragLast_;
     bool dragging_ = false;
     bool dirty_ = false;

@@ -12,7 +12,7 @@ bool InsideInclusive(const SkinRect& r, int x, int y) {
 }
 } // namespace
 
-bool TSkinArea::HitTest(int x, int y, const SkinRect* sliderThumb) const {
+bool SkinArea::HitTest(int x, int y, const SkinRect* sliderThumb) const {
     // An area without pixels (a slider without a thumb, the text part of a
     // spin narrower than its arrows) is never under the pointer.
     if (Rect.IsEmpty() || !InsideInclusive(Rect, x, y)) {

@@ -8,7 +8,7 @@
 
 namespace halvorn {
 
-struct TSkinArea {
+struct SkinArea {
     SkinRect Rect;
     bool Round = false;
     bool Arc = false;

@@ -199,8 +199,8 @@ std::optional<SkinControlLine> ParseControlLine(const QString& value) {
     return line;
 }
 
-TSkinArea AreaFromLine(const SkinControlLine& line) {
-    TSkinArea area;
+SkinArea AreaFromLine(const SkinControlLine& line) {
+    SkinArea area;
     area.Rect = SkinRect{line.x, line.y, line.x + line.w, line.y + line.h};
     area.Centre = QPoint(line.cx, line.cy);
     area.OuterRadius = line.outer;

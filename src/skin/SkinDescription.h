@@ -75,7 +75,7 @@ struct SkinControlLine {
 std::optional<SkinControlLine> ParseControlLine(const QString& value);
 
 // The main area of a control declared by a line: rectangle, ring, arc.
-TSkinArea AreaFromLine(const SkinControlLine& line);
+SkinArea AreaFromLine(const SkinControlLine& line);
 
 // Reads "x,y" partly as the pattern "%d,%d" does: the coordinates that
 // parse are set, the others stay -1.
@@ -94,7 +94,7 @@ struct SkinDescription {
     Colour24 arrowKey = kWhite;
     struct Control {
         QString name;
-        TSkinArea area;
+        SkinArea area;
         Colour24 backColour = kWhite;
         Colour24 textColour = kBlack;
     };

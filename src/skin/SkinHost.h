@@ -14,9 +14,9 @@
 
 namespace halvorn {
 
-class TSkinHost {
+class SkinHost {
 public:
-    virtual ~TSkinHost() = default;
+    virtual ~SkinHost() = default;
 
     // The image control takes a copy of the changed part of picture (all of it
     // when its size differs from what the host shows) and takes picture's size.

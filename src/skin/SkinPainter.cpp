@@ -33,7 +33,7 @@ void CopyFromOrigin(QImage& backBuffer, const QImage& picture, const SkinRect& r
     }
 }
 
-void DrawSlider(const SkinPictures& pictures, QImage& backBuffer, TSkinButton& b) {
+void DrawSlider(const SkinPictures& pictures, QImage& backBuffer, SkinControl& b) {
     CopyArea(backBuffer, pictures.normal, b.TrackArea.Rect);
     const SkinRect& thumb = b.ThumbArea.Rect;
     if (pictures.down.isNull() || thumb.IsEmpty()) {
@@ -66,7 +66,7 @@ void DrawSlider(const SkinPictures& pictures, QImage& backBuffer, TSkinButton& b
     }
 }
 
-SkinRect GaugeFillRect(const TSkinButton& b) {
+SkinRect GaugeFillRect(const SkinControl& b) {
     const int f = b.GaugeFillPercent();
     SkinRect r = b.Area.Rect;
     if (r.Height() > r.Width()) {
@@ -87,7 +87,7 @@ SkinRect GaugeFillRect(const TSkinButton& b) {
     return r;
 }
 
-void DrawGauge(const SkinPictures& pictures, QImage& backBuffer, const TSkinButton& b) {
+void DrawGauge(const SkinPictures& pictures, QImage& backBuffer, const SkinControl& b) {
     CopyArea(backBuffer, pictures.normal, b.Area.Rect);
     const QImage& fillPicture =
         b.GaugeFillPercent() > b.GaugeThreshold ? pictures.over : pictures.down;
@@ -104,7 +104,7 @@ void DrawSingleLine(QPainter& painter, const QRect& rect, const QString& text, i
     painter.drawText(rect, alignment | Qt::AlignVCenter | Qt::TextSingleLine | mnemonicFlag, shown);
 }
 
-void DrawCaption(QImage& backBuffer, const QFont& skinFont, const TSkinButton& b) {
+void DrawCaption(QImage& backBuffer, const QFont& skinFont, const SkinControl& b) {
     if (b.Caption.isEmpty()) {
         return;
     }
@@ -185,7 +185,7 @@ void DrawCaption(QImage& backBuffer, const QFont& skinFont, const TSkinButton& b
     painter.drawText(rect, flags, b.Caption);
 }
 
-void RecolourSwatch(QImage& backBuffer, const TSkinButton& b) {
+void RecolourSwatch(QImage& backBuffer, const SkinControl& b) {
     const QRect r = b.Area.Rect.ToQRect() & backBuffer.rect();
     const QRgb swatch = ToQRgb(b.SwatchColour);
     for (int y = r.top(); y <= r.bottom(); ++y) {
@@ -199,7 +199,7 @@ void RecolourSwatch(QImage& backBuffer, const TSkinButton& b) {
     }
 }
 
-void DrawOwnPictures(const SkinPictures& pictures, QImage& backBuffer, const TSkinButton& b) {
+void DrawOwnPictures(const SkinPictures& pictures, QImage& backBuffer, const SkinControl& b) {
     const QImage* own = nullptr;
     const QImage* skin = nullptr;
     if (b.Checked) {
@@ -234,8 +234,8 @@ void DrawOwnPictures(const SkinPictures& pictures, QImage& backBuffer, const TSk
 
 } // namespace
 
-const QImage& StatePicture(const SkinPictures& pictures, const TSkinButton& button,
-                           const TSkinArea& area) {
+const QImage& StatePicture(const SkinPictures& pictures, const SkinControl& button,
+                           const SkinArea& area) {
     if (button.Checked) {
         return pictures.down;
     }
@@ -251,7 +251,7 @@ const QImage& StatePicture(const SkinPictures& pictures, const TSkinButton& butt
     return pictures.over;
 }
 
-std::vector<SkinRect> ArcFillRects(const TSkinButton& b) {
+std::vector<SkinRect> ArcFillRects(const SkinControl& b) {
     std::vector<SkinRect> rects;
     const SkinRect& track = b.TrackArea.Rect;
     const SkinRect& thumb = b.ThumbArea.Rect;
@@ -310,7 +310,7 @@ std::vector<SkinRect> ArcFillRects(const TSkinButton& b) {
 }
 
 QRect PaintSkinButton(const SkinPictures& pictures, QImage& backBuffer, const QFont& font,
-                      TSkinButton& button) {
+                      SkinControl& button) {
     if (!button.Visible || backBuffer.isNull()) {
         return {};
     }

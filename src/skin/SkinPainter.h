@@ -3,7 +3,7 @@
 // pictures and the control's own pictures.
 
 #include "skin/Picture.h"
-#include "skin/SkinButton.h"
+#include "skin/SkinControl.h"
 
 #include <QFont>
 #include <QImage>
@@ -22,16 +22,16 @@ struct SkinPictures {
 };
 
 // The state picture an area of button shows.
-const QImage& StatePicture(const SkinPictures& pictures, const TSkinButton& button,
-                           const TSkinArea& area);
+const QImage& StatePicture(const SkinPictures& pictures, const SkinControl& button,
+                           const SkinArea& area);
 
 // Draws button into backBuffer; returns the rectangle it may have changed
 // (empty when nothing was drawn). font is the skin's caption font.
 QRect PaintSkinButton(const SkinPictures& pictures, QImage& backBuffer, const QFont& font,
-                      TSkinButton& button);
+                      SkinControl& button);
 
 // The rectangles the arc slider's fill reveals, quarter by quarter, from the
 // arc's start to the thumb.
-std::vector<SkinRect> ArcFillRects(const TSkinButton& slider);
+std::vector<SkinRect> ArcFillRects(const SkinControl& slider);
 
 } // namespace halvorn

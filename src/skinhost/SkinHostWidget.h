@@ -12,7 +12,7 @@
 
 namespace halvorn {
 
-class SkinHostWidget : public QWidget, public TSkinHost {
+class SkinHostWidget : public QWidget, public SkinHost {
     Q_OBJECT
 public:
     explicit SkinHostWidget(QWidget* parent = nullptr);

@@ -116,7 +116,7 @@ TEST_F(DeviceFixture, EventsBeforeReadyOrWhileEndingAreIgnored) {
 TEST_F(DeviceFixture, ArrivalWaitsTheSettlingTimeAndCopesWithUnplugMeanwhile) {
     sim.Unplug(receiverDevice);
     showCalls.clear();
-    sim.SetDevThreadSleepTime(2000);
+    sim.SetArrivalSettleTime(2000);
     SimHidDevice* r = AddReceiver(false);
     QTimer::singleShot(5, [&] { sim.Unplug(r); });
     QElapsedTimer t;

@@ -72,7 +72,7 @@ void MainWindowTest::MakeWindow(bool attach) {
     services.skinsFolder = Folders().skins;
     services.homeFolder = homePath;
     services.showOnFirstArrival = false;
-    form = std::make_unique<TForm1>(services);
+    form = std::make_unique<MainWindow>(services);
 
     form->MessageBox = [this](const QString& skin, const QString& message, const QString& title,
                               const QString& second) {
@@ -107,8 +107,8 @@ void MainWindowTest::MakeWindow(bool attach) {
     form->StartDevice();
 }
 
-void MainWindowTest::ClickAt(TSkin& skin, const QString& name, double fx, double fy) {
-    const TSkinButton* button = skin.FindButton(name);
+void MainWindowTest::ClickAt(Skin& skin, const QString& name, double fx, double fy) {
+    const SkinControl* button = skin.FindButton(name);
     ASSERT_NE(button, nullptr) << name.toStdString();
     const SkinRect r = button->Area.Rect;
     const int x = r.left + int((r.right - r.left) * fx);
@@ -118,17 +118,17 @@ void MainWindowTest::ClickAt(TSkin& skin, const QString& name, double fx, double
     skin.MouseUpdate(x, y, true, false);
 }
 
-void MainWindowTest::Click(TSkin& skin, const QString& name) {
+void MainWindowTest::Click(Skin& skin, const QString& name) {
     ClickAt(skin, name, 0.5, 0.5);
 }
 
-QString MainWindowTest::Caption(TSkin& skin, const QString& name) {
-    const TSkinButton* button = skin.FindButton(name);
+QString MainWindowTest::Caption(Skin& skin, const QString& name) {
+    const SkinControl* button = skin.FindButton(name);
     return button ? button->Caption : QStringLiteral("<missing %1>").arg(name);
 }
 
-bool MainWindowTest::Enabled(TSkin& skin, const QString& name) {
-    const TSkinButton* button = skin.FindButton(name);
+bool MainWindowTest::Enabled(Skin& skin, const QString& name) {
+    const SkinControl* button = skin.FindButton(name);
     return button && button->Enabled;
 }
 

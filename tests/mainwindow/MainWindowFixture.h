@@ -39,23 +39,23 @@ protected:
 
     // A click (press and release) in the middle of a skin item, the way the
     // pointer would do it.
-    static void Click(TSkin& skin, const QString& name);
+    static void Click(Skin& skin, const QString& name);
     // A click at one point of an item (fractions of its width and height).
-    static void ClickAt(TSkin& skin, const QString& name, double fx, double fy);
+    static void ClickAt(Skin& skin, const QString& name, double fx, double fy);
 
-    TSkin& Frame() { return *form->MainSkin(); }
-    TSkin& ButtonPage() { return *form->ButtonPageSkin(); }
-    TSkin& DpiPage() { return *form->DpiPageSkin(); }
+    Skin& Frame() { return *form->MainSkin(); }
+    Skin& ButtonPage() { return *form->ButtonPageSkin(); }
+    Skin& DpiPage() { return *form->DpiPageSkin(); }
     ProfileRecord& Shown() { return form->Profiles().Shown(); }
-    QString Caption(TSkin& skin, const QString& name);
-    bool Enabled(TSkin& skin, const QString& name);
+    QString Caption(Skin& skin, const QString& name);
+    bool Enabled(Skin& skin, const QString& name);
     QString ConfigValue(const QString& key);
 
     QTemporaryDir home;
     QString homePath;
     SimHidController sim;
     SimHidDevice* receiver = nullptr;
-    std::unique_ptr<TForm1> form;
+    std::unique_ptr<MainWindow> form;
 
     // What the modal helpers were asked and what they answer.
     std::vector<MessageCall> messages;

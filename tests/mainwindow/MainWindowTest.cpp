@@ -95,14 +95,14 @@ TEST_F(MainWindowTest, MissingOrIncompleteFrameDescriptionFailsTheBuild) {
     services.skinsFolder = skins.path() + QLatin1Char('/');
     services.homeFolder = homePath;
     {
-        TForm1 window(services);
+        MainWindow window(services);
         EXPECT_FALSE(window.Build()); // no skin_config.ini at all
     }
     QFile frame(skins.path() + QStringLiteral("/skin_config.ini"));
     ASSERT_TRUE(frame.open(QIODevice::WriteOnly));
     frame.write("[BUTTONPOS]\nButton001=BUTTON_OK,10,10,40,20\n");
     frame.close();
-    TForm1 window(services);
+    MainWindow window(services);
     EXPECT_FALSE(window.Build()); // a frame without "Page position" has no pages
     EXPECT_EQ(window.ButtonPageSkin(), nullptr);
 }
@@ -408,7 +408,7 @@ TEST_F(MainWindowTest, LightLevelAndBreathSpeedKeepSliderAndRadioTogether) {
     Click(DpiPage(), "LightLv2");
     EXPECT_EQ(Shown().Brightness(), 2);
     EXPECT_EQ(DpiPage().FindButton("Light")->SliderValue, 2);
-    TSkinButton& slider = *DpiPage().FindButton("Light");
+    SkinControl& slider = *DpiPage().FindButton("Light");
     DpiPage().SetSliderValue("Light", 3);
     form->DpiPageEvent(DpiPage(), slider);
     EXPECT_TRUE(DpiPage().IsChecked("LightLv3"));

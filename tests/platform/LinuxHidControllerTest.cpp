@@ -198,14 +198,14 @@ TEST_F(FakeSysfs, CheckOutSkipsNodesThatCannotBeOpenedAndSaysWhy) {
     const std::vector<HidDevice*> devices = Listed(*controller);
     ASSERT_EQ(devices.size(), 4u);
 
-    HidDevice* first = controller->CheckOutByCallback(IsReceiverLayout);
+    HidDevice* first = controller->ClaimFirst(IsReceiverLayout);
     ASSERT_EQ(first, devices[2]);
     EXPECT_TRUE(first->IsCheckedOut());
     EXPECT_FALSE(devices[0]->IsCheckedOut());
     EXPECT_FALSE(devices[0]->OpenError().isEmpty());
     EXPECT_TRUE(devices[2]->OpenError().isEmpty());
     // The only other passing devices cannot be opened: none is handed out.
-    EXPECT_EQ(controller->CheckOutByCallback(IsReceiverLayout), nullptr);
+    EXPECT_EQ(controller->ClaimFirst(IsReceiverLayout), nullptr);
     EXPECT_TRUE(devices[3]->OpenError().contains("gone")) << devices[3]->OpenError().toStdString();
 
     EXPECT_FALSE(devices[0]->ProbeOpen().isEmpty());
@@ -213,9 +213,9 @@ TEST_F(FakeSysfs, CheckOutSkipsNodesThatCannotBeOpenedAndSaysWhy) {
     EXPECT_FALSE(devices[1]->IsCheckedOut());
     EXPECT_TRUE(devices[2]->ProbeOpen().isEmpty());
 
-    controller->CheckIn(first);
+    controller->Release(first);
     EXPECT_FALSE(first->IsCheckedOut());
-    EXPECT_EQ(controller->CheckOutByCallback(IsReceiverLayout), devices[2]);
+    EXPECT_EQ(controller->ClaimFirst(IsReceiverLayout), devices[2]);
 }
 
 TEST(HidOpenErrorText, NamesTheRemedy) {
@@ -232,7 +232,7 @@ TEST_F(FakeSysfs, WritesOutputReportsAndDeliversInputReportsOfItsCollection) {
     auto controller = MakeController();
     const std::vector<HidDevice*> devices = Listed(*controller);
     ASSERT_EQ(devices.size(), 2u);
-    HidDevice* receiver = controller->CheckOutByCallback(IsReceiverLayout);
+    HidDevice* receiver = controller->ClaimFirst(IsReceiverLayout);
     ASSERT_EQ(receiver, devices[1]);
     std::vector<QByteArray> received;
     receiver->OnDeviceData = [&received](HidDevice&, const QByteArray& r) {
@@ -240,8 +240,8 @@ TEST_F(FakeSysfs, WritesOutputReportsAndDeliversInputReportsOfItsCollection) {
     };
 
     const QByteArray command = QByteArray::fromHex("055300ffa5b500");
-    EXPECT_FALSE(devices[0]->WriteFile(command)) << "not checked out";
-    ASSERT_TRUE(receiver->WriteFile(command));
+    EXPECT_FALSE(devices[0]->Write(command)) << "not claimed";
+    ASSERT_TRUE(receiver->Write(command));
     char written[64] = {};
     ASSERT_EQ(::read(receiverFd, written, sizeof written), command.size());
     EXPECT_EQ(QByteArray(written, command.size()), command);
@@ -261,15 +261,15 @@ TEST_F(FakeSysfs, WritesOutputReportsAndDeliversInputReportsOfItsCollection) {
     ASSERT_EQ(received.size(), 1u);
     EXPECT_EQ(received[0], echo);
 
-    controller->CheckIn(receiver);
-    EXPECT_FALSE(receiver->WriteFile(command));
+    controller->Release(receiver);
+    EXPECT_FALSE(receiver->Write(command));
 }
 
 TEST_F(FakeSysfs, ReportsOfDevicesWithoutReportIdsGetIdZeroInFront) {
     const int fd =
         AddNode("hidraw0", "0003:0000046D:0000C077", testing::kMouseDescriptor, NodeKind::Fifo);
     auto controller = MakeController();
-    HidDevice* mouse = controller->CheckOutByCallback([](HidDevice&) { return true; });
+    HidDevice* mouse = controller->ClaimFirst([](HidDevice&) { return true; });
     ASSERT_NE(mouse, nullptr);
     QByteArray got;
     mouse->OnDeviceData = [&got](HidDevice&, const QByteArray& r) {
@@ -284,7 +284,7 @@ TEST_F(FakeSysfs, ReportsOfDevicesWithoutReportIdsGetIdZeroInFront) {
 TEST_F(FakeSysfs, RescanRaisesArrivalAndUnplugAndKeepsACheckedOutDeviceUntilCheckIn) {
     AddNode("hidraw0", "0003:00001209:00000001", testing::kReceiverDescriptor, NodeKind::Fifo);
     auto controller = MakeController();
-    HidDevice* receiver = controller->CheckOutByCallback(IsReceiverLayout);
+    HidDevice* receiver = controller->ClaimFirst(IsReceiverLayout);
     ASSERT_NE(receiver, nullptr);
     std::vector<HidDevice*> arrived;
     std::vector<HidDevice*> unplugged;
@@ -306,17 +306,17 @@ TEST_F(FakeSysfs, RescanRaisesArrivalAndUnplugAndKeepsACheckedOutDeviceUntilChec
     ASSERT_EQ(unplugged.size(), 1u);
     EXPECT_EQ(unplugged[0], receiver);
     EXPECT_TRUE(receiver->IsCheckedOut());
-    EXPECT_FALSE(receiver->WriteFile(QByteArray::fromHex("05310000000000")));
+    EXPECT_FALSE(receiver->Write(QByteArray::fromHex("05310000000000")));
     ASSERT_EQ(arrived.size(), 1u);
     EXPECT_EQ(arrived[0]->Path(), DevNode("hidraw1"));
     EXPECT_TRUE(IsReceiverLayout(*arrived[0]));
 
-    // Gone devices are no longer listed and cannot be checked out.
-    controller->CheckIn(receiver);
+    // Gone devices are no longer listed and cannot be claimed.
+    controller->Release(receiver);
     const std::vector<HidDevice*> devices = Listed(*controller);
     ASSERT_EQ(devices.size(), 1u);
     EXPECT_EQ(devices[0], arrived[0]);
-    EXPECT_EQ(controller->CheckOutByCallback(IsReceiverLayout), arrived[0]);
+    EXPECT_EQ(controller->ClaimFirst(IsReceiverLayout), arrived[0]);
 }
 
 TEST_F(FakeSysfs, ANodeThatEndsCountsAsUnplugged) {
@@ -328,9 +328,9 @@ TEST_F(FakeSysfs, ANodeThatEndsCountsAsUnplugged) {
     int unplugs = 0;
     controller->OnDeviceUnplug = [&](HidDevice& d) {
         ++unplugs;
-        controller->CheckIn(&d);
+        controller->Release(&d);
     };
-    HidDevice* receiver = controller->CheckOutByCallback(IsReceiverLayout);
+    HidDevice* receiver = controller->ClaimFirst(IsReceiverLayout);
     ASSERT_NE(receiver, nullptr);
     std::vector<QByteArray> received;
     receiver->OnDeviceData = [&received](HidDevice&, const QByteArray& r) {
@@ -347,7 +347,7 @@ TEST_F(FakeSysfs, TheProgramsControllerSeesNoDeviceInTests) {
     qputenv("HALVORN_NO_DEVICE", "1");
     auto controller = CreateHidController();
     EXPECT_TRUE(Listed(*controller).empty());
-    EXPECT_EQ(controller->CheckOutByCallback([](HidDevice&) { return true; }), nullptr);
+    EXPECT_EQ(controller->ClaimFirst([](HidDevice&) { return true; }), nullptr);
 }
 
 TEST_F(FakeSysfs, TheProgramsControllerReadsAFakeTreeWhenToldTo) {

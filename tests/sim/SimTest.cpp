@@ -108,7 +108,7 @@ protected:
         device->OnDeviceData = [this](HidDevice&, const QByteArray& r) {
             received.push_back(r);
         };
-        ASSERT_EQ(sim.CheckOutByCallback([](HidDevice&) { return true; }), device);
+        ASSERT_EQ(sim.ClaimFirst([](HidDevice&) { return true; }), device);
     }
     void Run(int ms) {
         QElapsedTimer t;
@@ -124,14 +124,14 @@ protected:
 
 TEST_F(SimTransport, RepliesComeLaterAndAreLoggedInBothDirections) {
     sim.SetLatency(0);
-    ASSERT_TRUE(device->WriteFile(Out({0x53, 0, 0xFF, 0xA5, 0xB5, 0})));
+    ASSERT_TRUE(device->Write(Out({0x53, 0, 0xFF, 0xA5, 0xB5, 0})));
     EXPECT_TRUE(received.empty()); // never from inside the write
     Run(20);
     ASSERT_EQ(received.size(), 1u);
     EXPECT_EQ(sim.Log(), (QStringList{"out 05 53 00 ff a5 b5 00", "in 05 53 00 00 00 00"}));
-    EXPECT_FALSE(device->WriteFile(Out({0x53}).left(6))); // not the output report length
-    sim.CheckIn(device);
-    EXPECT_FALSE(device->WriteFile(Out({0x53})));
+    EXPECT_FALSE(device->Write(Out({0x53}).left(6))); // not the output report length
+    sim.Release(device);
+    EXPECT_FALSE(device->Write(Out({0x53})));
 }
 
 TEST_F(SimTransport, UnplugDuringTheNthCommand) {
@@ -141,8 +141,8 @@ TEST_F(SimTransport, UnplugDuringTheNthCommand) {
         ++unplugs;
     };
     device->Mouse().faults.unplugDuringCommand = 2;
-    ASSERT_TRUE(device->WriteFile(Out({0x51})));
-    ASSERT_TRUE(device->WriteFile(Out({0x51, 4})));
+    ASSERT_TRUE(device->Write(Out({0x51})));
+    ASSERT_TRUE(device->Write(Out({0x51, 4})));
     Run(20);
     EXPECT_EQ(unplugs, 1);
     EXPECT_FALSE(device->IsPluggedIn());
@@ -154,8 +154,8 @@ TEST_F(SimTransport, NoiseAndMalformedEchoes) {
     sim.SetLatency(0);
     device->Mouse().faults.noiseBeforeEveryEcho = true;
     device->Mouse().faults.malformedEchoForCommand = 2;
-    device->WriteFile(Out({0x51}));
-    device->WriteFile(Out({0x52, 0x80}));
+    device->Write(Out({0x51}));
+    device->Write(Out({0x52, 0x80}));
     Run(20);
     // Command 1: two bad reports, then the echo; command 2: bad reports only.
     ASSERT_EQ(received.size(), 8u);
@@ -165,12 +165,12 @@ TEST_F(SimTransport, NoiseAndMalformedEchoes) {
 }
 
 TEST_F(SimTransport, BatteryReportsWhileCheckedOutOnly) {
-    sim.CheckIn(device);
+    sim.Release(device);
     sim.SetBatteryInterval(10);
-    sim.CheckOutByCallback([](HidDevice&) { return true; });
+    sim.ClaimFirst([](HidDevice&) { return true; });
     Run(60);
     EXPECT_GE(received.size(), 2u);
-    sim.CheckIn(device);
+    sim.Release(device);
     const size_t count = received.size();
     Run(40);
     EXPECT_EQ(received.size(), count);

@@ -124,7 +124,7 @@ TEST(SkinDescription, ControlLines) {
         if (!line) {
             continue;
         }
-        const TSkinArea area = AreaFromLine(*line);
+        const SkinArea area = AreaFromLine(*line);
         EXPECT_EQ(line->name, c.name) << c.line;
         EXPECT_EQ(area.Rect, c.rect) << c.line;
         EXPECT_EQ(area.Round, c.round) << c.line;

@@ -61,7 +61,7 @@ private:
 
 // A host that records what the skin asks of it; the tests set what the
 // platform would answer.
-class FakeHost : public TSkinHost {
+class FakeHost : public SkinHost {
 public:
     struct PresentCall {
         QSize size;
@@ -96,7 +96,7 @@ public:
 };
 
 // The colour of the back buffer at a point.
-inline Colour24 At(const TSkin& skin, int x, int y) {
+inline Colour24 At(const Skin& skin, int x, int y) {
     return PixelColour(skin.BackBuffer(), x, y);
 }
 

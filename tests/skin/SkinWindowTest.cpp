@@ -24,9 +24,9 @@ struct Harness {
     explicit Harness(const QStringList& lines, SyntheticSkin::Options options = {})
         : files(lines, options) {
         QString error;
-        skin = TSkin::Create(
+        skin = Skin::Create(
             files.Folder(), files.File(), 0, 0, &host,
-            [this](TSkin&, TSkinButton& b) { events.push_back(b.Name); }, &error);
+            [this](Skin&, SkinControl& b) { events.push_back(b.Name); }, &error);
         EXPECT_TRUE(skin) << error.toStdString();
     }
     // A press and release at (x, y) as the host delivers them.
@@ -37,7 +37,7 @@ struct Harness {
     }
     SyntheticSkin files;
     FakeHost host;
-    std::unique_ptr<TSkin> skin;
+    std::unique_ptr<Skin> skin;
     QStringList events;
 };
 
@@ -145,7 +145,7 @@ TEST(SkinWindow, CheckBoxAndRadioGroup) {
 
 TEST(SkinWindow, StatePictures) {
     Harness h({"A,0,0,10,10"}, {.over = false, .disable = false});
-    TSkinButton& a = *h.skin->FindButton("A");
+    SkinControl& a = *h.skin->FindButton("A");
     h.skin->RepaintAll();
     h.skin->MouseUpdate(5, 5, true, false);
     EXPECT_EQ(At(*h.skin, 5, 5), kNormal) << "without Over the normal look stays";
@@ -153,7 +153,7 @@ TEST(SkinWindow, StatePictures) {
     EXPECT_EQ(At(*h.skin, 5, 5), kNormal) << "without Disable, disabled shows Normal";
 
     Harness g({"A,0,0,10,10"});
-    TSkinButton& b = *g.skin->FindButton("A");
+    SkinControl& b = *g.skin->FindButton("A");
     const SkinPictures pictures{g.skin->ImgNormal(),  g.skin->ImgOver(),    g.skin->ImgDown(),
                                 g.skin->ImgDisable(), g.skin->ArrowImage(), kWhite};
     struct Case {
@@ -188,8 +188,8 @@ TEST(SkinWindow, OwnPicturesShowOnHoverAndSharedFilesAreDecodedOnce) {
     const SkinRect picture{100, 0, 140, 30};
     h.skin->SetButtonImages("One", folder, "plain.bmp", "one.bmp", "one.bmp", picture, QString());
     h.skin->SetButtonImages("Two", folder, "plain.bmp", "two.bmp", "two.bmp", picture, QString());
-    const TSkinButton& one = *h.skin->FindButton("One");
-    const TSkinButton& two = *h.skin->FindButton("Two");
+    const SkinControl& one = *h.skin->FindButton("One");
+    const SkinControl& two = *h.skin->FindButton("Two");
     ASSERT_FALSE(one.OwnNormal.isNull());
     EXPECT_EQ(one.OwnNormal.constBits(), two.OwnNormal.constBits()) << "one decoded copy";
     EXPECT_EQ(one.OwnOver.constBits(), one.OwnDown.constBits());
@@ -230,12 +230,12 @@ TEST(SkinWindow, SpinArrowsRaiseEventsOnlyOnChange) {
 TEST(SkinWindow, SliderDragRaisesPerValueAndSnapsOnRelease) {
     Harness h({"T,0,0,100,10"}, {.thumb = QSize(10, 10)});
     QList<int> values;
-    h.skin->OnButton = [&](TSkin&, TSkinButton& b) {
+    h.skin->OnButton = [&](Skin&, SkinControl& b) {
         values.push_back(b.SliderValue);
     };
     h.skin->MakeSlider("T", 0, 9, 0, false);
     h.skin->RepaintAll();
-    TSkinButton& t = *h.skin->FindButton("T");
+    SkinControl& t = *h.skin->FindButton("T");
     EXPECT_EQ(t.ThumbArea.Rect, (SkinRect{0, 0, 10, 10}));
     h.skin->MouseUpdate(5, 5, true, true); // press on the thumb
     EXPECT_EQ(t.CapturedArea, SkinAreaId::Thumb);
@@ -274,7 +274,7 @@ TEST(SkinWindow, StraightSliderFillAtEnds) {
 TEST(SkinWindow, ArcFillQuarters) {
     Harness h({"A,0,0,100,100,50,50,48,30,50,90,90,50"}, {.thumb = QSize(6, 6)});
     h.skin->MakeSlider("A", 0, 270, 0, false);
-    TSkinButton& a = *h.skin->FindButton("A");
+    SkinControl& a = *h.skin->FindButton("A");
     a.ThumbAngle = 100; // e = 190
     const QPoint p = PointOnCircle(39, 190, {50, 50});
     a.ThumbArea.Rect = SkinRect{p.x() - 3, p.y() - 3, p.x() + 3, p.y() + 3};
@@ -304,7 +304,7 @@ TEST(SkinWindow, SwatchRecoloursLightPixels) {
     SyntheticSkin light({"W,0,0,10,10"}, {});
     QString error;
     FakeHost host;
-    auto skin = TSkin::Create(light.Folder(), light.File(), 0, 0, &host, {}, &error);
+    auto skin = Skin::Create(light.Folder(), light.File(), 0, 0, &host, {}, &error);
     ASSERT_TRUE(skin);
     skin->MakeSwatch("W");
     skin->SetChecked("W", false);
@@ -333,7 +333,7 @@ TEST(SkinWindow, HostWiringShapeAndOwnerCallbacks) {
     test::WriteFile(folder + "m.bmp", test::EncodeBmp(test::Solid(4, 2, kBlack)));
     test::WriteFile(folder + "s.ini", "[SCREEN]\nMask=m.bmp\n");
     FakeHost host;
-    auto skin = TSkin::Create(folder, "s.ini", 7, 9, &host, {});
+    auto skin = Skin::Create(folder, "s.ini", 7, 9, &host, {});
     ASSERT_TRUE(skin);
     EXPECT_EQ(host.hostPos, QPoint(7, 9));
     EXPECT_TRUE(host.handler);
@@ -347,7 +347,7 @@ TEST(SkinWindow, HostWiringShapeAndOwnerCallbacks) {
 
     // A missing description: an empty skin that raises nothing.
     FakeHost empty;
-    auto none = TSkin::Create(folder, "missing.ini", 0, 0, &empty, {});
+    auto none = Skin::Create(folder, "missing.ini", 0, 0, &empty, {});
     ASSERT_TRUE(none);
     EXPECT_TRUE(none->SkinButtons().empty());
     EXPECT_EQ(empty.presents.back().size, QSize(0, 0));
@@ -358,11 +358,11 @@ TEST(SkinWindow, HostWiringShapeAndOwnerCallbacks) {
 TEST(SkinWindow, OwnerMayDestroySkinFromCallback) {
     SyntheticSkin files(kTwoButtons);
     FakeHost host;
-    std::unique_ptr<TSkin> skin;
-    skin = TSkin::Create(files.Folder(), files.File(), 0, 0, &host,
-                         [&](TSkin&, TSkinButton&) { skin.reset(); });
+    std::unique_ptr<Skin> skin;
+    skin = Skin::Create(files.Folder(), files.File(), 0, 0, &host,
+                        [&](Skin&, SkinControl&) { skin.reset(); });
     ASSERT_TRUE(skin);
-    TSkin* raw = skin.get();
+    Skin* raw = skin.get();
     raw->MouseUpdate(15, 15, true, true);
     raw->MouseUpdate(15, 15, true, false);
     EXPECT_EQ(skin, nullptr);
@@ -370,9 +370,9 @@ TEST(SkinWindow, OwnerMayDestroySkinFromCallback) {
 
 TEST(SkinWindow, IndexOfNameAndUnknownNames) {
     const char* const names[] = {"Btn1", "Btn2", "Btn3"};
-    EXPECT_EQ(TSkin::IndexOfName("Btn3", names, 3), 2);
-    EXPECT_EQ(TSkin::IndexOfName("btn3", names, 3), -1);
-    EXPECT_EQ(TSkin::IndexOfName("Btn2", QStringList{"Btn1", "Btn2"}), 1);
+    EXPECT_EQ(Skin::IndexOfName("Btn3", names, 3), 2);
+    EXPECT_EQ(Skin::IndexOfName("btn3", names, 3), -1);
+    EXPECT_EQ(Skin::IndexOfName("Btn2", QStringList{"Btn1", "Btn2"}), 1);
     Harness h(kTwoButtons);
     h.skin->SetCaption("Nobody", "x");
     h.skin->SetChecked("Nobody", true);
@@ -386,7 +386,7 @@ TEST(SkinWindow, IndexOfNameAndUnknownNames) {
 namespace halvorn {
 namespace {
 
-int InkPixels(const TSkin& skin, const SkinRect& r) {
+int InkPixels(const Skin& skin, const SkinRect& r) {
     int count = 0;
     for (int y = r.top; y < r.bottom; ++y) {
         for (int x = r.left; x < r.right; ++x) {

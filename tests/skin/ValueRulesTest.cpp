@@ -1,6 +1,6 @@
 // Spin, slider and gauge value rules on single controls.
 
-#include "skin/SkinButton.h"
+#include "skin/SkinControl.h"
 #include "skin/SkinDescription.h"
 #include "skin/SkinGeometry.h"
 
@@ -9,14 +9,14 @@
 namespace halvorn {
 namespace {
 
-TSkinButton MakeButton(const char* line) {
+SkinControl MakeButton(const char* line) {
     const std::optional<SkinControlLine> parsed = ParseControlLine(QString::fromUtf8(line));
     EXPECT_TRUE(parsed.has_value()) << line;
-    return TSkinButton(parsed->name, AreaFromLine(*parsed), kWhite, kBlack);
+    return SkinControl(parsed->name, AreaFromLine(*parsed), kWhite, kBlack);
 }
 
 TEST(SpinRules, ClampStepAndLayout) {
-    TSkinButton spin = MakeButton("S,10,20,60,20");
+    SkinControl spin = MakeButton("S,10,20,60,20");
     spin.MakeSpin(0, 9, 12, true, "ignored");
     EXPECT_EQ(spin.SpinValue, 9);
     EXPECT_EQ(spin.Caption, "9");
@@ -32,19 +32,19 @@ TEST(SpinRules, ClampStepAndLayout) {
     EXPECT_EQ(spin.SpinValue, -4);
     EXPECT_FALSE(spin.StepDown());
 
-    TSkinButton words = MakeButton("W,0,0,60,20");
+    SkinControl words = MakeButton("W,0,0,60,20");
     words.MakeSpin(0, 3, 1, false, "Medium");
     EXPECT_EQ(words.Caption, "Medium");
     EXPECT_TRUE(words.StepUp());
     EXPECT_EQ(words.Caption, "") << "a step without the number shows an empty caption";
 
-    TSkinButton plain = MakeButton("P,0,0,60,20");
+    SkinControl plain = MakeButton("P,0,0,60,20");
     plain.SetSpinValue(3, "x");
     EXPECT_EQ(plain.SpinValue, -1) << "only spins take spin values";
 }
 
 TEST(SliderRules, StraightClicksMapToBands) {
-    TSkinButton s = MakeButton("T,0,0,100,10");
+    SkinControl s = MakeButton("T,0,0,100,10");
     s.MakeSlider(0, 9, 0, false, QSize(10, 10));
     struct Case {
         int x;
@@ -69,24 +69,24 @@ TEST(SliderRules, ThumbPlacementStraightAndReversed) {
     const Case cases[] = {{0, 9, 0, false, 20}, {0, 9, 9, false, 110},  {0, 9, 9, true, 20},
                           {-4, 5, 5, true, 20}, {-4, 5, -4, true, 110}, {0, 9, 3, false, 50}};
     for (const Case& c : cases) {
-        TSkinButton s = MakeButton("T,20,0,100,12");
+        SkinControl s = MakeButton("T,20,0,100,12");
         s.MakeSlider(c.min, c.max, c.value, c.reversed, QSize(10, 8));
         EXPECT_EQ(s.ThumbArea.Rect, (SkinRect{c.left, 0, c.left + 10, 8}))
             << c.min << ".." << c.max << " at " << c.value << (c.reversed ? " reversed" : "");
     }
-    TSkinButton none = MakeButton("T,20,0,100,12");
+    SkinControl none = MakeButton("T,20,0,100,12");
     none.MakeSlider(0, 9, 4, false, QSize());
     EXPECT_TRUE(none.ThumbArea.Rect.IsEmpty());
     EXPECT_TRUE(none.SliderValueAt(119, 5)) << "clicks on a thumbless track still set values";
     EXPECT_EQ(none.SliderValue, 9);
 
-    TSkinButton tall = MakeButton("T,20,0,100,5");
+    SkinControl tall = MakeButton("T,20,0,100,5");
     tall.MakeSlider(0, 9, 4, false, QSize(10, 8));
     EXPECT_TRUE(tall.ThumbArea.Rect.IsEmpty()) << "a thumb taller than the track is dropped";
 }
 
 TEST(SliderRules, ArcThumbAngleAndValues) {
-    TSkinButton s = MakeButton("A,0,0,100,100,50,50,48,30,50,90,90,50"); // 90 -> 0, sweep 270
+    SkinControl s = MakeButton("A,0,0,100,100,50,50,48,30,50,90,90,50"); // 90 -> 0, sweep 270
     s.MakeSlider(0, 9, 3, false, QSize(6, 6));
     EXPECT_DOUBLE_EQ(s.ThumbAngle, 90.5);
     // Centred on angle 180.5 at radius 39.
@@ -103,7 +103,7 @@ TEST(SliderRules, ArcThumbAngleAndValues) {
 }
 
 TEST(GaugeRules, TextAndFill) {
-    TSkinButton g = MakeButton("G,0,0,10,100");
+    SkinControl g = MakeButton("G,0,0,10,100");
     struct Case {
         int min, max, value;
         const char* text;

@@ -143,7 +143,7 @@ TEST(SkinGenDescriptions, EveryLineReadsBackAsItsLayoutRow) {
             EXPECT_EQ(line->name, item.name);
             EXPECT_EQ(QRect(line->x, line->y, line->w, line->h), item.rect)
                 << item.name.toStdString();
-            const TSkinArea area = AreaFromLine(*line);
+            const SkinArea area = AreaFromLine(*line);
             EXPECT_EQ(area.Round, item.hasRing()) << item.name.toStdString();
             if (item.hasRing()) {
                 EXPECT_EQ(area.Centre, item.centre);

@@ -87,7 +87,7 @@ int main(int argc, char* argv[]) {
     services.skinsFolder = skins;
     services.homeFolder = homePath;
     services.showOnFirstArrival = false;
-    TForm1 form(services);
+    MainWindow form(services);
     if (!form.Build()) {
         std::fprintf(stderr, "No Skin Files!! (%s)\n", qPrintable(skins));
         return 1;

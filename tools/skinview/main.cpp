@@ -140,7 +140,7 @@ int List(const Options& o) {
     out << "\n";
     out << "[BUTTONPOS] " << d.controls.size() << " controls\n";
     for (const SkinDescription::Control& c : d.controls) {
-        const TSkinArea& a = c.area;
+        const SkinArea& a = c.area;
         out << "[" << c.name << "] rect " << a.Rect.left << "," << a.Rect.top << "," << a.Rect.right
             << "," << a.Rect.bottom;
         if (a.Round) {
@@ -157,31 +157,31 @@ int List(const Options& o) {
 
 int Render(const Options& o) {
     QString error;
-    std::unique_ptr<TSkin> skin = TSkin::Create(o.folder, o.file, 0, 0, nullptr, {}, &error);
+    std::unique_ptr<Skin> skin = Skin::Create(o.folder, o.file, 0, 0, nullptr, {}, &error);
     if (!skin) {
         std::fprintf(stderr, "halvorn-skinview: %s\n", qPrintable(error));
         return kExitFailure;
     }
     auto find = [&](const QString& name) {
-        TSkinButton* b = skin->FindButton(name);
+        SkinControl* b = skin->FindButton(name);
         if (!b) {
             std::fprintf(stderr, "halvorn-skinview: no control named [%s]\n", qPrintable(name));
         }
         return b;
     };
     for (const QString& name : o.hover) {
-        if (TSkinButton* b = find(name)) {
+        if (SkinControl* b = find(name)) {
             b->Area.Hover = true;
         }
     }
     for (const QString& name : o.press) {
-        if (TSkinButton* b = find(name)) {
+        if (SkinControl* b = find(name)) {
             b->Area.Hover = true;
             b->Area.Pressed = true;
         }
     }
     for (const QString& name : o.check) {
-        if (TSkinButton* b = find(name)) {
+        if (SkinControl* b = find(name)) {
             b->Checked = true;
         }
     }
@@ -200,7 +200,7 @@ int Render(const Options& o) {
     return kExitOk;
 }
 
-const char* KindName(TSkinButtonKind kind) {
+const char* KindName(SkinControlKind kind) {
     switch (kind) {
     case sbkPlain:
         return "plain";
@@ -244,9 +244,9 @@ int Live(const Options& o, QApplication& app) {
     window.setWindowTitle(QStringLiteral("halvorn-skinview: %1").arg(o.file));
     auto* host = new SkinHostWidget(&window);
     QString error;
-    std::unique_ptr<TSkin> skin = TSkin::Create(
+    std::unique_ptr<Skin> skin = Skin::Create(
         o.folder, o.file, 0, 0, host,
-        [](TSkin&, TSkinButton& b) {
+        [](Skin&, SkinControl& b) {
             std::printf("event [%s] kind %s checked %d spin %d slider %d\n", qPrintable(b.Name),
                         KindName(b.Kind), b.Checked ? 1 : 0, b.SpinValue, b.SliderValue);
             std::fflush(stdout);

@@ -92,7 +92,7 @@ public:
         return openError_;
     }
 
-    bool WriteFile(const QByteArray& report) override {
+    bool Write(const QByteArray& report) override {
         if (!checkedOut_ || !pluggedIn_ || fd_ < 0 || report.isEmpty()) {
             return false;
         }
@@ -288,7 +288,7 @@ void LinuxHidController::Enumerate() {
     }
 }
 
-HidDevice* LinuxHidController::CheckOutByCallback(const DeviceCallback& accept) {
+HidDevice* LinuxHidController::ClaimFirst(const DeviceCallback& accept) {
     const auto snapshot = devices_;
     for (const auto& device : snapshot) {
         if (!device->IsPluggedIn() || device->IsCheckedOut() || !accept(*device)) {
@@ -308,7 +308,7 @@ HidDevice* LinuxHidController::CheckOutByCallback(const DeviceCallback& accept) 
     return nullptr;
 }
 
-void LinuxHidController::CheckIn(HidDevice* device) {
+void LinuxHidController::Release(HidDevice* device) {
     auto it = std::find_if(devices_.begin(), devices_.end(),
                            [device](const auto& d) { return d.get() == device; });
     if (it == devices_.end()) {

@@ -36,7 +36,7 @@ public:
     // node only once its permissions are set, and nothing is sent on arrival,
     // so the wait only gives the receiver's firmware a moment after USB
     // enumeration; 50 ms is far below what a user notices.
-    static constexpr int kDevThreadSleepTime = 50;
+    static constexpr int kArrivalSettleTime = 50;
 
     explicit LinuxHidController(std::unique_ptr<HidrawSource> source);
     ~LinuxHidController() override;
@@ -44,9 +44,9 @@ public:
     LinuxHidController& operator=(const LinuxHidController&) = delete;
 
     void Enumerate() override;
-    HidDevice* CheckOutByCallback(const DeviceCallback& accept) override;
-    void CheckIn(HidDevice* device) override;
-    int DevThreadSleepTime() const override { return kDevThreadSleepTime; }
+    HidDevice* ClaimFirst(const DeviceCallback& accept) override;
+    void Release(HidDevice* device) override;
+    int ArrivalSettleTime() const override { return kArrivalSettleTime; }
 
     // Looks again at the nodes present: raises OnArrival for each device that
     // came and OnDeviceUnplug for each that went. The monitor calls it; tests
@@ -56,7 +56,7 @@ public:
 private:
     void AddNode(const HidrawNode& node, std::vector<std::shared_ptr<LinuxHidDevice>>& added);
     // Marks every device of a node unplugged, raises OnDeviceUnplug for each,
-    // and forgets those not checked out.
+    // and forgets those not claimed.
     void NodeGone(const QString& sysPath);
     void Forget(const LinuxHidDevice* device);
 

@@ -9,7 +9,7 @@
 
 #include "skin/MaskRegion.h"
 #include "skin/Skin.h"
-#include "skin/SkinButton.h"
+#include "skin/SkinControl.h"
 
 #include <QDir>
 #include <QGuiApplication>
@@ -32,33 +32,33 @@ constexpr int kRight = 1;
 
 QString gFolder;
 
-std::unique_ptr<TSkin> Open(const QString& file) {
+std::unique_ptr<Skin> Open(const QString& file) {
     QString error;
-    std::unique_ptr<TSkin> skin = TSkin::Create(gFolder, file, 0, 0, nullptr, {}, &error);
+    std::unique_ptr<Skin> skin = Skin::Create(gFolder, file, 0, 0, nullptr, {}, &error);
     if (!skin) {
         std::fprintf(stderr, "halvorn-skinshots: %s: %s\n", qPrintable(file), qPrintable(error));
     }
     return skin;
 }
 
-void Caption(TSkin& s, const QString& name, const QString& text, int align, int size,
+void Caption(Skin& s, const QString& name, const QString& text, int align, int size,
              bool disable = false, bool wrap = false, int colour = kWhiteText) {
     s.SetCaptionStyle(name, text, align, size, colour, disable, wrap, SkinRect{});
 }
 
-void Label(TSkin& s, const QString& name, const QString& text, int align = kLeft) {
+void Label(Skin& s, const QString& name, const QString& text, int align = kLeft) {
     Caption(s, name, text, align, 8, true);
 }
 
-void Hover(TSkin& s, const QString& name, bool pressed = false) {
-    if (TSkinButton* b = s.FindButton(name)) {
+void Hover(Skin& s, const QString& name, bool pressed = false) {
+    if (SkinControl* b = s.FindButton(name)) {
         b->Area.Hover = true;
         b->Area.Pressed = pressed;
     }
 }
 
-void Hide(TSkin& s, const QString& name) {
-    if (TSkinButton* b = s.FindButton(name)) {
+void Hide(Skin& s, const QString& name) {
+    if (SkinControl* b = s.FindButton(name)) {
         b->Visible = false;
     }
 }
@@ -82,7 +82,7 @@ struct MainState {
     int battery = 240;
 };
 
-void SetUpFrame(TSkin& s, const MainState& st) {
+void SetUpFrame(Skin& s, const MainState& st) {
     for (int n = 1; n <= 5; ++n) {
         s.SetEnabled(QStringLiteral("Profile %1 name").arg(n), false);
     }
@@ -115,12 +115,12 @@ void SetUpFrame(TSkin& s, const MainState& st) {
     s.ShowPicture(QStringLiteral("BatteryImage"), gFolder, QStringLiteral("BatteryState4.bmp"));
 }
 
-void SetUpButtonPage(TSkin& s, const MainState& st) {
+void SetUpButtonPage(Skin& s, const MainState& st) {
     const char* functions[] = {"Click", "Right Click", "Middle Button", "DPI -", "DPI +",
                                "ALT",   "CTRL",        "Ctrl+Shift+A",  "HOME",  "Fire Key"};
     for (int n = 1; n <= 10; ++n) {
         const QString name = QStringLiteral("Btn%1").arg(n);
-        TSkinButton* b = s.FindButton(name);
+        SkinControl* b = s.FindButton(name);
         if (!b) {
             continue;
         }
@@ -130,7 +130,7 @@ void SetUpButtonPage(TSkin& s, const MainState& st) {
                           false, text);
         s.TakeImageRect(name, QStringLiteral("BtnExt%1").arg(n));
     }
-    if (TSkinButton* mouse = s.FindButton(QStringLiteral("MouseImage"))) {
+    if (SkinControl* mouse = s.FindButton(QStringLiteral("MouseImage"))) {
         mouse->Visible = false;
         const QString folder = gFolder + QStringLiteral("MouseImage/");
         for (int n = 1; n <= 10; ++n) {
@@ -181,7 +181,7 @@ void SetUpButtonPage(TSkin& s, const MainState& st) {
     s.SetSwatchColour(QStringLiteral("BreathLightColor"), Rgb(0, 255, 120));
 }
 
-void SetUpDpiPage(TSkin& s, const MainState& st) {
+void SetUpDpiPage(Skin& s, const MainState& st) {
     QStringList checks;
     QStringList modes;
     for (int n = 1; n <= 6; ++n) {
@@ -269,19 +269,19 @@ bool Save(const QImage& image, const QString& path) {
 }
 
 bool MainWindowShot(const QString& path, const MainState& st) {
-    std::unique_ptr<TSkin> frame = Open(QStringLiteral("skin_config.ini"));
+    std::unique_ptr<Skin> frame = Open(QStringLiteral("skin_config.ini"));
     if (!frame) {
         return false;
     }
-    const TSkinButton* position = frame->FindButton(QStringLiteral("Page position"));
+    const SkinControl* position = frame->FindButton(QStringLiteral("Page position"));
     if (!position) {
         std::fprintf(stderr, "halvorn-skinshots: the frame has no Page position\n");
         return false;
     }
     const QPoint at(position->Area.Rect.left, position->Area.Rect.top);
     SetUpFrame(*frame, st);
-    std::unique_ptr<TSkin> page = Open(st.page == 0 ? QStringLiteral("skin_button_control.ini")
-                                                    : QStringLiteral("skin_dpi_control.ini"));
+    std::unique_ptr<Skin> page = Open(st.page == 0 ? QStringLiteral("skin_button_control.ini")
+                                                   : QStringLiteral("skin_dpi_control.ini"));
     if (!page) {
         return false;
     }
@@ -308,7 +308,7 @@ bool MainWindowShot(const QString& path, const MainState& st) {
     // a full repaint leaves the last one's picture there; the engine repaints
     // only the hovered button when the pointer moves, which this repeats.
     for (const QString& name : {st.hoverPage, st.pressPage}) {
-        if (TSkinButton* b = name.isEmpty() ? nullptr : page->FindButton(name)) {
+        if (SkinControl* b = name.isEmpty() ? nullptr : page->FindButton(name)) {
             page->PaintButton(*b);
         }
     }
@@ -323,10 +323,10 @@ bool MainWindowShot(const QString& path, const MainState& st) {
 
 // Native controls the dialogs lay over placeholders, drawn after the skin.
 using Overlays = std::vector<std::function<void(QPainter&)>>;
-using SetUp = std::function<void(TSkin&, Overlays&)>;
+using SetUp = std::function<void(Skin&, Overlays&)>;
 
 bool DialogShot(const QString& path, const QString& file, const SetUp& setUp) {
-    std::unique_ptr<TSkin> skin = Open(file);
+    std::unique_ptr<Skin> skin = Open(file);
     if (!skin) {
         return false;
     }
@@ -342,7 +342,7 @@ bool DialogShot(const QString& path, const QString& file, const SetUp& setUp) {
     return Save(OnDesktop(window, skin->MaskFile()), path);
 }
 
-void DialogCaptions(TSkin& s, const QString& title) {
+void DialogCaptions(Skin& s, const QString& title) {
     Caption(s, QStringLiteral("Caption Title"), title, kCentre, 14, true);
     for (const char* ok : {"OK", "BUTTON_OK", "BUTTON_OK1"}) {
         Caption(s, QString::fromLatin1(ok), QStringLiteral("OK"), kCentre, 10);
@@ -352,7 +352,7 @@ void DialogCaptions(TSkin& s, const QString& title) {
     }
 }
 
-void MessageBox(TSkin& s, const QString& message, const QString& title, const QString& second) {
+void MessageBox(Skin& s, const QString& message, const QString& title, const QString& second) {
     DialogCaptions(s, title);
     Caption(s, QStringLiteral("Caption Message"), message, kLeft, 12, true, true);
     Caption(s, QStringLiteral("Caption Message1"), second, kCentre, 10, true);
@@ -360,9 +360,9 @@ void MessageBox(TSkin& s, const QString& message, const QString& title, const QS
 
 // A native edit or list laid over a placeholder, coloured as the dialogs
 // colour them: edits from the placeholder's colours, lists black and white.
-void FakeField(TSkin& s, Overlays& overlays, const QString& name, const QString& text,
+void FakeField(Skin& s, Overlays& overlays, const QString& name, const QString& text,
                bool list = false) {
-    TSkinButton* b = s.FindButton(name);
+    SkinControl* b = s.FindButton(name);
     if (!b) {
         return;
     }
@@ -441,7 +441,7 @@ int main(int argc, char** argv) {
     ok &= MainWindowShot(path("window-main-dpi-press"), dpiPress);
 
     ok &= DialogShot(
-        path("window-message"), QStringLiteral("skin_message.ini"), [](TSkin& s, Overlays&) {
+        path("window-message"), QStringLiteral("skin_message.ini"), [](Skin& s, Overlays&) {
             MessageBox(
                 s,
                 QStringLiteral(
@@ -451,12 +451,12 @@ int main(int argc, char** argv) {
             Hover(s, QStringLiteral("BUTTON_OK"));
         });
     ok &= DialogShot(path("window-message-hint"), QStringLiteral("skin_message_hint.ini"),
-                     [](TSkin& s, Overlays&) {
+                     [](Skin& s, Overlays&) {
                          MessageBox(s, QStringLiteral("At least one key must be \"click.\""),
                                     QStringLiteral("Warning!"), QString());
                      });
     ok &= DialogShot(path("window-combo"), QStringLiteral("skin_combo.ini"),
-                     [](TSkin& s, Overlays& o) {
+                     [](Skin& s, Overlays& o) {
                          DialogCaptions(s, QStringLiteral("Combo Key"));
                          s.MakeCheckList({"None", "Ctrl", "Shift", "Alt", "Win+"}, -1);
                          s.SetChecked(QStringLiteral("Ctrl"), true);
@@ -467,7 +467,7 @@ int main(int argc, char** argv) {
                          FakeField(s, o, QStringLiteral("Single Key"), QStringLiteral("A"));
                      });
     ok &= DialogShot(path("window-combo-none"), QStringLiteral("skin_combo.ini"),
-                     [](TSkin& s, Overlays& o) {
+                     [](Skin& s, Overlays& o) {
                          DialogCaptions(s, QStringLiteral("Combo Key"));
                          s.MakeCheckList({"None", "Ctrl", "Shift", "Alt", "Win+"}, -1);
                          s.SetChecked(QStringLiteral("None"), true);
@@ -478,14 +478,14 @@ int main(int argc, char** argv) {
                          FakeField(s, o, QStringLiteral("Single Key"), QStringLiteral("F5"));
                      });
     ok &= DialogShot(path("window-fire-click"), QStringLiteral("skin_fire_click.ini"),
-                     [](TSkin& s, Overlays& o) {
+                     [](Skin& s, Overlays& o) {
                          DialogCaptions(s, QStringLiteral("Keyboard keys"));
                          FakeField(s, o, QStringLiteral("btn"), QStringLiteral("Space"));
                          FakeField(s, o, QStringLiteral("speed"), QStringLiteral("2"));
                          FakeField(s, o, QStringLiteral("times"), QStringLiteral("0"));
                      });
     const auto macroManager = [](bool recording) {
-        return [recording](TSkin& s, Overlays& o) {
+        return [recording](Skin& s, Overlays& o) {
             DialogCaptions(s, QStringLiteral("Macro Manager"));
             s.MakeCheckList(
                 {"BUTTON_Delay_ON_OFF", "BUTTON_LoopTimes_ON_OFF", "BUTTON_Start_Record"}, -1);
@@ -521,7 +521,7 @@ int main(int argc, char** argv) {
     ok &= DialogShot(path("window-macro-manager-recording"),
                      QStringLiteral("skin_macro_manager.ini"), macroManager(true));
     ok &= DialogShot(path("window-select-macro"), QStringLiteral("skin_select_macro.ini"),
-                     [](TSkin& s, Overlays&) {
+                     [](Skin& s, Overlays&) {
                          DialogCaptions(s, QStringLiteral("Select"));
                          s.MakeCheckList({"repeat1", "repeat2", "repeat3"}, 0);
                          s.SetChecked(QStringLiteral("repeat2"), true);

@@ -25,8 +25,8 @@ class QMenu;
 
 namespace halvorn {
 
-class TSkin;
-class TSkinButton;
+class Skin;
+class SkinControl;
 class SkinHostWidget;
 
 // What the dialog needs from the program around it.
@@ -51,14 +51,14 @@ struct AssignmentDialogServices {
 inline constexpr int ResultOk = 1;
 inline constexpr int ResultCancel = 2;
 
-class TFormSetup : public QWidget {
+class AssignmentDialog : public QWidget {
     Q_OBJECT
 public:
-    explicit TFormSetup(AssignmentDialogServices services, QWidget* parent = nullptr);
-    ~TFormSetup() override;
+    explicit AssignmentDialog(AssignmentDialogServices services, QWidget* parent = nullptr);
+    ~AssignmentDialog() override;
 
-    TFormSetup(const TFormSetup&) = delete;
-    TFormSetup& operator=(const TFormSetup&) = delete;
+    AssignmentDialog(const AssignmentDialog&) = delete;
+    AssignmentDialog& operator=(const AssignmentDialog&) = delete;
 
     // Opens the dialog of the given type on a copy of slot and waits for the
     // user: 1 when confirmed and committed (slot then holds the edited copy),
@@ -91,7 +91,7 @@ public:
     // there is nothing to store.
     bool CommitWorkSlot(bool savingAllowed);
     // The skin's event callback.
-    void ButtonEvent(TSkin& skin, TSkinButton& control);
+    void ButtonEvent(Skin& skin, SkinControl& control);
     // A macro name chosen from the popup menu of the macro-select dialog.
     void MacroChosen(QAction* item);
 
@@ -116,7 +116,7 @@ public:
     std::function<bool()> IsActive;
 
     // What the window holds, for the program's scripting and tests.
-    TSkin* Skin() const { return skin_.get(); }
+    Skin* WindowSkin() const { return skin_.get(); }
     const ButtonSlot& WorkSlot() const { return workSlot_; }
     MacroTable& Macros() { return macros_; }
     QLineEdit* KeyField() const { return editKeyboard_; }
@@ -148,9 +148,9 @@ private:
     void FillMacroMenu();
     void FillMacroList();
     void SetKeyField(KeyIndex key);
-    void ComboClick(const TSkinButton& control);
-    void MacroManagerClick(TSkinButton& control);
-    void MacroSelectClick(TSkinButton& control);
+    void ComboClick(const SkinControl& control);
+    void MacroManagerClick(SkinControl& control);
+    void MacroSelectClick(SkinControl& control);
     void ShowModifiers(bool none);
     void DropMacro(int index);
     void UpdateNewItem();
@@ -167,7 +167,7 @@ private:
     AssignDialogType type_ = adtComboKey;
     ButtonSlot workSlot_;
     MacroTable macros_;
-    std::unique_ptr<TSkin> skin_;
+    std::unique_ptr<Skin> skin_;
     int modalResult_ = 0;
     QEventLoop* loop_ = nullptr;
 

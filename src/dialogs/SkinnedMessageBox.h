@@ -12,22 +12,22 @@
 namespace halvorn {
 
 class SkinHostWidget;
-class TSkin;
-class TSkinButton;
+class Skin;
+class SkinControl;
 
 // Results of a box: OK, or anything else (Cancel, close, Escape, a skin that
 // could not be built).
 inline constexpr int kMessageBoxOk = 1;
 inline constexpr int kMessageBoxCancel = 2;
 
-class TFormHint : public QDialog {
+class SkinnedMessageBox : public QDialog {
     Q_OBJECT
 public:
-    explicit TFormHint(QWidget* parent = nullptr);
-    ~TFormHint() override;
+    explicit SkinnedMessageBox(QWidget* parent = nullptr);
+    ~SkinnedMessageBox() override;
 
-    TFormHint(const TFormHint&) = delete;
-    TFormHint& operator=(const TFormHint&) = delete;
+    SkinnedMessageBox(const SkinnedMessageBox&) = delete;
+    SkinnedMessageBox& operator=(const SkinnedMessageBox&) = delete;
 
     // Shows the box built from `descriptionFile` of the skins folder with the
     // message, the title (language item "Warning!" when empty) and the second
@@ -44,16 +44,16 @@ public:
     void SetCentreOver(QWidget* window) { centreOver_ = window; }
 
     // The skin of the open box; null while no box is open.
-    TSkin* Skin() const { return skin_.get(); }
+    Skin* WindowSkin() const { return skin_.get(); }
     SkinHostWidget* ImageHint() const { return imageHint_; }
     bool IsShowing() const { return showing_; }
 
 private:
-    void ButtonEvent(TSkinButton& button);
+    void ButtonEvent(SkinControl& button);
     void PlaceOverCentre(QSize size);
 
     SkinHostWidget* imageHint_ = nullptr;
-    std::unique_ptr<TSkin> skin_;
+    std::unique_ptr<Skin> skin_;
     QString skinsFolder_;
     QPointer<QWidget> centreOver_;
     bool showing_ = false;
@@ -61,11 +61,11 @@ private:
 
 // Makes `window` the box every ShowMessageBox call uses (the program creates
 // one at start-up); null forgets it.
-void SetMessageBoxWindow(TFormHint* window);
-TFormHint* MessageBoxWindow();
+void SetMessageBoxWindow(SkinnedMessageBox* window);
+SkinnedMessageBox* MessageBoxWindow();
 
-// Shows a box through the program's TFormHint (a temporary one when none was
-// set). See TFormHint::ShowMessageBox.
+// Shows a box through the program's SkinnedMessageBox (a temporary one when none was
+// set). See SkinnedMessageBox::ShowMessageBox.
 int ShowMessageBox(const QString& descriptionFile, const QString& message,
                    const QString& title = QString(), const QString& secondLine = QString());
 

@@ -13,7 +13,7 @@
 
 namespace halvorn {
 
-enum TSkinButtonKind {
+enum SkinControlKind {
     sbkPlain = 0,   // push control or label; every click raises an event
     sbkCheck = 1,   // check box (Group < 0) or radio button (Group >= 0)
     sbkSwatch = 2,  // plain control drawn in a chosen colour
@@ -26,12 +26,12 @@ enum TSkinButtonKind {
 // Which area of a button holds the capture.
 enum class SkinAreaId { None, Main, SpinText, SpinUp, SpinDown, Thumb, Track };
 
-class TSkinButton {
+class SkinControl {
 public:
-    TSkinButton(QString name, const TSkinArea& area, Colour24 backColour, Colour24 textColour);
+    SkinControl(QString name, const SkinArea& area, Colour24 backColour, Colour24 textColour);
 
     QString Caption;
-    TSkinButtonKind Kind = sbkPlain;
+    SkinControlKind Kind = sbkPlain;
     bool Enabled = true;
     bool Visible = true;
     bool Checked = false;
@@ -43,7 +43,7 @@ public:
     int Align = -1; // negative left, 0 centred, positive right
     int FontSize = 8;
     bool WordWrap = false;
-    TSkinArea Area;
+    SkinArea Area;
     bool Changed = false;
     Colour24 SwatchColour = kBlack;
 
@@ -51,16 +51,16 @@ public:
     int SpinMax = -1;
     int SpinValue = -1;
     bool ShowNumber = true;
-    TSkinArea SpinTextArea;
-    TSkinArea SpinUpArea;
-    TSkinArea SpinDownArea;
+    SkinArea SpinTextArea;
+    SkinArea SpinUpArea;
+    SkinArea SpinDownArea;
 
     int SliderMin = -1;
     int SliderMax = -1;
     int SliderValue = -1;
     bool SliderReversed = false;
-    TSkinArea ThumbArea;
-    TSkinArea TrackArea;
+    SkinArea ThumbArea;
+    SkinArea TrackArea;
     double ThumbAngle = 0.0; // degrees from the arc start
 
     int GaugeMin = 0;
@@ -78,8 +78,8 @@ public:
     SkinRect OwnImageRect;
 
     // The area an id names (the main area for None).
-    TSkinArea& AreaById(SkinAreaId id);
-    const TSkinArea& AreaById(SkinAreaId id) const;
+    SkinArea& AreaById(SkinAreaId id);
+    const SkinArea& AreaById(SkinAreaId id) const;
 
     // Spin rules. SetSpinValue clamps and sets the caption (the number when
     // ShowNumber, else text); it does nothing to other kinds.

@@ -3,7 +3,7 @@
 // its own, answers for the message box and a popup menu that picks a given
 // entry.
 
-#include "macro/FormSetup.h"
+#include "macro/AssignmentDialog.h"
 #include "profiles/ButtonSlot.h"
 #include "profiles/MacroTable.h"
 
@@ -22,7 +22,7 @@ struct ShownMessage {
     QString message;
 };
 
-class FormSetupTest : public ::testing::Test {
+class AssignmentDialogTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite();
     void SetUp() override;
@@ -50,7 +50,7 @@ protected:
 
     QTemporaryDir home;
     QString homePath;
-    std::unique_ptr<TFormSetup> form;
+    std::unique_ptr<AssignmentDialog> form;
     int answer = 1; // what the message box answers
     std::vector<ShownMessage> messages;
     int popupChoice = -1; // the menu entry the popup picks, -1 none

@@ -1,4 +1,4 @@
-#include "dialogs/MessageBox.h"
+#include "dialogs/SkinnedMessageBox.h"
 
 #include "settings/Languages.h"
 #include "skin/Skin.h"
@@ -60,18 +60,18 @@ private:
 };
 
 // Clicks a skin item of the open box as the pointer would: press, release.
-void ClickItem(TFormHint& box, const QString& name) {
-    TSkinButton* button = box.Skin()->FindButton(name);
+void ClickItem(SkinnedMessageBox& box, const QString& name) {
+    SkinControl* button = box.WindowSkin()->FindButton(name);
     ASSERT_NE(button, nullptr) << name.toStdString();
     const SkinRect& a = button->Area.Rect;
     const QRect r(a.left, a.top, a.Width(), a.Height());
-    box.Skin()->MouseUpdate(r.center().x(), r.center().y(), true, true);
-    box.Skin()->MouseUpdate(r.center().x(), r.center().y(), true, false);
+    box.WindowSkin()->MouseUpdate(r.center().x(), r.center().y(), true, true);
+    box.WindowSkin()->MouseUpdate(r.center().x(), r.center().y(), true, false);
 }
 
 // Runs `whileOpen` once the box is open, then ends the box with Escape if
 // it is still open, so that a failing case never hangs.
-int RunBox(TFormHint& box, const QString& file, const std::function<void()>& whileOpen,
+int RunBox(SkinnedMessageBox& box, const QString& file, const std::function<void()>& whileOpen,
            const QString& title = QString()) {
     bool ran = false;
     QTimer::singleShot(0, &box, [&] {
@@ -96,7 +96,7 @@ int RunBox(TFormHint& box, const QString& file, const std::function<void()>& whi
 TEST(MessageBox, EachAnsweringItemGivesItsResult) {
     BoxSkins skins;
     const QString file = skins.Write(QStringLiteral("skin_message.ini"));
-    TFormHint box;
+    SkinnedMessageBox box;
     box.SetSkinsFolder(skins.Path());
     const struct {
         const char* item;
@@ -105,7 +105,7 @@ TEST(MessageBox, EachAnsweringItemGivesItsResult) {
     for (const auto& c : cases) {
         EXPECT_EQ(RunBox(box, file, [&] { ClickItem(box, QLatin1String(c.item)); }), c.result)
             << c.item;
-        EXPECT_EQ(box.Skin(), nullptr) << "the skin outlives the box";
+        EXPECT_EQ(box.WindowSkin(), nullptr) << "the skin outlives the box";
     }
     // Labels raise nothing; Escape (any other way out) gives 2.
     EXPECT_EQ(RunBox(box, file, [&] { ClickItem(box, QStringLiteral("Caption Message")); }), 2);
@@ -114,11 +114,11 @@ TEST(MessageBox, EachAnsweringItemGivesItsResult) {
 TEST(MessageBox, CaptionsFollowTheLanguageAndTheTable) {
     BoxSkins skins;
     const QString file = skins.Write(QStringLiteral("skin_message.ini"));
-    TFormHint box;
+    SkinnedMessageBox box;
     box.SetSkinsFolder(skins.Path());
     SetCurrentLanguageList(LanguageList::English);
     auto caption = [&](const char* item) {
-        return box.Skin()->FindButton(QLatin1String(item));
+        return box.WindowSkin()->FindButton(QLatin1String(item));
     };
     RunBox(box, file, [&] {
         EXPECT_EQ(caption("Caption Title")->Caption, QStringLiteral("Warning!"));
@@ -144,7 +144,7 @@ TEST(MessageBox, CaptionsFollowTheLanguageAndTheTable) {
 
 TEST(MessageBox, BoxesThatCannotBeAnsweredAreRefusedWithoutShowing) {
     BoxSkins skins;
-    TFormHint box;
+    SkinnedMessageBox box;
     box.SetSkinsFolder(skins.Path());
     const QString all = QStringLiteral("BUTTON_OK1,BUTTON_OK,BUTTON_CANCEL,BUTTON_EXIT");
     const QString refused[] = {
@@ -172,7 +172,7 @@ TEST(MessageBox, NoBoxWithinABoxAndTheBoxIsCentredOverTheMainWindow) {
     QWidget main;
     main.setGeometry(100, 200, 401, 301);
     main.show();
-    TFormHint box;
+    SkinnedMessageBox box;
     box.SetSkinsFolder(skins.Path());
     box.SetCentreOver(&main);
     SetMessageBoxWindow(&box);

@@ -1,4 +1,4 @@
-#include "dialogs/MessageBox.h"
+#include "dialogs/SkinnedMessageBox.h"
 
 #include "settings/Languages.h"
 #include "settings/Paths.h"
@@ -20,8 +20,8 @@ constexpr int kAnswerItemCount = 4;
 constexpr int kAlignLeft = -1;
 constexpr int kAlignCentre = 0;
 
-QPointer<TFormHint>& Registered() {
-    static QPointer<TFormHint> window;
+QPointer<SkinnedMessageBox>& Registered() {
+    static QPointer<SkinnedMessageBox> window;
     return window;
 }
 
@@ -33,7 +33,7 @@ QString Text(int item) {
 
 } // namespace
 
-TFormHint::TFormHint(QWidget* parent)
+SkinnedMessageBox::SkinnedMessageBox(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint)
     , imageHint_(new SkinHostWidget(this)) {
     setObjectName(QStringLiteral("FormHint"));
@@ -41,13 +41,13 @@ TFormHint::TFormHint(QWidget* parent)
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
-TFormHint::~TFormHint() {
+SkinnedMessageBox::~SkinnedMessageBox() {
     // The skin draws into the host image: it goes first.
     skin_.reset();
 }
 
-void TFormHint::ButtonEvent(TSkinButton& button) {
-    const int index = TSkin::IndexOfName(button.Name, kAnswerItems, kAnswerItemCount);
+void SkinnedMessageBox::ButtonEvent(SkinControl& button) {
+    const int index = Skin::IndexOfName(button.Name, kAnswerItems, kAnswerItemCount);
     if (index == 0 || index == 1) {
         done(kMessageBoxOk);
     } else if (index == 2 || index == 3) {
@@ -55,7 +55,7 @@ void TFormHint::ButtonEvent(TSkinButton& button) {
     }
 }
 
-void TFormHint::PlaceOverCentre(QSize size) {
+void SkinnedMessageBox::PlaceOverCentre(QSize size) {
     QRect over;
     if (centreOver_ && centreOver_->isVisible()) {
         over = centreOver_->frameGeometry();
@@ -70,16 +70,16 @@ void TFormHint::PlaceOverCentre(QSize size) {
          over.top() + (over.height() - size.height()) / 2);
 }
 
-int TFormHint::ShowMessageBox(const QString& descriptionFile, const QString& message,
-                              const QString& title, const QString& secondLine) {
+int SkinnedMessageBox::ShowMessageBox(const QString& descriptionFile, const QString& message,
+                                      const QString& title, const QString& secondLine) {
     if (showing_) {
         return kMessageBoxCancel; // a box is not shown from within a box
     }
     int result = kMessageBoxCancel;
     skin_.reset();
     const QString folder = skinsFolder_.isEmpty() ? SkinsFolder() : skinsFolder_;
-    skin_ = TSkin::Create(folder, descriptionFile, 0, 0, imageHint_,
-                          [this](TSkin&, TSkinButton& button) { ButtonEvent(button); });
+    skin_ = Skin::Create(folder, descriptionFile, 0, 0, imageHint_,
+                         [this](Skin&, SkinControl& button) { ButtonEvent(button); });
     if (!skin_) {
         return result;
     }
@@ -118,7 +118,7 @@ int TFormHint::ShowMessageBox(const QString& descriptionFile, const QString& mes
         {"BUTTON_CANCEL", Text(Lang::Cancel), kAlignCentre, 10, false, false},
     };
     for (const Caption& c : captions) {
-        if (TSkinButton* button = skin_->FindButton(QLatin1String(c.item))) {
+        if (SkinControl* button = skin_->FindButton(QLatin1String(c.item))) {
             skin_->SetCaptionStyle(*button, c.text, c.align, c.size, kWhite, c.disable, c.wordWrap,
                                    button->TextRect);
         }
@@ -137,25 +137,25 @@ int TFormHint::ShowMessageBox(const QString& descriptionFile, const QString& mes
     return result;
 }
 
-void SetMessageBoxWindow(TFormHint* window) {
+void SetMessageBoxWindow(SkinnedMessageBox* window) {
     Registered() = window;
 }
 
-TFormHint* MessageBoxWindow() {
+SkinnedMessageBox* MessageBoxWindow() {
     return Registered().data();
 }
 
 int ShowMessageBox(const QString& descriptionFile, const QString& message, const QString& title,
                    const QString& secondLine) {
-    if (TFormHint* window = MessageBoxWindow()) {
+    if (SkinnedMessageBox* window = MessageBoxWindow()) {
         return window->ShowMessageBox(descriptionFile, message, title, secondLine);
     }
-    TFormHint temporary;
+    SkinnedMessageBox temporary;
     return temporary.ShowMessageBox(descriptionFile, message, title, secondLine);
 }
 
 void CloseMessageBox() {
-    if (TFormHint* window = MessageBoxWindow(); window && window->IsShowing()) {
+    if (SkinnedMessageBox* window = MessageBoxWindow(); window && window->IsShowing()) {
         window->done(kMessageBoxCancel);
     }
 }

@@ -1,4 +1,4 @@
-#include "FormSetupFixture.h"
+#include "AssignmentDialogFixture.h"
 
 #include "platform/LinuxKeyTable.h"
 #include "settings/Languages.h"
@@ -19,7 +19,7 @@ const char* const SkinFiles[] = {"skin_combo.ini", "skin_fire_click.ini", "skin_
 
 } // namespace
 
-void FormSetupTest::SetUpTestSuite() {
+void AssignmentDialogTest::SetUpTestSuite() {
     if (!QApplication::instance()) {
         static int argc = 1;
         static char name[] = "macro_tests";
@@ -29,7 +29,7 @@ void FormSetupTest::SetUpTestSuite() {
     ChooseLanguageList(0, QLocale(QLocale::English));
 }
 
-void FormSetupTest::SetUp() {
+void AssignmentDialogTest::SetUp() {
     ASSERT_TRUE(home.isValid());
     homePath = home.path() + QLatin1Char('/');
     AssignmentDialogServices services;
@@ -44,15 +44,15 @@ void FormSetupTest::SetUp() {
         const QList<QAction*> actions = menu.actions();
         return popupChoice >= 0 && popupChoice < actions.size() ? actions[popupChoice] : nullptr;
     };
-    form = std::make_unique<TFormSetup>(services);
+    form = std::make_unique<AssignmentDialog>(services);
     // Offscreen windows are never active; the dialog is taken to be in front.
     form->IsActive = [] {
         return true;
     };
 }
 
-void FormSetupTest::TearDown() {
-    if (form && form->Skin()) {
+void AssignmentDialogTest::TearDown() {
+    if (form && form->WindowSkin()) {
         ButtonSlot unused;
         form->EndDialog(ResultCancel);
         form->CloseDialog(unused);
@@ -60,20 +60,20 @@ void FormSetupTest::TearDown() {
     form.reset();
 }
 
-void FormSetupTest::Open(AssignDialogType type, const ButtonSlot& slot) {
+void AssignmentDialogTest::Open(AssignDialogType type, const ButtonSlot& slot) {
     ASSERT_TRUE(form->OpenDialog(type, QString::fromLatin1(SkinFiles[type]), slot));
-    ASSERT_NE(form->Skin(), nullptr);
+    ASSERT_NE(form->WindowSkin(), nullptr);
 }
 
-int FormSetupTest::Finish(const QString& item, ButtonSlot& slot) {
+int AssignmentDialogTest::Finish(const QString& item, ButtonSlot& slot) {
     Click(item);
     EXPECT_NE(form->ModalResult(), 0) << "the click did not end the dialog";
     return form->CloseDialog(slot);
 }
 
-void FormSetupTest::Click(const QString& item) {
-    TSkin& skin = *form->Skin();
-    const TSkinButton* button = skin.FindButton(item);
+void AssignmentDialogTest::Click(const QString& item) {
+    Skin& skin = *form->WindowSkin();
+    const SkinControl* button = skin.FindButton(item);
     ASSERT_NE(button, nullptr) << item.toStdString();
     const SkinRect r = button->Area.Rect;
     const int x = (r.left + r.right) / 2;
@@ -86,48 +86,48 @@ void FormSetupTest::Click(const QString& item) {
     skin.MouseUpdate(x, y, true, false);
 }
 
-bool FormSetupTest::Checked(const QString& item) const {
-    return form->Skin()->IsChecked(item);
+bool AssignmentDialogTest::Checked(const QString& item) const {
+    return form->WindowSkin()->IsChecked(item);
 }
 
-bool FormSetupTest::Enabled(const QString& item) const {
-    const TSkinButton* button = form->Skin()->FindButton(item);
+bool AssignmentDialogTest::Enabled(const QString& item) const {
+    const SkinControl* button = form->WindowSkin()->FindButton(item);
     return button && button->Enabled;
 }
 
-QString FormSetupTest::Caption(const QString& item) const {
-    const TSkinButton* button = form->Skin()->FindButton(item);
+QString AssignmentDialogTest::Caption(const QString& item) const {
+    const SkinControl* button = form->WindowSkin()->FindButton(item);
     return button ? button->Caption : QStringLiteral("<missing>");
 }
 
-bool FormSetupTest::Press(int vk, bool extended) {
+bool AssignmentDialogTest::Press(int vk, bool extended) {
     return form->OnKeyEvent(vk, extended ? KeyFlagExtended : 0);
 }
 
-bool FormSetupTest::Release(int vk, bool extended) {
+bool AssignmentDialogTest::Release(int vk, bool extended) {
     return form->OnKeyEvent(vk, KeyFlagUp | (extended ? KeyFlagExtended : 0));
 }
 
-void FormSetupTest::Type(int vk) {
+void AssignmentDialogTest::Type(int vk) {
     Press(vk);
     Release(vk);
 }
 
-QStringList FormSetupTest::ListedNames() const {
+QStringList AssignmentDialogTest::ListedNames() const {
     QStringList names;
     for (int i = 0; i < form->MacroList()->count(); ++i)
         names << form->MacroList()->item(i)->text();
     return names;
 }
 
-QStringList FormSetupTest::EventNames() const {
+QStringList AssignmentDialogTest::EventNames() const {
     QStringList names;
     for (const MacroEvent event : form->ListedEvents())
         names << KeyName(MacroEventKey(event)) + (MacroEventIsPress(event) ? u'v' : u'^');
     return names;
 }
 
-void FormSetupTest::WriteMacros(const QStringList& names) {
+void AssignmentDialogTest::WriteMacros(const QStringList& names) {
     MacroTable table;
     for (int k = 0; k < names.size(); ++k) {
         const int index = AddMacro(table);
@@ -141,7 +141,7 @@ void FormSetupTest::WriteMacros(const QStringList& names) {
     ASSERT_TRUE(SaveMacros(table, homePath));
 }
 
-MacroTable FormSetupTest::ReadFile() const {
+MacroTable AssignmentDialogTest::ReadFile() const {
     return ReadMacroFile(MacroFilePath(homePath)).table;
 }
 

@@ -1,4 +1,4 @@
-#include "FormSetupFixture.h"
+#include "AssignmentDialogFixture.h"
 
 #include "platform/LinuxKeyTable.h"
 #include "profiles/FunctionTemplates.h"
@@ -49,7 +49,7 @@ struct ComboCase {
     const char* text; // the button's caption afterwards
 };
 
-TEST_F(FormSetupTest, ComboKeyCommitsItsSequence) {
+TEST_F(AssignmentDialogTest, ComboKeyCommitsItsSequence) {
     const KeyIndex F5 = 73;
     const ComboCase cases[] = {
         {"Ctrl and Alt with A",
@@ -90,7 +90,7 @@ TEST_F(FormSetupTest, ComboKeyCommitsItsSequence) {
     }
 }
 
-TEST_F(FormSetupTest, ComboFlagsAndReopening) {
+TEST_F(AssignmentDialogTest, ComboFlagsAndReopening) {
     ButtonSlot slot = ComboSlot();
     Open(adtComboKey, slot);
     Click(QStringLiteral("Ctrl"));
@@ -133,7 +133,7 @@ TEST_F(FormSetupTest, ComboFlagsAndReopening) {
     EXPECT_EQ(SlotText(slot), "Shift+F5");
 }
 
-TEST_F(FormSetupTest, ComboWithNothingChosenKeepsTheButton) {
+TEST_F(AssignmentDialogTest, ComboWithNothingChosenKeepsTheButton) {
     const ButtonSlot before = ComboSlot();
     ButtonSlot slot = before;
     Open(adtComboKey, slot);
@@ -148,7 +148,7 @@ TEST_F(FormSetupTest, ComboWithNothingChosenKeepsTheButton) {
     EXPECT_EQ(slot, before);
 }
 
-TEST_F(FormSetupTest, ComboFlagsLeftByAMacroNameAreNotTakenForFlags) {
+TEST_F(AssignmentDialogTest, ComboFlagsLeftByAMacroNameAreNotTakenForFlags) {
     // A button that had a macro called "Ab" now gets the combo template:
     // the name's bytes are where the flags live.
     ButtonSlot slot = ComboSlot();
@@ -161,7 +161,7 @@ TEST_F(FormSetupTest, ComboFlagsLeftByAMacroNameAreNotTakenForFlags) {
     EXPECT_EQ(SlotText(slot), "B");
 }
 
-TEST_F(FormSetupTest, KeyEventsReachTheKeyFieldThroughTheWindow) {
+TEST_F(AssignmentDialogTest, KeyEventsReachTheKeyFieldThroughTheWindow) {
     ButtonSlot slot = ComboSlot();
     Open(adtComboKey, slot);
     form->KeyField()->setFocus();
@@ -177,7 +177,7 @@ TEST_F(FormSetupTest, KeyEventsReachTheKeyFieldThroughTheWindow) {
     EXPECT_EQ(form->KeyField()->text(), "F5");
 }
 
-TEST_F(FormSetupTest, CaptureWaitsWhileAnotherProgramIsInFront) {
+TEST_F(AssignmentDialogTest, CaptureWaitsWhileAnotherProgramIsInFront) {
     ButtonSlot slot = ComboSlot();
     Open(adtComboKey, slot);
     ASSERT_TRUE(form->CaptureInstalled());
@@ -197,7 +197,7 @@ TEST_F(FormSetupTest, CaptureWaitsWhileAnotherProgramIsInFront) {
 // ---------------------------------------------------------------------------
 // Keyboard key
 
-TEST_F(FormSetupTest, KeyboardKeyStoresTheKeyAndResetsItsNumbers) {
+TEST_F(AssignmentDialogTest, KeyboardKeyStoresTheKeyAndResetsItsNumbers) {
     ButtonSlot slot = SlotWithFunction(FunctionTemplate(TemplateId::KeyboardRepeat));
     Open(adtKeyboardKey, slot);
     EXPECT_EQ(form->SpeedField()->text(), "2");
@@ -232,7 +232,7 @@ TEST(NumberField, TextRules) {
             << row.text << " min " << row.minimum;
 }
 
-TEST_F(FormSetupTest, NumberFieldsTakeDigitsOnly) {
+TEST_F(AssignmentDialogTest, NumberFieldsTakeDigitsOnly) {
     ButtonSlot slot = SlotWithFunction(FunctionTemplate(TemplateId::KeyboardRepeat));
     Open(adtKeyboardKey, slot);
     QLineEdit& times = *form->TimesField();
@@ -249,7 +249,7 @@ TEST_F(FormSetupTest, NumberFieldsTakeDigitsOnly) {
 // ---------------------------------------------------------------------------
 // Macro select
 
-TEST_F(FormSetupTest, MacroSelectCopiesTheMacroAndKeepsTheRepeatChoice) {
+TEST_F(AssignmentDialogTest, MacroSelectCopiesTheMacroAndKeepsTheRepeatChoice) {
     WriteMacros({QStringLiteral("one"), QStringLiteral("two")});
     ButtonSlot slot = MacroSlot();
     slot.details.SetRepeatMode(1, 0);
@@ -285,7 +285,7 @@ TEST_F(FormSetupTest, MacroSelectCopiesTheMacroAndKeepsTheRepeatChoice) {
     EXPECT_EQ(slot.details.RepeatMode(3), 1);
 }
 
-TEST_F(FormSetupTest, MacroSelectWithAMacroThatIsGone) {
+TEST_F(AssignmentDialogTest, MacroSelectWithAMacroThatIsGone) {
     WriteMacros({QStringLiteral("one")});
     ButtonSlot slot = MacroSlot();
     slot.details.SetName(QStringLiteral("gone"));
@@ -301,7 +301,7 @@ TEST_F(FormSetupTest, MacroSelectWithAMacroThatIsGone) {
 // ---------------------------------------------------------------------------
 // Macro manager
 
-TEST_F(FormSetupTest, NewMacroIsNamedInPlaceAndReachesTheFileOnlyOnOk) {
+TEST_F(AssignmentDialogTest, NewMacroIsNamedInPlaceAndReachesTheFileOnlyOnOk) {
     WriteMacros({QStringLiteral("one")});
     ButtonSlot slot = MacroSlot();
     Open(adtMacroManager, slot);
@@ -332,7 +332,7 @@ TEST_F(FormSetupTest, NewMacroIsNamedInPlaceAndReachesTheFileOnlyOnOk) {
     EXPECT_EQ(slot.details.ShownName(), "kept");
 }
 
-TEST_F(FormSetupTest, NamingEndsWithoutANewMacro) {
+TEST_F(AssignmentDialogTest, NamingEndsWithoutANewMacro) {
     struct Case {
         const char* name;
         QStringList before;
@@ -364,7 +364,7 @@ TEST_F(FormSetupTest, NamingEndsWithoutANewMacro) {
     }
 }
 
-TEST_F(FormSetupTest, NameFieldTakesFifteenCharacters) {
+TEST_F(AssignmentDialogTest, NameFieldTakesFifteenCharacters) {
     ButtonSlot slot = MacroSlot();
     Open(adtMacroManager, slot);
     Click(QStringLiteral("BUTTON_New"));
@@ -382,7 +382,7 @@ TEST_F(FormSetupTest, NameFieldTakesFifteenCharacters) {
     EXPECT_TRUE(Enabled(QStringLiteral("BUTTON_OK")));
 }
 
-TEST_F(FormSetupTest, DeleteAsksAndKeepsASelection) {
+TEST_F(AssignmentDialogTest, DeleteAsksAndKeepsASelection) {
     WriteMacros({"m1", "m2", "m3", "m4", "m5"});
     ButtonSlot slot = MacroSlot();
     slot.details.SetName(QStringLiteral("m5"));
@@ -403,7 +403,7 @@ TEST_F(FormSetupTest, DeleteAsksAndKeepsASelection) {
     EXPECT_EQ(ReadFile().Count(), 5) << "nothing is written before OK";
 }
 
-TEST_F(FormSetupTest, DeletingTheOnlyMacroLeavesANewRecord) {
+TEST_F(AssignmentDialogTest, DeletingTheOnlyMacroLeavesANewRecord) {
     WriteMacros({QStringLiteral("only")});
     ButtonSlot slot = MacroSlot();
     slot.details.SetName(QStringLiteral("only"));
@@ -419,7 +419,7 @@ TEST_F(FormSetupTest, DeletingTheOnlyMacroLeavesANewRecord) {
     EXPECT_EQ(Finish(QStringLiteral("BUTTON_OK"), slot), ResultCancel);
 }
 
-TEST_F(FormSetupTest, FullTableOffersNoNewMacro) {
+TEST_F(AssignmentDialogTest, FullTableOffersNoNewMacro) {
     QStringList names;
     for (int k = 0; k < MacroTable::MaxMacros; ++k)
         names << QStringLiteral("m%1").arg(k);
@@ -435,7 +435,7 @@ TEST_F(FormSetupTest, FullTableOffersNoNewMacro) {
 // ---------------------------------------------------------------------------
 // Recording
 
-TEST_F(FormSetupTest, RecordingNeedsASelectedMacro) {
+TEST_F(AssignmentDialogTest, RecordingNeedsASelectedMacro) {
     ButtonSlot slot = MacroSlot();
     Open(adtMacroManager, slot);
     Click(QStringLiteral("BUTTON_Start_Record"));
@@ -446,7 +446,7 @@ TEST_F(FormSetupTest, RecordingNeedsASelectedMacro) {
     EXPECT_FALSE(form->CaptureInstalled());
 }
 
-TEST_F(FormSetupTest, RecordsTypedKeysOnceEachAndKeepsThemOnOk) {
+TEST_F(AssignmentDialogTest, RecordsTypedKeysOnceEachAndKeepsThemOnOk) {
     WriteMacros({QStringLiteral("rec")});
     ButtonSlot slot = MacroSlot();
     slot.details.SetName(QStringLiteral("rec"));
@@ -490,7 +490,7 @@ TEST_F(FormSetupTest, RecordsTypedKeysOnceEachAndKeepsThemOnOk) {
     EXPECT_EQ(slot.function, stored.function);
 }
 
-TEST_F(FormSetupTest, RecordingStopsAtTheEventLimit) {
+TEST_F(AssignmentDialogTest, RecordingStopsAtTheEventLimit) {
     for (const int delay : {1, 0}) {
         SCOPED_TRACE(delay);
         WriteMacros({QStringLiteral("long")});
@@ -515,7 +515,7 @@ TEST_F(FormSetupTest, RecordingStopsAtTheEventLimit) {
     }
 }
 
-TEST_F(FormSetupTest, RecordingWithoutKeysKeepsTheOldEvents) {
+TEST_F(AssignmentDialogTest, RecordingWithoutKeysKeepsTheOldEvents) {
     WriteMacros({QStringLiteral("old")});
     ButtonSlot slot = MacroSlot();
     slot.details.SetName(QStringLiteral("old"));
@@ -531,7 +531,7 @@ TEST_F(FormSetupTest, RecordingWithoutKeysKeepsTheOldEvents) {
     EXPECT_FALSE(form->CaptureWanted());
 }
 
-TEST_F(FormSetupTest, LoopTimesAreKept) {
+TEST_F(AssignmentDialogTest, LoopTimesAreKept) {
     WriteMacros({QStringLiteral("loop")});
     ButtonSlot slot = MacroSlot();
     slot.details.SetName(QStringLiteral("loop"));
@@ -544,13 +544,13 @@ TEST_F(FormSetupTest, LoopTimesAreKept) {
     EXPECT_EQ(ReadFile().Macro(0).details.LoopCount(), 12);
 }
 
-TEST_F(FormSetupTest, MissingSkinEndsAtOnce) {
+TEST_F(AssignmentDialogTest, MissingSkinEndsAtOnce) {
     ButtonSlot slot = ComboSlot();
     const ButtonSlot before = slot;
     EXPECT_EQ(form->RunAssignmentDialog(adtComboKey, QStringLiteral("no_such_skin.ini"), slot),
               ResultCancel);
     EXPECT_EQ(slot, before);
-    EXPECT_EQ(form->Skin(), nullptr);
+    EXPECT_EQ(form->WindowSkin(), nullptr);
 }
 
 } // namespace

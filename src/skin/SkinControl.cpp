@@ -1,4 +1,4 @@
-#include "skin/SkinButton.h"
+#include "skin/SkinControl.h"
 
 #include "skin/SkinGeometry.h"
 
@@ -45,7 +45,7 @@ void PlaceRect(SkinRect& rect, int left, int top) {
 
 } // namespace
 
-TSkinButton::TSkinButton(QString name, const TSkinArea& area, Colour24 backColour,
+SkinControl::SkinControl(QString name, const SkinArea& area, Colour24 backColour,
                          Colour24 textColour)
     : Name(std::move(name))
     , BackColour(backColour)
@@ -58,11 +58,11 @@ TSkinButton::TSkinButton(QString name, const TSkinArea& area, Colour24 backColou
     , TrackArea(area)
     , TextRect(area.Rect) {}
 
-TSkinArea& TSkinButton::AreaById(SkinAreaId id) {
-    return const_cast<TSkinArea&>(static_cast<const TSkinButton*>(this)->AreaById(id));
+SkinArea& SkinControl::AreaById(SkinAreaId id) {
+    return const_cast<SkinArea&>(static_cast<const SkinControl*>(this)->AreaById(id));
 }
 
-const TSkinArea& TSkinButton::AreaById(SkinAreaId id) const {
+const SkinArea& SkinControl::AreaById(SkinAreaId id) const {
     switch (id) {
     case SkinAreaId::SpinText:
         return SpinTextArea;
@@ -83,7 +83,7 @@ const TSkinArea& TSkinButton::AreaById(SkinAreaId id) const {
 
 // ---- spin ----
 
-void TSkinButton::MakeSpin(int minimum, int maximum, int value, bool showNumber,
+void SkinControl::MakeSpin(int minimum, int maximum, int value, bool showNumber,
                            const QString& text) {
     Kind = sbkSpin;
     SpinMin = minimum;
@@ -101,7 +101,7 @@ void TSkinButton::MakeSpin(int minimum, int maximum, int value, bool showNumber,
     SetSpinValue(value, text);
 }
 
-void TSkinButton::SetSpinValue(int value, const QString& text) {
+void SkinControl::SetSpinValue(int value, const QString& text) {
     if (Kind != sbkSpin) {
         return;
     }
@@ -109,7 +109,7 @@ void TSkinButton::SetSpinValue(int value, const QString& text) {
     Caption = ShowNumber ? QString::number(SpinValue) : text;
 }
 
-bool TSkinButton::StepUp() {
+bool SkinControl::StepUp() {
     if (qint64(SpinValue) + 1 > SpinMax) {
         return false;
     }
@@ -117,7 +117,7 @@ bool TSkinButton::StepUp() {
     return true;
 }
 
-bool TSkinButton::StepDown() {
+bool SkinControl::StepDown() {
     if (qint64(SpinValue) - 1 < SpinMin) {
         return false;
     }
@@ -127,7 +127,7 @@ bool TSkinButton::StepDown() {
 
 // ---- slider ----
 
-void TSkinButton::MakeSlider(int minimum, int maximum, int value, bool reversed, QSize thumbSize) {
+void SkinControl::MakeSlider(int minimum, int maximum, int value, bool reversed, QSize thumbSize) {
     Kind = sbkSlider;
     SliderMin = minimum;
     SliderMax = maximum;
@@ -145,7 +145,7 @@ void TSkinButton::MakeSlider(int minimum, int maximum, int value, bool reversed,
     SetSliderValue(value);
 }
 
-void TSkinButton::SetSliderValue(int value) {
+void SkinControl::SetSliderValue(int value) {
     if (Kind != sbkSlider) {
         return;
     }
@@ -155,7 +155,7 @@ void TSkinButton::SetSliderValue(int value) {
     }
 }
 
-void TSkinButton::PlaceThumb() {
+void SkinControl::PlaceThumb() {
     SkinRect& thumb = ThumbArea.Rect;
     if (thumb.IsEmpty() || SliderMin >= SliderMax) {
         thumb = SkinRect{};
@@ -180,7 +180,7 @@ void TSkinButton::PlaceThumb() {
     KeepThumbInTrack();
 }
 
-void TSkinButton::KeepThumbInTrack() {
+void SkinControl::KeepThumbInTrack() {
     SkinRect& thumb = ThumbArea.Rect;
     const SkinRect& track = TrackArea.Rect;
     if (thumb.Width() <= 0 || thumb.Height() <= 0) {
@@ -198,7 +198,7 @@ void TSkinButton::KeepThumbInTrack() {
     }
 }
 
-std::optional<int> TSkinButton::ValueAtPointer(int x, int y) const {
+std::optional<int> SkinControl::ValueAtPointer(int x, int y) const {
     if (SliderMin >= SliderMax) {
         return std::nullopt;
     }
@@ -225,7 +225,7 @@ std::optional<int> TSkinButton::ValueAtPointer(int x, int y) const {
     return ClampInt(value, SliderMin, SliderMax);
 }
 
-bool TSkinButton::SliderValueAt(int x, int y) {
+bool SkinControl::SliderValueAt(int x, int y) {
     const std::optional<int> value = ValueAtPointer(x, y);
     if (!value || *value == SliderValue) {
         return false;
@@ -236,7 +236,7 @@ bool TSkinButton::SliderValueAt(int x, int y) {
 
 // ---- gauge ----
 
-void TSkinButton::MakeGauge(int minimum, int maximum, int value, int threshold, bool showText,
+void SkinControl::MakeGauge(int minimum, int maximum, int value, int threshold, bool showText,
                             bool reversed) {
     Kind = sbkGauge;
     GaugeMin = minimum;
@@ -247,7 +247,7 @@ void TSkinButton::MakeGauge(int minimum, int maximum, int value, int threshold, 
     SetGaugeValue(value);
 }
 
-void TSkinButton::SetGaugeThreshold(int threshold) {
+void SkinControl::SetGaugeThreshold(int threshold) {
     GaugeThreshold = threshold;
 }
 
@@ -258,7 +258,7 @@ qint64 GaugeRange(int minimum, int maximum) {
 }
 } // namespace
 
-void TSkinButton::SetGaugeValue(int value) {
+void SkinControl::SetGaugeValue(int value) {
     if (Kind != sbkGauge) {
         return;
     }
@@ -274,7 +274,7 @@ void TSkinButton::SetGaugeValue(int value) {
     }
 }
 
-int TSkinButton::GaugeFillPercent() const {
+int SkinControl::GaugeFillPercent() const {
     const qint64 range = GaugeRange(GaugeMin, GaugeMax);
     const qint64 clamped = ClampInt(GaugeValue, GaugeMin, GaugeMax);
     const qint64 f = ((clamped - GaugeMin) * 100 + range - 1) / range;
@@ -283,8 +283,8 @@ int TSkinButton::GaugeFillPercent() const {
 
 // ---- pointer ----
 
-bool TSkinButton::UpdateArea(SkinAreaId id, int x, int y, bool down, bool active) {
-    TSkinArea& a = AreaById(id);
+bool SkinControl::UpdateArea(SkinAreaId id, int x, int y, bool down, bool active) {
+    SkinArea& a = AreaById(id);
     const bool slider = Kind == sbkSlider;
     const SkinRect* thumbRect = slider ? &ThumbArea.Rect : nullptr;
 
@@ -368,7 +368,7 @@ bool TSkinButton::UpdateArea(SkinAreaId id, int x, int y, bool down, bool active
     return change;
 }
 
-bool TSkinButton::Update(int x, int y, bool down, bool active) {
+bool SkinControl::Update(int x, int y, bool down, bool active) {
     bool changed = UpdateArea(SkinAreaId::Main, x, y, down, active);
     if (Kind == sbkSpin) {
         changed = UpdateArea(SkinAreaId::SpinText, x, y, down, active) || changed;

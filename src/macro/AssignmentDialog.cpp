@@ -1,4 +1,4 @@
-#include "macro/FormSetup.h"
+#include "macro/AssignmentDialog.h"
 
 #include "profiles/FunctionTemplates.h"
 #include "settings/Languages.h"
@@ -95,10 +95,10 @@ QString NumberFieldText(const QString& text, int minimum) {
     return text;
 }
 
-TFormSetup::TFormSetup(AssignmentDialogServices services, QWidget* parent)
+AssignmentDialog::AssignmentDialog(AssignmentDialogServices services, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint)
     , services_(std::move(services)) {
-    setObjectName(QStringLiteral("TFormSetup"));
+    setObjectName(QStringLiteral("AssignmentDialog"));
     setAttribute(Qt::WA_DeleteOnClose, false);
     IsActive = [this] {
         return isActiveWindow();
@@ -109,12 +109,12 @@ TFormSetup::TFormSetup(AssignmentDialogServices services, QWidget* parent)
         [this](Qt::ApplicationState state) { ActivationChanged(state == Qt::ApplicationActive); });
 }
 
-TFormSetup::~TFormSetup() {
+AssignmentDialog::~AssignmentDialog() {
     qApp->removeEventFilter(this);
     grab_.Release();
 }
 
-void TFormSetup::BuildControls() {
+void AssignmentDialog::BuildControls() {
     imageMain_ = new SkinHostWidget(this);
     imageMain_->setObjectName(QStringLiteral("ImageMain"));
 
@@ -167,7 +167,7 @@ void TFormSetup::BuildControls() {
         control->hide();
 }
 
-int TFormSetup::RunAssignmentDialog(int type, const QString& skinFile, ButtonSlot& slot) {
+int AssignmentDialog::RunAssignmentDialog(int type, const QString& skinFile, ButtonSlot& slot) {
     // One dialog at a time: a second request while one is open is refused.
     if (skin_)
         return ResultCancel;
@@ -180,7 +180,7 @@ int TFormSetup::RunAssignmentDialog(int type, const QString& skinFile, ButtonSlo
     return CloseDialog(slot);
 }
 
-bool TFormSetup::OpenDialog(int type, const QString& skinFile, const ButtonSlot& slot) {
+bool AssignmentDialog::OpenDialog(int type, const QString& skinFile, const ButtonSlot& slot) {
     workSlot_ = slot;
     type_ = static_cast<AssignDialogType>(type);
     modalResult_ = 0;
@@ -202,9 +202,9 @@ bool TFormSetup::OpenDialog(int type, const QString& skinFile, const ButtonSlot&
 
     skin_.reset();
     QString error;
-    skin_ = TSkin::Create(
+    skin_ = Skin::Create(
         services_.skinsFolder, skinFile, 0, 0, imageMain_,
-        [this](TSkin& skin, TSkinButton& control) { ButtonEvent(skin, control); }, &error);
+        [this](Skin& skin, SkinControl& control) { ButtonEvent(skin, control); }, &error);
     // A description that is missing gives an empty skin: nothing to show.
     if (skin_ && skin_->ImgNormal().isNull())
         skin_.reset();
@@ -248,7 +248,7 @@ bool TFormSetup::OpenDialog(int type, const QString& skinFile, const ButtonSlot&
     return true;
 }
 
-int TFormSetup::WaitForResult() {
+int AssignmentDialog::WaitForResult() {
     if (modalResult_ == 0) {
         QEventLoop loop;
         loop_ = &loop;
@@ -262,7 +262,7 @@ int TFormSetup::WaitForResult() {
     return modalResult_;
 }
 
-int TFormSetup::CloseDialog(ButtonSlot& slot) {
+int AssignmentDialog::CloseDialog(ButtonSlot& slot) {
     qApp->removeEventFilter(this);
     SetKeyCapture(false, true);
     recording_ = false;
@@ -275,7 +275,7 @@ int TFormSetup::CloseDialog(ButtonSlot& slot) {
     return result;
 }
 
-void TFormSetup::EndDialog(int result) {
+void AssignmentDialog::EndDialog(int result) {
     if (skin_)
         SetRecording(false, false);
     recording_ = false;
@@ -291,7 +291,7 @@ void TFormSetup::EndDialog(int result) {
         loop_->quit();
 }
 
-void TFormSetup::PlaceWindow() {
+void AssignmentDialog::PlaceWindow() {
     const QSize size = skin_->ImgNormal().size();
     setFixedSize(size);
     imageMain_->setGeometry(QRect(QPoint(0, 0), size));
@@ -310,8 +310,8 @@ void TFormSetup::PlaceWindow() {
     move(x, y);
 }
 
-void TFormSetup::SetUpForType() {
-    TSkin& skin = *skin_;
+void AssignmentDialog::SetUpForType() {
+    Skin& skin = *skin_;
     switch (type_) {
     case adtComboKey:
         skin.MakeCheck(NoneItem, -1);
@@ -333,9 +333,9 @@ void TFormSetup::SetUpForType() {
         editRepeat_->setReadOnly(!PlaceControl(QStringLiteral("Edit_Times"), *editRepeat_));
         for (const QString& name : {MacroListItem, EventListItem})
             skin.SetColours(name, White, Black, false);
-        if (const TSkinButton* item = skin.FindButton(MacroListItem))
+        if (const SkinControl* item = skin.FindButton(MacroListItem))
             SetListColours(*listMacro_, item->TextColour, item->BackColour);
-        if (const TSkinButton* item = skin.FindButton(EventListItem))
+        if (const SkinControl* item = skin.FindButton(EventListItem))
             SetListColours(*listMacroData_, item->TextColour, item->BackColour);
         SetListColours(*editMacroName_, White, Black);
         listMacro_->setEnabled(true);
@@ -349,8 +349,8 @@ void TFormSetup::SetUpForType() {
     }
 }
 
-void TFormSetup::SetCaptionTexts() {
-    TSkin& skin = *skin_;
+void AssignmentDialog::SetCaptionTexts() {
+    Skin& skin = *skin_;
     int title = Lang::ComboKey;
     switch (type_) {
     case adtComboKey:
@@ -389,7 +389,7 @@ void TFormSetup::SetCaptionTexts() {
     style(RecordItem, RecordCaption(), AlignCentre, 10, White, false);
 }
 
-void TFormSetup::FillMacroMenu() {
+void AssignmentDialog::FillMacroMenu() {
     popupMacro_->clear();
     if (type_ != adtMacroSelect)
         return;
@@ -401,7 +401,7 @@ void TFormSetup::FillMacroMenu() {
     }
 }
 
-void TFormSetup::FillMacroList() {
+void AssignmentDialog::FillMacroList() {
     selecting_ = true;
     listMacro_->clear();
     for (const QString& name : ListNames(macros_)) {
@@ -411,8 +411,8 @@ void TFormSetup::FillMacroList() {
     selecting_ = false;
 }
 
-bool TFormSetup::PlaceControl(const QString& itemName, QWidget& control) {
-    TSkinButton* item = skin_ ? skin_->FindButton(itemName) : nullptr;
+bool AssignmentDialog::PlaceControl(const QString& itemName, QWidget& control) {
+    SkinControl* item = skin_ ? skin_->FindButton(itemName) : nullptr;
     if (!item) {
         control.hide();
         return false;
@@ -425,13 +425,13 @@ bool TFormSetup::PlaceControl(const QString& itemName, QWidget& control) {
     return true;
 }
 
-void TFormSetup::SetKeyField(KeyIndex key) {
+void AssignmentDialog::SetKeyField(KeyIndex key) {
     const QString name = KeyName(key);
     keyFieldTag_ = name.isEmpty() ? 0 : key;
     editKeyboard_->setText(name);
 }
 
-void TFormSetup::ShowModifiers(bool none) {
+void AssignmentDialog::ShowModifiers(bool none) {
     for (int k = 0; k < ModifierItems.size(); ++k) {
         skin_->SetEnabled(ModifierItems[k], !none);
         skin_->SetChecked(ModifierItems[k],
@@ -439,7 +439,7 @@ void TFormSetup::ShowModifiers(bool none) {
     }
 }
 
-void TFormSetup::RefreshDialogView(bool withSettings) {
+void AssignmentDialog::RefreshDialogView(bool withSettings) {
     if (!skin_)
         return;
     switch (workSlot_.function.Category()) {
@@ -479,7 +479,7 @@ void TFormSetup::RefreshDialogView(bool withSettings) {
     skin_->Present();
 }
 
-bool TFormSetup::CommitWorkSlot(bool savingAllowed) {
+bool AssignmentDialog::CommitWorkSlot(bool savingAllowed) {
     switch (workSlot_.function.Category()) {
     case CategoryCombo: {
         const KeyIndex key = keyFieldTag_;
@@ -535,8 +535,8 @@ bool TFormSetup::CommitWorkSlot(bool savingAllowed) {
     }
 }
 
-void TFormSetup::ButtonEvent(TSkin& skin, TSkinButton& control) {
-    switch (TSkin::IndexOfName(control.Name, EndItems)) {
+void AssignmentDialog::ButtonEvent(Skin& skin, SkinControl& control) {
+    switch (Skin::IndexOfName(control.Name, EndItems)) {
     case 0:
     case 1:
         EndDialog(CommitWorkSlot(true) ? ResultOk : ResultCancel);
@@ -566,8 +566,8 @@ void TFormSetup::ButtonEvent(TSkin& skin, TSkinButton& control) {
     }
 }
 
-void TFormSetup::ComboClick(const TSkinButton& control) {
-    const int modifier = TSkin::IndexOfName(control.Name, ModifierItems);
+void AssignmentDialog::ComboClick(const SkinControl& control) {
+    const int modifier = Skin::IndexOfName(control.Name, ModifierItems);
     if (modifier >= 0) {
         workSlot_.details.SetComboFlag(ModifierFlags[size_t(modifier)], control.Checked);
         return;
@@ -579,7 +579,7 @@ void TFormSetup::ComboClick(const TSkinButton& control) {
     }
 }
 
-void TFormSetup::MacroSelectClick(TSkinButton& control) {
+void AssignmentDialog::MacroSelectClick(SkinControl& control) {
     if (control.Name == MacroItem) {
         const SkinRect& r = control.Area.Rect;
         const QPoint screen = imageMain_->mapToGlobal(QPoint(r.left + 1, r.bottom));
@@ -590,7 +590,7 @@ void TFormSetup::MacroSelectClick(TSkinButton& control) {
             MacroChosen(chosen);
         return;
     }
-    const int repeat = TSkin::IndexOfName(control.Name, RepeatItems);
+    const int repeat = Skin::IndexOfName(control.Name, RepeatItems);
     if (repeat >= 0) {
         for (int n = 1; n <= 3; ++n)
             workSlot_.details.SetRepeatMode(n, 0);
@@ -598,7 +598,7 @@ void TFormSetup::MacroSelectClick(TSkinButton& control) {
     }
 }
 
-void TFormSetup::MacroChosen(QAction* item) {
+void AssignmentDialog::MacroChosen(QAction* item) {
     if (!item || !skin_)
         return;
     popupMacro_->setProperty("tag", item->data());
@@ -609,14 +609,14 @@ void TFormSetup::MacroChosen(QAction* item) {
     SelectMacro(item->data().toInt());
 }
 
-void TFormSetup::NumberFieldChanged(QLineEdit& field, int minimum) {
+void AssignmentDialog::NumberFieldChanged(QLineEdit& field, int minimum) {
     const QString text = field.text();
     const QString wanted = NumberFieldText(text, minimum);
     if (wanted != text)
         field.setText(wanted);
 }
 
-std::vector<MacroEvent> TFormSetup::ListedEvents() const {
+std::vector<MacroEvent> AssignmentDialog::ListedEvents() const {
     std::vector<MacroEvent> events;
     events.reserve(size_t(listMacroData_->count()));
     for (int i = 0; i < listMacroData_->count(); ++i)
@@ -625,7 +625,7 @@ std::vector<MacroEvent> TFormSetup::ListedEvents() const {
     return events;
 }
 
-void TFormSetup::AddEventLine(MacroEvent event, bool fitAndScroll) {
+void AssignmentDialog::AddEventLine(MacroEvent event, bool fitAndScroll) {
     static const QIcon pressed = StateImage(true);
     static const QIcon released = StateImage(false);
     auto* line = new QListWidgetItem(MacroEventIsPress(event) ? pressed : released,
@@ -635,13 +635,13 @@ void TFormSetup::AddEventLine(MacroEvent event, bool fitAndScroll) {
         FitEventList();
 }
 
-void TFormSetup::FitEventList() {
+void AssignmentDialog::FitEventList() {
     // One column as wide as the list: nothing to scroll sideways; the newest
     // event is always in view.
     listMacroData_->scrollToBottom();
 }
 
-void TFormSetup::closeEvent(QCloseEvent* event) {
+void AssignmentDialog::closeEvent(QCloseEvent* event) {
     // Closed by the desktop (a close key or the taskbar): cancelled.
     if (skin_ && modalResult_ == 0)
         EndDialog(ResultCancel);
@@ -651,15 +651,15 @@ void TFormSetup::closeEvent(QCloseEvent* event) {
 
 std::function<int(int type, const QString& skinFile, ButtonSlot& slot)>
 MakeAssignmentDialogRunner(AssignmentDialogServices services) {
-    auto window = std::make_shared<QPointer<TFormSetup>>();
-    auto owned = std::make_shared<std::unique_ptr<TFormSetup>>();
+    auto window = std::make_shared<QPointer<AssignmentDialog>>();
+    auto owned = std::make_shared<std::unique_ptr<AssignmentDialog>>();
     return [services = std::move(services), window, owned](int type, const QString& skinFile,
                                                            ButtonSlot& slot) {
         if (!*window) {
             if (services.mainWindow) {
-                *window = new TFormSetup(services, services.mainWindow);
+                *window = new AssignmentDialog(services, services.mainWindow);
             } else {
-                *owned = std::make_unique<TFormSetup>(services);
+                *owned = std::make_unique<AssignmentDialog>(services);
                 *window = owned->get();
             }
         }
