@@ -38,6 +38,10 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
             result.help = true;
             continue;
         }
+        if (argument == QLatin1String("--version")) {
+            result.version = true;
+            continue;
+        }
         bool known = false;
         for (const ValueOption& option : kValueOptions) {
             const QLatin1String name(option.name);
@@ -81,7 +85,8 @@ QString CommandLineUsage() {
         "  --home DIR           keep settings and profiles in DIR\n"
         "  --device-log FILE    write the simulated mouse's report log to FILE\n"
         "  --sim-control PATH   accept simulated-mouse actions on the socket PATH\n"
-        "  --help               show this text\n");
+        "  --help               show this text\n"
+        "  --version            show the program's version\n");
 }
 
 } // namespace halvorn

@@ -20,6 +20,7 @@ struct CommandLine {
     QString deviceLog;         // --device-log FILE: the report log of the simulated mouse
     QString simControl;        // --sim-control PATH: socket taking simulated-mouse actions
     bool help = false;         // --help
+    bool version = false;      // --version
     QStringList parameters;    // everything that is not one of our options
     QString error;             // set when an option lacks its value or is unknown
 

@@ -5,12 +5,14 @@
 #include "app/Application.h"
 #include "app/CommandLine.h"
 #include "app/SingleInstance.h"
+#include "halvorn/Version.h"
 
 #include <QApplication>
 #include <QMessageBox>
 #include <QTextStream>
 
 #include <exception>
+#include <optional>
 
 namespace {
 
@@ -25,10 +27,49 @@ int ShowFatal(const QString& text) {
     return 1;
 }
 
+QString VersionLine() {
+    return QStringLiteral("halvorn-mouse %1").arg(QLatin1String(halvorn::kVersion));
+}
+
+// --help, --version and, where no display can be had, a bad option are
+// answered before Qt's GUI starts, which would end the program without a
+// display. Otherwise the options are read after Qt has taken its own (-platform).
+std::optional<int> AnswerWithoutGui(int argc, char* argv[]) {
+    using namespace halvorn;
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i) {
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+    }
+    const CommandLine commandLine = ParseCommandLine(arguments);
+    const bool noDisplay = qEnvironmentVariableIsEmpty("DISPLAY") &&
+                           qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
+                           qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM");
+    if (!commandLine.Ok()) {
+        if (!noDisplay) {
+            return std::nullopt;
+        }
+        PrintLine(stderr, QStringLiteral("halvorn-mouse: %1").arg(commandLine.error));
+        PrintLine(stderr, CommandLineUsage());
+        return 2;
+    }
+    if (commandLine.help) {
+        PrintLine(stdout, CommandLineUsage());
+        return 0;
+    }
+    if (commandLine.version) {
+        PrintLine(stdout, VersionLine());
+        return 0;
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 int main(int argc, char* argv[]) {
     using namespace halvorn;
+    if (const std::optional<int> status = AnswerWithoutGui(argc, argv)) {
+        return *status;
+    }
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("halvorn-mouse"));
     QApplication::setDesktopFileName(QStringLiteral("halvorn-mouse"));
@@ -43,6 +84,10 @@ int main(int argc, char* argv[]) {
     }
     if (commandLine.help) {
         PrintLine(stdout, CommandLineUsage());
+        return 0;
+    }
+    if (commandLine.version) {
+        PrintLine(stdout, VersionLine());
         return 0;
     }
 

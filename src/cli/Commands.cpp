@@ -31,7 +31,8 @@ void PrintHelp(QTextStream& out) {
     out << "\nOptions:\n"
            "  --home DIR   the writable folder with the settings and config/ (default:\n"
            "               HALVORN_MOUSE_HOME, else the portable or XDG folder)\n"
-           "  --help       this text\n\n"
+           "  --help       this text\n"
+           "  --version    the program's version\n\n"
            "Exit status: 0 done, 1 bad file or argument, 2 usage error.\n";
     out.flush();
 }
