@@ -1,6 +1,7 @@
 #include "SkinWriter.h"
 
 #include "Artwork.h"
+#include "BmpEncoder.h"
 #include "Looks.h"
 #include "Windows.h"
 
@@ -56,6 +57,10 @@ bool saveBytes(const QString& path, const QByteArray& bytes, QStringList& errors
 
 bool saveImage(const QString& path, const QImage& image, const char* format, QStringList& errors,
                int quality = -1) {
+    // BMP pictures are written as 8-bit palette files (BmpEncoder.h).
+    if (qstrcmp(format, "bmp") == 0) {
+        return saveBytes(path, encodePaletteBmp(image).bytes, errors);
+    }
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
@@ -63,8 +68,6 @@ bool saveImage(const QString& path, const QImage& image, const char* format, QSt
     if (quality >= 0) {
         writer.setQuality(quality);
     }
-    // Qt writes 32-bit pictures as 24-bit BMP files, the depth the skin
-    // engine expects.
     if (!writer.write(image.convertToFormat(QImage::Format_RGB32))) {
         errors << QStringLiteral("cannot encode %1: %2").arg(path, writer.errorString());
         return false;

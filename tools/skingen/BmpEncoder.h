@@ -1,0 +1,21 @@
+#pragma once
+// Skin pictures as 8-bit palette BMP files, run-length encoded (RLE8) when
+// that is smaller: a third of a 24-bit file or much less, read by the same
+// BMP loader. A picture of at most 256 colours is stored exactly; one with
+// more gets a palette of 256 chosen by median cut, each colour drawn as the
+// nearest one of it.
+
+#include <QByteArray>
+#include <QImage>
+
+namespace halvorn::skingen {
+
+struct PaletteBmp {
+    QByteArray bytes;
+    int colours = 0;         // distinct colours of the picture
+    int maxChannelError = 0; // largest difference of one channel, 0 when exact
+};
+
+PaletteBmp encodePaletteBmp(const QImage& image);
+
+} // namespace halvorn::skingen
