@@ -22,10 +22,11 @@ int channel(QRgb c, int axis) {
     return axis == 0 ? qRed(c) : axis == 1 ? qGreen(c) : qBlue(c);
 }
 
-// Median cut: the box with the widest channel range (weighted by how many
-// pixels it covers) is split at its pixel median until there are `size`
-// boxes; each box gives the mean of its pixels.
-QVector<QRgb> medianCut(std::vector<Weighted> colours, int size) {
+// A palette of `size` colours: the box of colours with the widest channel
+// range (weighted a little by how many pixels it covers) is split at the
+// middle of that range until there are `size` boxes; each box gives the mean
+// of its pixels.
+QVector<QRgb> splitPalette(std::vector<Weighted> colours, int size) {
     struct Box {
         int begin, end; // range in `colours`
     };
@@ -73,17 +74,13 @@ QVector<QRgb> medianCut(std::vector<Weighted> colours, int size) {
                   [&](const Weighted& x, const Weighted& y) {
                       return channel(x.colour, pickAxis) < channel(y.colour, pickAxis);
                   });
-        qint64 total = 0;
-        for (int i = b.begin; i < b.end; ++i)
-            total += colours[i].count;
-        qint64 seen = 0;
+        // Cut at the middle of the range: that halves the largest error.
+        const int lo = channel(colours[b.begin].colour, pickAxis);
+        const int hi = channel(colours[b.end - 1].colour, pickAxis);
+        const int middle = (lo + hi) / 2;
         int cut = b.begin + 1;
-        for (int i = b.begin; i < b.end - 1; ++i) {
-            seen += colours[i].count;
-            cut = i + 1;
-            if (seen * 2 >= total)
-                break;
-        }
+        while (cut < b.end - 1 && channel(colours[cut].colour, pickAxis) <= middle)
+            ++cut;
         boxes[pick] = {b.begin, cut};
         boxes.push_back({cut, b.end});
     }
@@ -173,7 +170,7 @@ PaletteBmp encodePaletteBmp(const QImage& image) {
         for (const Weighted& c : colours)
             palette.append(c.colour);
     } else {
-        palette = medianCut(colours, 256);
+        palette = splitPalette(colours, 256);
     }
     if (palette.isEmpty())
         palette.append(qRgb(0, 0, 0));
