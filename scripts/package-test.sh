@@ -112,7 +112,8 @@ check "the autostart entry where desktops read it" \
 check "the launcher where desktops read it" \
     grep -qx 'Exec=halvorn-mouse' /usr/share/applications/halvorn-mouse.desktop
 check "the udev rule where udev reads it" test -f /lib/udev/rules.d/70-halvorn-mouse.rules
-check "the man pages where man finds them" sh -c 'man -w halvorn-mouse && man -w halvorn-mousectl' >/dev/null
+check "the man pages where man finds them" \
+    sh -c 'man -w halvorn-mouse >/dev/null && man -w halvorn-mousectl >/dev/null'
 check "bash completion where bash-completion finds it" \
     test -f /usr/share/bash-completion/completions/halvorn-mousectl
 check "the autostart entry can be turned off and on" sh -c \
