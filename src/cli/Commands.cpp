@@ -1,9 +1,14 @@
 #include "cli/Commands.h"
 
+#include "platform/InstanceChannel.h"
+#include "platform/InstanceLock.h"
 #include "settings/Languages.h"
 #include "settings/Paths.h"
 
 #include <QDir>
+#include <QFile>
+
+#include "version.h"
 
 #include <algorithm>
 
@@ -31,8 +36,11 @@ void PrintHelp(QTextStream& out) {
     out << "\nOptions:\n"
            "  --home DIR   the writable folder with the settings and config/ (default:\n"
            "               HALVORN_MOUSE_HOME, else the portable or XDG folder)\n"
-           "  --help       this text\n\n"
-           "Exit status: 0 done, 1 bad file or argument, 2 usage error.\n";
+           "  --help       this text (after a command: that command's usage)\n"
+           "  --version    the program's version\n\n"
+           "FILE and JSON may be '-': standard input or standard output.\n"
+           "Exit status: 0 done; 1 a bad file, a bad value or a device failure;\n"
+           "2 a usage error (unknown command or option, missing or extra argument).\n";
     out.flush();
 }
 
@@ -76,12 +84,51 @@ int CliUsageError(CliContext& context, const CliCommand& command, const QString&
     return CliUsage;
 }
 
+std::optional<QByteArray> ReadInput(const QString& path, qint64 limit, QString& error) {
+    QFile file;
+    const bool opened = path == u"-" ? file.open(stdin, QIODevice::ReadOnly)
+                                     : (file.setFileName(path), file.open(QIODevice::ReadOnly));
+    if (!opened) {
+        error = path == u"-"
+                    ? QStringLiteral("standard input cannot be read")
+                    : QStringLiteral("%1: %2").arg(path, file.exists()
+                                                             ? QStringLiteral("cannot be read")
+                                                             : QStringLiteral("no such file"));
+        return std::nullopt;
+    }
+    QByteArray bytes = file.read(limit + 1);
+    if (file.error() != QFileDevice::NoError) {
+        error = QStringLiteral("%1: cannot be read")
+                    .arg(path == u"-" ? QStringLiteral("standard input") : path);
+        return std::nullopt;
+    }
+    return bytes;
+}
+
+bool WriteStdout(CliContext& context, const QByteArray& bytes) {
+    context.out.flush();
+    QFile out;
+    if (!out.open(stdout, QIODevice::WriteOnly))
+        return false;
+    return out.write(bytes) == bytes.size() && out.flush();
+}
+
+bool ProgramRunning() {
+    const QString folder = InstanceRuntimeFolder();
+    if (folder.isEmpty())
+        return false;
+    InstanceClient client;
+    return client.Connect(InstanceSocketPath(folder));
+}
+
 int RunCli(const QStringList& arguments, QTextStream& out, QTextStream& err) {
     // --home and --help are taken wherever they stand, so that scripts can put
     // them before or after the command.
     QStringList args;
     QString home;
     bool help = false;
+    bool version = false;
+    bool homeGiven = false;
     for (qsizetype i = 0; i < arguments.size(); ++i) {
         const QString& arg = arguments[i];
         if (arg == u"--home") {
@@ -90,13 +137,28 @@ int RunCli(const QStringList& arguments, QTextStream& out, QTextStream& err) {
                 return CliUsage;
             }
             home = arguments[++i];
+            homeGiven = true;
         } else if (arg.startsWith(u"--home=")) {
             home = arg.mid(7);
+            homeGiven = true;
         } else if (arg == u"--help" || arg == u"-h") {
             help = true;
+        } else if (arg == u"--version") {
+            version = true;
         } else {
             args << arg;
         }
+    }
+    // An empty folder name is a slip (an unset variable), not the default.
+    if (homeGiven && home.isEmpty()) {
+        err << "halvorn-mousectl: --home needs a folder, not an empty name\n";
+        err.flush();
+        return CliUsage;
+    }
+    if (version) {
+        out << "halvorn-mousectl " << HALVORN_VERSION << '\n';
+        out.flush();
+        return CliOk;
     }
     home = ApplyHome(home);
     // Function names are printed in English whatever the desktop's language,

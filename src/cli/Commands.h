@@ -12,6 +12,7 @@
 #include <QStringList>
 #include <QTextStream>
 
+#include <optional>
 #include <vector>
 
 namespace halvorn {
@@ -19,8 +20,9 @@ namespace halvorn {
 // Exit status of every command: scripts rely on these three values.
 enum CliExit : int {
     CliOk = 0,      // done
-    CliFailure = 1, // a bad file or a bad argument; one line on stderr says which
-    CliUsage = 2,   // the command line does not fit the usage
+    CliFailure = 1, // a bad file, a bad value or a device failure; one line on stderr says which
+    CliUsage = 2,   // the command line does not fit the usage: an unknown command or option,
+                    // a missing or extra argument
 };
 
 // What a command gets besides its arguments.
@@ -50,6 +52,17 @@ std::vector<CliCommand> RegisteredCommands();
 int CliFail(CliContext& context, const QString& message);
 // Prints the command's usage on stderr and returns CliUsage.
 int CliUsageError(CliContext& context, const CliCommand& command, const QString& message = {});
+
+// FILE or, for "-", standard input: at most `limit` bytes plus one, so that a
+// caller sees an input that is too long. Nothing and `error` set when it
+// cannot be read.
+std::optional<QByteArray> ReadInput(const QString& path, qint64 limit, QString& error);
+// Writes `bytes` to standard output, unbuffered by the text stream.
+bool WriteStdout(CliContext& context, const QByteArray& bytes);
+
+// Whether halvorn-mouse runs for this user (its instance socket answers).
+// While it runs it owns the receiver and keeps the home's profiles in memory.
+bool ProgramRunning();
 
 // Runs the program on argv without the program name; the entry point's whole work.
 int RunCli(const QStringList& args, QTextStream& out, QTextStream& err);

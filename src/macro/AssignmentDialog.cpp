@@ -492,19 +492,7 @@ bool AssignmentDialog::CommitWorkSlot(bool savingAllowed) {
                     modifiers.push_back(ModifierKeys[size_t(k)]);
             }
         }
-        if (key == 0 && modifiers.empty())
-            return false;
-        std::vector<MacroEvent> events;
-        for (const KeyIndex modifier : modifiers)
-            events.push_back(MakeMacroEvent(modifier, true));
-        if (key != 0) {
-            events.push_back(MakeMacroEvent(key, true));
-            events.push_back(MakeMacroEvent(key, false));
-        }
-        for (auto it = modifiers.rbegin(); it != modifiers.rend(); ++it)
-            events.push_back(MakeMacroEvent(*it, false));
-        WriteMacroEvents(workSlot_.function, events);
-        return true;
+        return WriteComboEvents(workSlot_.function, modifiers, key);
     }
     case CategoryKey:
         if (keyFieldTag_ == 0)
