@@ -2,6 +2,7 @@
 
 #include "platform/InstanceChannel.h"
 #include "platform/InstanceLock.h"
+#include "profiles/ProfileEdit.h"
 #include "settings/Languages.h"
 #include "settings/Paths.h"
 
@@ -30,8 +31,9 @@ void PrintHelp(QTextStream& out) {
            "The command line face of the halvorn-mouse configuration program.\n\n"
            "Commands:\n";
     for (const CliCommand& command : RegisteredCommands()) {
-        out << "  " << QString::fromUtf8(command.usage).leftJustified(34) << ' '
-            << QString::fromUtf8(command.summary) << '\n';
+        out << "  " << QString::fromUtf8(command.usage) << "\n      "
+            << QString::fromUtf8(command.summary) << "\n      e.g. halvorn-mousectl "
+            << QString::fromUtf8(command.example) << '\n';
     }
     out << "\nOptions:\n"
            "  --home DIR   the writable folder with the settings and config/ (default:\n"
@@ -113,12 +115,30 @@ bool WriteStdout(CliContext& context, const QByteArray& bytes) {
     return out.write(bytes) == bytes.size() && out.flush();
 }
 
-bool ProgramRunning() {
+std::optional<int> HandToRunningProgram(CliContext& context, const QStringList& words) {
+    // An upload of the running program takes a few seconds at most.
+    constexpr int kAnswerLimitMs = 30000;
     const QString folder = InstanceRuntimeFolder();
     if (folder.isEmpty())
-        return false;
+        return std::nullopt;
     InstanceClient client;
-    return client.Connect(InstanceSocketPath(folder));
+    if (!client.Connect(InstanceSocketPath(folder)))
+        return std::nullopt;
+    int status = 0;
+    QString text;
+    if (!client.Command(words, kAnswerLimitMs, status, text))
+        return CliFail(context,
+                       QStringLiteral("halvorn-mouse runs but did not answer within %1 s; it "
+                                      "owns the receiver, so nothing was done here")
+                           .arg(kAnswerLimitMs / 1000));
+    if (status == CliOk) {
+        if (!text.isEmpty())
+            context.out << text << '\n';
+        context.out.flush();
+        return CliOk;
+    }
+    CliFail(context, text);
+    return status == CliUsage ? CliUsage : CliFailure;
 }
 
 int RunCli(const QStringList& arguments, QTextStream& out, QTextStream& err) {
@@ -180,10 +200,12 @@ int RunCli(const QStringList& arguments, QTextStream& out, QTextStream& err) {
 
     CliContext context{home, out, err};
     if (help) {
-        if (chosen)
+        if (chosen) {
             out << "usage: halvorn-mousectl [--home DIR] " << chosen->usage << "\n  "
-                << chosen->summary << '\n';
-        else
+                << chosen->summary << "\n  e.g. halvorn-mousectl " << chosen->example << '\n';
+            if (QString::fromUtf8(chosen->name) == u"profile edit")
+                out << "Settings:\n" << EditSettingsHelp();
+        } else
             PrintHelp(out);
         out.flush();
         return CliOk;

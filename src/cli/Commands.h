@@ -3,7 +3,8 @@
 // own file and registers itself with one line:
 //
 //     static const CliRegistration registerBattery{
-//         {"battery", "battery [--json]", "show the mouse's battery state", RunBattery}};
+//         {"battery", "battery [--json]", "show the mouse's battery state",
+//          "battery --json", RunBattery}};
 //
 // The table is filled by static initialisers of the executable's own object
 // files, so a new file needs no edit anywhere else.
@@ -37,6 +38,7 @@ struct CliCommand {
     const char* name;    // one or more words, e.g. "profile show"
     const char* usage;   // the whole synopsis, e.g. "profile show FILE [--json]"
     const char* summary; // one line for --help
+    const char* example; // one example, without the program's name
     // Gets the arguments after the command's words, with --home already removed.
     int (*run)(CliContext& context, const QStringList& args);
 };
@@ -60,9 +62,11 @@ std::optional<QByteArray> ReadInput(const QString& path, qint64 limit, QString& 
 // Writes `bytes` to standard output, unbuffered by the text stream.
 bool WriteStdout(CliContext& context, const QByteArray& bytes);
 
-// Whether halvorn-mouse runs for this user (its instance socket answers).
-// While it runs it owns the receiver and keeps the home's profiles in memory.
-bool ProgramRunning();
+// While halvorn-mouse runs for this user it owns the receiver and keeps the
+// home's profiles in memory: work on them is handed to it. Sends `words`
+// (see app/InstanceCommands.h) and prints its answer; the exit status, or
+// nothing when no program runs (the caller then does the work itself).
+std::optional<int> HandToRunningProgram(CliContext& context, const QStringList& words);
 
 // Runs the program on argv without the program name; the entry point's whole work.
 int RunCli(const QStringList& args, QTextStream& out, QTextStream& err);

@@ -388,13 +388,15 @@ private:
 
 // apply and profile select: the shown profile of the store (with FILE loaded
 // into it) is made current, saved and uploaded, as the window's Apply does.
-int ApplyProfileCommand(CliContext& context, const DeviceArgs& args, const QString& file) {
+int ApplyProfileCommand(CliContext& context, const DeviceArgs& args, const QString& file,
+                        const QStringList& handOver) {
     // Two writers would interleave their commands and leave the mouse half
-    // written. The simulated mouse is this process's own.
-    if (!args.simulate && ProgramRunning())
-        return CliFail(context, QStringLiteral("halvorn-mouse is running and owns the receiver; "
-                                               "apply from its window, or end it first "
-                                               "(halvorn-mouse Destroy)"));
+    // written: a running program does the upload. The simulated mouse of
+    // --simulate is this process's own.
+    if (!args.simulate) {
+        if (const std::optional<int> status = HandToRunningProgram(context, handOver))
+            return *status;
+    }
     if (!LoadSettingsFor(context))
         return CliFailure;
     const QString home = context.home;
@@ -494,7 +496,11 @@ int RunApply(CliContext& context, const QStringList& rawArgs) {
         return CliUsageError(context, *FindCommand("apply"), args.error);
     if (!args.valueError.isEmpty())
         return CliFail(context, args.valueError);
-    return ApplyProfileCommand(context, args, args.positional.value(0));
+    const QString file = args.positional.value(0);
+    return ApplyProfileCommand(context, args, file,
+                               {QStringLiteral("apply"), context.home,
+                                args.profile >= 0 ? QString::number(args.profile + 1) : QString(),
+                                file.isEmpty() ? QString() : QFileInfo(file).absoluteFilePath()});
 }
 
 int RunProfileSelect(CliContext& context, const QStringList& rawArgs) {
@@ -509,7 +515,8 @@ int RunProfileSelect(CliContext& context, const QStringList& rawArgs) {
                                     .arg(args.positional[0]));
     // Showing profile N and applying it makes it the current one.
     args.profile = n - 1;
-    return ApplyProfileCommand(context, args, QString());
+    return ApplyProfileCommand(context, args, QString(),
+                               {QStringLiteral("select"), context.home, QString::number(n)});
 }
 
 // The battery values the mouse can report as a reading (0 means charging and
@@ -590,21 +597,24 @@ int RunBattery(CliContext& context, const QStringList& rawArgs) {
 
 const CliRegistration registerDevices{
     {"devices", "devices [--json] [--simulate [--device-log FILE]]",
-     "list the HID devices, whether each is the receiver and why not", RunDevices}};
+     "list the HID devices, whether each is the receiver and why not", "devices --json",
+     RunDevices}};
 const CliRegistration registerApply{
     {"apply",
      "apply [--profile N] [FILE] [--simulate [--device-log FILE] [--sim-state FILE] "
      "[--sim-fault F]]",
-     "write a profile (or FILE loaded into it) into the mouse and make it current", RunApply}};
+     "write a profile (or FILE loaded into it) into the mouse and make it current",
+     "apply --profile 2", RunApply}};
 const CliRegistration registerProfileSelect{
     {"profile select",
      "profile select N [--simulate [--device-log FILE] [--sim-state FILE] [--sim-fault F]]",
-     "make home profile N current and upload it (its tab and Apply)", RunProfileSelect}};
+     "make home profile N current and upload it (its tab and Apply)", "profile select 3",
+     RunProfileSelect}};
 const CliRegistration registerBattery{
     {"battery",
      "battery [--json] [--simulate [--device-log FILE] [--sim-state FILE] "
      "[--sim-battery N|charging]]",
-     "wait for the mouse's battery report and show it", RunBattery}};
+     "wait for the mouse's battery report and show it", "battery --json", RunBattery}};
 
 } // namespace
 

@@ -285,12 +285,14 @@ int RunProfileEdit(CliContext& context, const QStringList& args) {
     if ((file.isEmpty() == (profile < 0)) || settings.isEmpty())
         return CliUsageError(context, profileEdit);
     if (profile > 0) {
-        // The running program keeps the home's profiles in memory and writes
-        // all of them on its next Apply, which would undo this edit.
-        if (ProgramRunning())
-            return CliFail(context, QStringLiteral("halvorn-mouse is running and holds the home "
-                                                   "profiles; edit in its window, or end it "
-                                                   "first (halvorn-mouse Destroy)"));
+        // The running program keeps the home's profiles in memory and saves
+        // all of them on its next Apply, which would undo an edit of the file:
+        // it makes the edit itself.
+        if (const std::optional<int> status =
+                HandToRunningProgram(context, QStringList{QStringLiteral("edit"), context.home,
+                                                          QString::number(profile)} +
+                                                  settings))
+            return *status;
         file = ProfileFilePath(context.home, profile - 1);
     }
     const ProfileFileContent content = ReadProfileInput(file);
@@ -401,20 +403,23 @@ int RunMacrosShow(CliContext& context, const QStringList& args) {
 }
 
 const CliCommand profileShow{"profile show", "profile show FILE [--json]",
-                             "every field of a profile file, in words or as JSON", RunProfileShow};
+                             "every field of a profile file, in words or as JSON",
+                             "profile show --json ~/sniper.pro", RunProfileShow};
 const CliCommand profileEdit{"profile edit", "profile edit (FILE | --profile N) SETTING=VALUE...",
                              "change settings of a profile file or of home profile N (all or none)",
+                             "profile edit --profile 2 dpi.1=500 button.4=Ctrl+Alt+A",
                              RunProfileEdit};
 const CliCommand profileFromJson{"profile from-json", "profile from-json JSON FILE",
                                  "write the profile that 'profile show --json' printed",
-                                 RunProfileFromJson};
+                                 "profile from-json sniper.json ~/sniper.pro", RunProfileFromJson};
 const CliCommand profileFactory{"profile factory", "profile factory N FILE",
                                 "write the factory profile of profile N (1..5) to FILE",
+                                "profile factory 1 - | halvorn-mousectl profile show -",
                                 RunProfileFactory};
 const CliCommand macrosShow{"macros show", "macros show [FILE] [--json]",
                             "the macros of a macro file (default: config/macro.rux of the home "
                             "folder) with their events",
-                            RunMacrosShow};
+                            "macros show --json", RunMacrosShow};
 
 const CliRegistration registerProfileShow{profileShow};
 const CliRegistration registerProfileFactory{profileFactory};

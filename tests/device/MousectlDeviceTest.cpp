@@ -183,7 +183,7 @@ TEST_F(MousectlTest, SimulatorFilesThatCannotBeWrittenOrAreNotOursFail) {
          "is not a state file of the simulated mouse"},
         {{"apply", "--simulate", "--device-log", "/dev/full"},
          "/dev/full: the device log could not be written"},
-        {{"devices", "--simulate", "--device-log", "/dev/full"},
+        {{"battery", "--simulate", "--device-log", "/dev/full"},
          "/dev/full: the device log could not be written"},
     };
     for (const Case& c : cases) {
