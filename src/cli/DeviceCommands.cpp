@@ -192,6 +192,12 @@ bool OpenSession(CliContext& context, const DeviceArgs& args, DeviceSession& ses
 bool CheckSimState(CliContext& context, const DeviceArgs& args) {
     if (args.simState.isEmpty())
         return true;
+    const QFileInfo info(args.simState);
+    if (info.exists() && !info.isFile()) {
+        CliFail(context,
+                QStringLiteral("%1: cannot be written (not a regular file)").arg(args.simState));
+        return false;
+    }
     QFile existing(args.simState);
     if (existing.exists()) {
         QJsonParseError error;
