@@ -3,20 +3,24 @@
 // Button lines must still come up at once, so the cost has to grow with the
 // number of lines, not with its square.
 //
-// Prints, for 2,000 and 20,000 lines: the time to build the skin (read the
-// description, make the controls), to give every control a caption by name
-// (the way the windows set their controls up) and to paint them all, and the
-// ratio of the two totals (10 for linear growth, 100 for quadratic).
+// Prints, for 2,000 and 20,000 lines: the processor time to build the skin
+// (read the description, make the controls), to set every control up by its
+// name (the way the windows address their controls; one in a hundred gets a
+// caption) and to paint them all, and the ratio of the two totals (10 for
+// linear growth, 100 for quadratic). Processor time, not wall time: the
+// figures hold on a busy machine too (wall time is printed beside them).
 // Run: build/bench/skin_description_bench [lines]
 
 #include "skin/Picture.h"
 #include "skin/Skin.h"
 
 #include <QElapsedTimer>
+
 #include <QFile>
 #include <QGuiApplication>
 #include <QImage>
 #include <QTemporaryDir>
+#include <ctime>
 
 #include <algorithm>
 #include <cstdio>
@@ -33,8 +37,15 @@ struct Figures {
     double create = 0;
     double setUp = 0;
     double paint = 0;
+    double wall = 0;
     double Total() const { return create + setUp + paint; }
 };
+
+double CpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
 
 // A 640 x 480 picture and `lines` controls of 16 x 12 in a grid over it, each
 // on a line "ButtonN=Button N,x,y,16,12".
@@ -63,24 +74,30 @@ bool Measure(int lines, Figures& figures) {
         std::fprintf(stderr, "cannot write the test skin\n");
         return false;
     }
-    QElapsedTimer timer;
-    timer.start();
+    QElapsedTimer wall;
+    wall.start();
+    double start = CpuSeconds();
     std::unique_ptr<Skin> skin =
         Skin::Create(folder, QStringLiteral("many.ini"), 0, 0, nullptr, {});
-    figures.create = double(timer.nsecsElapsed()) / 1e9;
+    figures.create = CpuSeconds() - start;
     if (!skin || int(skin->SkinButtons().size()) != lines) {
         std::fprintf(stderr, "the skin did not build with %d controls\n", lines);
         return false;
     }
-    timer.restart();
+    start = CpuSeconds();
     for (int i = 0; i < lines; ++i) {
-        skin->SetCaptionStyle(QStringLiteral("Button %1").arg(i), QString::number(i), 0, 6,
-                              0xFFFFFF, false, false, SkinRect{});
+        const QString name = QStringLiteral("Button %1").arg(i);
+        skin->MakeCheck(name, -1);
+        if (i % 100 == 0) {
+            skin->SetCaptionStyle(name, QString::number(i), 0, 6, 0xFFFFFF, false, false,
+                                  SkinRect{});
+        }
     }
-    figures.setUp = double(timer.nsecsElapsed()) / 1e9;
-    timer.restart();
+    figures.setUp = CpuSeconds() - start;
+    start = CpuSeconds();
     skin->RepaintAll();
-    figures.paint = double(timer.nsecsElapsed()) / 1e9;
+    figures.paint = CpuSeconds() - start;
+    figures.wall = double(wall.nsecsElapsed()) / 1e9;
     return true;
 }
 
@@ -105,9 +122,9 @@ int main(int argc, char** argv) {
     }
     for (const auto& [lines, f] :
          {std::pair{small, smallFigures}, std::pair{large, largeFigures}}) {
-        std::printf(
-            "%6d lines: build %.3f s, captions by name %.3f s, paint %.3f s, total %.3f s\n", lines,
-            f.create, f.setUp, f.paint, f.Total());
+        std::printf("%6d lines: build %.3f s, set-up by name %.3f s, paint %.3f s, "
+                    "total %.3f s processor time (%.3f s wall)\n",
+                    lines, f.create, f.setUp, f.paint, f.Total(), f.wall);
     }
     const double ratio = largeFigures.Total() / std::max(smallFigures.Total(), 1e-9);
     std::printf("ratio %d/%d lines: %.1f (10 is linear)\n", large, small, ratio);
