@@ -102,7 +102,7 @@ int RunAutostart(CliContext& context, const QStringList& args);
 const CliCommand autostartCommand{
     "autostart", "autostart [on|off]",
     "whether the desktop starts the program hidden in the tray at login; on or off changes it",
-    RunAutostart};
+    "autostart off", RunAutostart};
 
 int RunAutostart(CliContext& context, const QStringList& args) {
     const QString user = UserAutostartFolder() + kEntryName;

@@ -93,14 +93,16 @@ TEST(ProgramTexts, ManualPagesAndCompletionNameEveryOptionAndCommand) {
         EXPECT_TRUE(cliPage.contains(Roff(option))) << option.toStdString();
         EXPECT_TRUE(completion.contains(option)) << option.toStdString();
     }
-    // Commands are the lines of the Commands: part: the usage column, up to
-    // the first argument.
+    // Commands are the usage lines of the Commands: part (two spaces in;
+    // their summaries and examples stand further in), up to the first argument.
     const QString commands =
         cliHelp.section(QStringLiteral("Commands:\n"), 1).section(QStringLiteral("\n\n"), 0, 0);
     for (const QString& line : commands.split(u'\n', Qt::SkipEmptyParts)) {
+        if (line.startsWith(QStringLiteral("   ")))
+            continue;
         QStringList words;
-        for (const QString& word : line.mid(2, 34).split(u' ', Qt::SkipEmptyParts)) {
-            if (!QRegularExpression(QStringLiteral("^[a-z]+$")).match(word).hasMatch())
+        for (const QString& word : line.split(u' ', Qt::SkipEmptyParts)) {
+            if (!QRegularExpression(QStringLiteral("^[a-z][a-z-]*$")).match(word).hasMatch())
                 break;
             words.append(word);
         }
