@@ -147,8 +147,12 @@ def upload_done(s, since):
 
 def cycles_growth(program, cycles):
     """Anonymous memory after a first cycle and after `cycles` more of Apply,
-    unplug and replug; the window is shown again after every replug."""
+    unplug and replug; the window is shown again from the tray icon after
+    every replug."""
     with harness.Session(program) as s:
+        tray = s.display.tray_window()
+        if tray is None:
+            raise harness.Skip("no tray host (trayer)")
         first = s.start()
         window = s.wait_main_shown(timeout=30, pid=first.pid)
         time.sleep(0.3)
@@ -162,6 +166,9 @@ def cycles_growth(program, cycles):
             s.sim_ok("unplug")
             s.wait_main_hidden(timeout=10, pid=first.pid)
             s.sim_ok("plug")
+            # A later arrival keeps the window hidden: the tray icon shows it.
+            x, y, w, h = s.display.geometry(tray)
+            s.display.click(x + w // 2, y + h // 2, repeat=2)
             window = s.wait_main_shown(timeout=10, pid=first.pid)
 
         cycle()
