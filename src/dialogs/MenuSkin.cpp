@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QEvent>
 #include <QFontMetrics>
+#include <QHash>
 #include <QMenu>
 #include <QPainter>
 #include <QPointer>
@@ -304,14 +305,31 @@ void DrawMenuItem(QImage& item, const QStyleOptionMenuItem& option) {
     }
 }
 
+// The bounds of an item's text. Menus are measured again at every opening,
+// always with the same few texts in the same font: the bounds are kept per
+// font and text.
+QRect TextBounds(const QFont& font, const QString& text) {
+    static QFont measuredFont;
+    static QHash<QString, QRect> bounds;
+    if (!(font == measuredFont) || font.resolveMask() != measuredFont.resolveMask()) {
+        measuredFont = font;
+        bounds.clear();
+    }
+    const auto found = bounds.constFind(text);
+    if (found != bounds.constEnd())
+        return *found;
+    const QRect measured = QFontMetrics(font).boundingRect(QRect(), kTextFlags, text);
+    bounds.insert(text, measured);
+    return measured;
+}
+
 QSize MeasureMenuItem(const QStyleOptionMenuItem& option, bool firstLevel) {
     int width = mm::kItemWidth;
     int height = mm::kItemHeight;
     if (option.menuItemType == QStyleOptionMenuItem::Separator) {
         height = kSeparatorHeight;
     } else {
-        const QFontMetrics metrics(ItemFont(option));
-        const QRect text = metrics.boundingRect(QRect(), kTextFlags, ItemText(option));
+        const QRect text = TextBounds(ItemFont(option), ItemText(option));
         // Twice the text height plus 4: rows keep air above and below the
         // text whatever the font.
         const int measured = text.height() + text.height() + 4;
