@@ -5,7 +5,9 @@ that watches the server from before the program starts: no process is started
 per look.
 
   first frame             process start to the main window's first drawing
-                          (and to its map), median, min and max of the runs
+                          (and to its map), median, min and max of the runs,
+                          and the processor time the program had used by then
+                          (a figure a busy machine does not inflate)
   Hide to tray icon       process start with "Hide" to the tray icon shown
                           in the tray host
   memory shown            anonymous memory (the program's own: heap and
@@ -89,15 +91,39 @@ def start_timed(s, watch, condition, *params):
     return program, began, times
 
 
+def cpu_ms(pid):
+    """Processor time of all threads of a process so far, in ms."""
+    total = 0
+    for task in os.listdir(f"/proc/{pid}/task"):
+        try:
+            with open(f"/proc/{pid}/task/{task}/schedstat") as f:
+                total += int(f.read().split()[0])
+        except (FileNotFoundError, ProcessLookupError):
+            continue
+    return total / 1e6
+
+
 def first_frames(program, runs):
-    drawn, mapped = [], []
+    """Wall time to the first drawing and to the map, and the processor time
+    the program had used when it first drew (which a busy machine does not
+    inflate)."""
+    drawn, mapped, used = [], [], []
     for _ in range(runs):
         with harness.Session(program) as s, xwatch.Watch(s.display.name) as watch:
+            spent = {}
+
+            def note(times):
+                if times.name == harness.TITLE and times.pid and "cpu" not in spent:
+                    spent["cpu"] = cpu_ms(times.pid)
+
+            watch.on_drawn = note
             _, began, times = start_timed(s, watch, main_window_drawn)
             mapped.append((times.mapped - began) * 1000)
             if times.drawn is not None:
                 drawn.append((times.drawn - began) * 1000)
-    return drawn, mapped
+            if "cpu" in spent:
+                used.append(spent["cpu"])
+    return drawn, mapped, used
 
 
 def tray_icons(program, runs):
@@ -172,13 +198,13 @@ def cycles_growth(program, cycles):
             window = s.wait_main_shown(timeout=10, pid=first.pid)
 
         cycle()
-        time.sleep(1.0)
+        time.sleep(SETTLE_S)  # the skins pack their pictures when idle
         before = rollup_kib(first.pid)
         began = time.monotonic()
         for _ in range(cycles):
             cycle()
         took = time.monotonic() - began
-        time.sleep(1.0)
+        time.sleep(SETTLE_S)
         after = rollup_kib(first.pid)
         return before, after, took
 
@@ -186,7 +212,7 @@ def cycles_growth(program, cycles):
 def wakeups_hidden(program, seconds=10.0):
     with harness.Session(program) as s:
         first = s.start("Hide")
-        time.sleep(3.0)  # let the start-up settle
+        time.sleep(SETTLE_S)  # let the start-up settle (pictures are packed by then)
         before = s.context_switches(first.pid)
         time.sleep(seconds)
         after = s.context_switches(first.pid)
@@ -201,13 +227,15 @@ def main():
     runs = int(sys.argv[2]) if len(sys.argv) > 2 else 7
     cycles = int(sys.argv[3]) if len(sys.argv) > 3 else 1000
     try:
-        drawn, mapped = first_frames(program, runs)
+        drawn, mapped, used = first_frames(program, runs)
         if drawn:
             print(f"first frame: {spread(drawn)} over {runs} runs (target < 200 ms, "
                   f"ratio {statistics.median(drawn) / 200:.2f})")
         else:
             print("first frame: not seen (no damage reports from the X server)")
         print(f"main window mapped: {spread(mapped)} over {runs} runs")
+        if used:
+            print(f"processor time of the program at its first frame: {spread(used)}")
         try:
             docked = tray_icons(program, runs)
             print(f"Hide start to tray icon: {spread(docked)} over {runs} runs "

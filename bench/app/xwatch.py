@@ -141,6 +141,8 @@ class Watch:
                                               ctypes.byref(error_base)):
                 self.damage_event = event_base.value  # XDamageNotify is event 0
         self.windows = {}
+        # Called with a window's WindowTimes when it is first drawn on.
+        self.on_drawn = None
         _x11.XSelectInput(self.dpy, self.root, _SUBSTRUCTURE_NOTIFY_MASK)
         _x11.XSync(self.dpy, 0)
 
@@ -221,6 +223,9 @@ class Watch:
             times = self.windows.get(damaged.drawable)
             if times is not None and times.drawn is None:
                 times.drawn = now
+                if self.on_drawn is not None:
+                    self._identify(damaged.drawable, times)
+                    self.on_drawn(times)
 
     def pump(self, timeout):
         """Reads the events that arrive within `timeout` seconds (at least the
