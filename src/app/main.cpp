@@ -12,13 +12,7 @@
 
 #include <exception>
 
-#include <malloc.h>
-
 namespace {
-
-// Allocations from this size up are mapped on their own: every skin picture,
-// but not the small buffers of text and menus.
-constexpr int kPictureMapThreshold = 256 * 1024;
 
 void PrintLine(FILE* stream, const QString& text) {
     QTextStream(stream) << text << Qt::endl;
@@ -35,12 +29,6 @@ int ShowFatal(const QString& text) {
 
 int main(int argc, char* argv[]) {
     using namespace halvorn;
-    // Pictures are large and come and go (skins pack theirs while hidden or
-    // idle). Left to itself the allocator would raise this threshold after
-    // the first picture is freed and place later ones in the heap, where
-    // freed memory stays with the process; mapped on their own, they give
-    // their memory back when they go.
-    mallopt(M_MMAP_THRESHOLD, kPictureMapThreshold);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("halvorn-mouse"));
     QApplication::setDesktopFileName(QStringLiteral("halvorn-mouse"));

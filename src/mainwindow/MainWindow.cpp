@@ -412,9 +412,14 @@ void MainWindow::ShowPage(int index) {
     page->BringToFront();
     shownPage_ = index;
     // The page behind is covered: its pictures and its host's copy are not
-    // needed until it comes to the front.
-    if (Skin* behind = index == 0 ? dpiPageSkin_.get() : buttonPageSkin_.get())
-        behind->PackPictures(true);
+    // needed until it comes to the front. Packed once the window is idle, so
+    // that showing the window or switching pages does not wait for it.
+    QTimer::singleShot(kPackPicturesIdleMs, this, [this, index] {
+        if (shownPage_ != index)
+            return;
+        if (Skin* behind = index == 0 ? dpiPageSkin_.get() : buttonPageSkin_.get())
+            behind->PackPictures(true);
+    });
 }
 
 void MainWindow::RefreshPages() {

@@ -33,6 +33,9 @@ PackedPicture::PackedPicture(const QImage& picture) {
         }
         bytes_ = qCompress(rows, kPackLevel);
     }
+    // Compression writes into room for the whole picture; keep only what it
+    // needed.
+    bytes_.squeeze();
 }
 
 QImage PackedPicture::Unpack() const {

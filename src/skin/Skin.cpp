@@ -9,6 +9,8 @@
 
 #include <cstring>
 
+#include <malloc.h>
+
 namespace halvorn {
 
 namespace {
@@ -315,6 +317,23 @@ bool Skin::RaiseEvent(SkinControl& b, int x, int y, bool down, bool foreground) 
 
 // ---- packed pictures ----
 
+namespace {
+// Allocations from this size up: every skin picture, none of the small
+// buffers of texts and menus.
+constexpr int kPictureMapThreshold = 256 * 1024;
+
+// Pictures that were packed leave memory that the process should give back.
+// Start-up decodes into the heap (reusing freed buffers is fastest then);
+// from the first packing on, pictures are mapped on their own, so that each
+// gives its memory back as it goes, and what the heap holds free is handed
+// back too.
+void GiveBackFreedPictures() {
+    static const bool mapped = mallopt(M_MMAP_THRESHOLD, kPictureMapThreshold) != 0;
+    (void)mapped;
+    malloc_trim(0);
+}
+} // namespace
+
 void Skin::PackPictures(bool dropHostCopy) {
     if (!packed_) {
         if (dirty_) {
@@ -337,6 +356,7 @@ void Skin::PackPictures(bool dropHostCopy) {
             }
         }
         packed_ = true;
+        GiveBackFreedPictures();
     }
     if (idleTimer_) {
         idleTimer_->stop();
