@@ -1,16 +1,30 @@
 #!/usr/bin/env python3
 """Figures of the program's shell with the simulated mouse, under a private
-Xvfb with a tray host:
+Xvfb with a tray host. Times are read by an X client of our own (xwatch.py)
+that watches the server from before the program starts: no process is started
+per look.
 
-  start to window shown   time from the process start to the main window
-                          being mapped (median of several runs)
-  resident memory         VmRSS after both pages were shown and the function
-                          menu was opened
+  first frame             process start to the main window's first drawing
+                          (and to its map), median, min and max of the runs,
+                          and the processor time the program had used by then
+                          (a figure a busy machine does not inflate)
+  Hide to tray icon       process start with "Hide" to the tray icon shown
+                          in the tray host
+  memory shown            anonymous memory (the program's own: heap and
+                          private mappings, shared libraries not counted),
+                          PSS and RSS from /proc/PID/smaps_rollup 5 s after
+                          the window shows, and after both pages and the
+                          function menu were shown
+  memory in the tray      the same 5 s after a "Hide" start docked its icon
+  cycles                  anonymous memory before and after Apply, unplug
+                          and replug of the virtual mouse, repeated
   wake-ups hidden         context switches of all threads over 10 s while the
                           program sits hidden in the tray with nothing to do
 
-Usage: bench_shell.py PATH/TO/halvorn-mouse [runs]
-Targets: under 400 ms, under 80 MB, no periodic wake-ups.
+Usage: bench_shell.py PATH/TO/halvorn-mouse [runs] [cycles]
+Targets: first frame < 200 ms, tray icon < 150 ms, anonymous memory
+<= 15 MB shown and <= 10 MB in the tray, no growth over the cycles, no
+periodic wake-ups.
 """
 
 import os
@@ -18,42 +32,187 @@ import statistics
 import sys
 import time
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..",
-                                "tests", "e2e"))
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "..", "tests", "e2e"))
+sys.path.insert(0, HERE)
 import harness  # noqa: E402
+import xwatch  # noqa: E402
+
+SETTLE_S = 5.0
 
 
-def start_to_shown(program, runs):
-    times = []
+def spread(values, unit="ms", digits=0):
+    return (f"median {statistics.median(values):.{digits}f} {unit}, "
+            f"min {min(values):.{digits}f} {unit}, max {max(values):.{digits}f} {unit}")
+
+
+def rollup_kib(pid):
+    """Anonymous, Pss and Rss of a process in KiB (smaps_rollup)."""
+    values = {}
+    with open(f"/proc/{pid}/smaps_rollup") as f:
+        for line in f:
+            key, _, rest = line.partition(":")
+            parts = rest.split()
+            if parts and parts[0].isdigit():
+                values[key.strip()] = int(parts[0])
+    return values
+
+
+def memory_text(values):
+    return (f"anonymous {values['Anonymous'] / 1024:.1f} MB, PSS {values['Pss'] / 1024:.1f} MB, "
+            f"RSS {values['Rss'] / 1024:.1f} MB")
+
+
+def main_window_drawn(pid):
+    def condition(watch):
+        for _, times in watch.of_process(pid, harness.TITLE):
+            if times.mapped is not None and (times.drawn is not None
+                                             or not watch.can_see_drawing):
+                return times
+        return None
+    return condition
+
+
+def tray_icon_docked(pid):
+    def condition(watch):
+        for _, times in watch.of_process(pid):
+            if times.docked is not None:
+                return times
+        return None
+    return condition
+
+
+def start_timed(s, watch, condition, *params):
+    began = time.monotonic()
+    program = s.start(*params, control=False)
+    times = watch.wait(condition(program.pid), timeout=30)
+    if times is None:
+        raise harness.Failure("the window did not show within 30 s")
+    return program, began, times
+
+
+def cpu_ms(pid):
+    """Processor time of all threads of a process so far, in ms."""
+    total = 0
+    for task in os.listdir(f"/proc/{pid}/task"):
+        try:
+            with open(f"/proc/{pid}/task/{task}/schedstat") as f:
+                total += int(f.read().split()[0])
+        except (FileNotFoundError, ProcessLookupError):
+            continue
+    return total / 1e6
+
+
+def first_frames(program, runs):
+    """Wall time to the first drawing and to the map, and the processor time
+    the program had used when it first drew (which a busy machine does not
+    inflate)."""
+    drawn, mapped, used = [], [], []
     for _ in range(runs):
-        with harness.Session(program) as s:
-            began = time.monotonic()
-            first = s.start(control=False)
-            s.wait_main_shown(timeout=30, pid=first.pid)
-            times.append((time.monotonic() - began) * 1000)
-    return times
+        with harness.Session(program) as s, xwatch.Watch(s.display.name) as watch:
+            spent = {}
+
+            def note(times):
+                if times.name == harness.TITLE and times.pid and "cpu" not in spent:
+                    spent["cpu"] = cpu_ms(times.pid)
+
+            watch.on_drawn = note
+            _, began, times = start_timed(s, watch, main_window_drawn)
+            mapped.append((times.mapped - began) * 1000)
+            if times.drawn is not None:
+                drawn.append((times.drawn - began) * 1000)
+            if "cpu" in spent:
+                used.append(spent["cpu"])
+    return drawn, mapped, used
 
 
-def memory_after_use(program):
+def tray_icons(program, runs):
+    docked = []
+    for _ in range(runs):
+        with harness.Session(program) as s, xwatch.Watch(s.display.name) as watch:
+            if s.display.tray is None:
+                raise harness.Skip("no tray host (trayer)")
+            _, began, times = start_timed(s, watch, tray_icon_docked, "Hide")
+            docked.append((times.docked - began) * 1000)
+    return docked
+
+
+def memory_shown(program):
     with harness.Session(program) as s:
         first = s.start()
         window = s.wait_main_shown(timeout=30, pid=first.pid)
-        time.sleep(0.5)
+        time.sleep(SETTLE_S)
+        settled = rollup_kib(first.pid)
         s.click_frame(window, "DPI Page")
         time.sleep(0.5)
         s.click_frame(window, "Button Page")
         time.sleep(0.5)
         s.click_page(window, harness.BUTTON_PAGE_SKIN, "Btn2")
         time.sleep(0.8)
-        rss = s.rss_kib(first.pid)
+        used = rollup_kib(first.pid)
         s.key("Escape")
-        return rss
+        return settled, used
+
+
+def memory_in_tray(program):
+    with harness.Session(program) as s, xwatch.Watch(s.display.name) as watch:
+        first = s.start("Hide")
+        if watch.wait(tray_icon_docked(first.pid), timeout=30) is None and s.display.tray:
+            raise harness.Failure("the tray icon did not show within 30 s")
+        time.sleep(SETTLE_S)
+        return rollup_kib(first.pid)
+
+
+def upload_done(s, since):
+    """Whether an Apply that started after device log line `since` has ended:
+    the settings went out and the mouse confirmed them."""
+    lines = s.device_log_lines()[since:]
+    sent = [i for i, line in enumerate(lines) if line.startswith("out 05 b2")]
+    return bool(sent) and any(line.startswith("in 05 62") for line in lines[sent[0]:])
+
+
+def cycles_growth(program, cycles):
+    """Anonymous memory after a first cycle and after `cycles` more of Apply,
+    unplug and replug; the window is shown again from the tray icon after
+    every replug."""
+    with harness.Session(program) as s:
+        tray = s.display.tray_window()
+        if tray is None:
+            raise harness.Skip("no tray host (trayer)")
+        first = s.start()
+        window = s.wait_main_shown(timeout=30, pid=first.pid)
+        time.sleep(0.3)
+
+        def cycle():
+            nonlocal window
+            since = len(s.device_log_lines())
+            s.click_frame(window, "BUTTON_APPLY")
+            harness.wait_for(lambda: upload_done(s, since), 30, interval=0.01,
+                             what="the upload to end")
+            s.sim_ok("unplug")
+            s.wait_main_hidden(timeout=10, pid=first.pid)
+            s.sim_ok("plug")
+            # A later arrival keeps the window hidden: the tray icon shows it.
+            x, y, w, h = s.display.geometry(tray)
+            s.display.click(x + w // 2, y + h // 2, repeat=2)
+            window = s.wait_main_shown(timeout=10, pid=first.pid)
+
+        cycle()
+        time.sleep(SETTLE_S)  # the skins pack their pictures when idle
+        before = rollup_kib(first.pid)
+        began = time.monotonic()
+        for _ in range(cycles):
+            cycle()
+        took = time.monotonic() - began
+        time.sleep(SETTLE_S)
+        after = rollup_kib(first.pid)
+        return before, after, took
 
 
 def wakeups_hidden(program, seconds=10.0):
     with harness.Session(program) as s:
         first = s.start("Hide")
-        time.sleep(3.0)  # let the start-up settle
+        time.sleep(SETTLE_S)  # let the start-up settle (pictures are packed by then)
         before = s.context_switches(first.pid)
         time.sleep(seconds)
         after = s.context_switches(first.pid)
@@ -65,18 +224,39 @@ def main():
         print(__doc__)
         return 2
     program = os.path.abspath(sys.argv[1])
-    runs = int(sys.argv[2]) if len(sys.argv) > 2 else 5
+    runs = int(sys.argv[2]) if len(sys.argv) > 2 else 7
+    cycles = int(sys.argv[3]) if len(sys.argv) > 3 else 1000
     try:
-        times = start_to_shown(program, runs)
-        print(f"start to window shown: median {statistics.median(times):.0f} ms, "
-              f"min {min(times):.0f} ms, max {max(times):.0f} ms over {runs} runs "
-              f"(target < 400 ms)")
+        drawn, mapped, used = first_frames(program, runs)
+        if drawn:
+            print(f"first frame: {spread(drawn)} over {runs} runs (target < 200 ms, "
+                  f"ratio {statistics.median(drawn) / 200:.2f})")
+        else:
+            print("first frame: not seen (no damage reports from the X server)")
+        print(f"main window mapped: {spread(mapped)} over {runs} runs")
+        if used:
+            print(f"processor time of the program at its first frame: {spread(used)}")
         try:
-            rss = memory_after_use(program)
-            print(f"resident memory after both pages and a menu: {rss / 1024:.1f} MB "
-                  f"(target < 80 MB)")
-        except (harness.Failure, KeyError) as error:
-            print(f"resident memory after both pages and a menu: not measured ({error})")
+            docked = tray_icons(program, runs)
+            print(f"Hide start to tray icon: {spread(docked)} over {runs} runs "
+                  f"(target < 150 ms, ratio {statistics.median(docked) / 150:.2f})")
+        except harness.Skip as skip:
+            print(f"Hide start to tray icon: not measured ({skip})")
+
+        settled, used = memory_shown(program)
+        print(f"memory {SETTLE_S:.0f} s after the window shows: {memory_text(settled)} "
+              f"(target anonymous <= 15 MB, ratio {settled['Anonymous'] / 1024 / 15:.2f})")
+        print(f"memory after both pages and the function menu: {memory_text(used)}")
+        hidden = memory_in_tray(program)
+        print(f"memory {SETTLE_S:.0f} s after a Hide start: {memory_text(hidden)} "
+              f"(target anonymous <= 10 MB, ratio {hidden['Anonymous'] / 1024 / 10:.2f})")
+        if cycles > 0:
+            before, after, took = cycles_growth(program, cycles)
+            grown = after["Anonymous"] - before["Anonymous"]
+            print(f"{cycles} Apply/unplug/replug cycles ({took:.0f} s): anonymous "
+                  f"{before['Anonymous'] / 1024:.1f} MB -> {after['Anonymous'] / 1024:.1f} MB "
+                  f"({grown:+d} KiB, target no growth)")
+
         wakeups = wakeups_hidden(program)
         print(f"wake-ups over 10 s hidden in the tray: {wakeups} context switches "
               f"(target: none periodic)")

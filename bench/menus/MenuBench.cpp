@@ -12,11 +12,51 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <ctime>
+#include <map>
 #include <memory>
+#include <string>
 
 namespace {
 
 using namespace halvorn;
+
+// Processor time of this thread, in seconds: the figure the ratios below use,
+// as the benchmark library's own CPU column does.
+double ThreadSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+// Seconds per iteration of each case, by case name and look, for the ratios.
+std::map<std::string, double>& PerIteration() {
+    static std::map<std::string, double> figures;
+    return figures;
+}
+
+// Runs the loop body and keeps its time per iteration under `name`.
+template <typename Body>
+void Timed(benchmark::State& state, const char* name, Body body) {
+    const double began = ThreadSeconds();
+    for (auto _ : state)
+        body();
+    if (state.iterations() > 0)
+        PerIteration()[std::string(name) + (state.range(0) ? "/skinned" : "/plain")] =
+            (ThreadSeconds() - began) / double(state.iterations());
+    state.SetLabel(state.range(0) ? "skinned" : "plain");
+}
+
+void PrintRatio(const char* name, double target) {
+    const auto& f = PerIteration();
+    const auto plain = f.find(std::string(name) + "/plain");
+    const auto skinned = f.find(std::string(name) + "/skinned");
+    if (plain == f.end() || skinned == f.end() || plain->second <= 0)
+        return;
+    std::printf("%s: skinned %.2f ms, plain %.2f ms, ratio %.2f (target <= %.1f)\n", name,
+                skinned->second * 1e3, plain->second * 1e3, skinned->second / plain->second,
+                target);
+}
 
 // A menu shaped like the function menu: a dozen entries, four submenus of ten.
 struct FunctionLikeMenu {
@@ -73,13 +113,12 @@ void InstallLook(bool skinned) {
 void BM_OpenFirstLevel(benchmark::State& state) {
     InstallLook(state.range(0) != 0);
     FunctionLikeMenu menu;
-    for (auto _ : state) {
+    Timed(state, "open first level", [&] {
         SetMenuMinWidth(120);
         MenuCapture capture(menu.root);
         Open(menu.root, QPoint(200, 150));
         menu.root.hide();
-    }
-    state.SetLabel(state.range(0) ? "skinned" : "plain");
+    });
 }
 BENCHMARK(BM_OpenFirstLevel)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
@@ -89,12 +128,11 @@ void BM_OpenSubmenu(benchmark::State& state) {
     MenuCapture capture(menu.root);
     Open(menu.root, QPoint(200, 150));
     const QPoint beside = menu.root.geometry().topRight();
-    for (auto _ : state) {
+    Timed(state, "open submenu", [&] {
         Open(*menu.sub, beside);
         menu.sub->hide();
-    }
+    });
     menu.root.hide();
-    state.SetLabel(state.range(0) ? "skinned" : "plain");
 }
 BENCHMARK(BM_OpenSubmenu)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
@@ -109,15 +147,26 @@ void BM_HighlightChange(benchmark::State& state) {
         QRegion(menu.root.actionGeometry(menu.first)) + menu.root.actionGeometry(menu.second);
     QImage target(menu.root.size(), QImage::Format_RGB32);
     bool flip = false;
-    for (auto _ : state) {
+    Timed(state, "highlight change", [&] {
         menu.root.setActiveAction(flip ? menu.first : menu.second);
         menu.root.render(&target, QPoint(), items);
         flip = !flip;
-    }
+    });
     menu.root.hide();
-    state.SetLabel(state.range(0) ? "skinned" : "plain");
 }
 BENCHMARK(BM_HighlightChange)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+// The screen copy under a menu window of the function menu's size: the part
+// of an opening that the window system decides.
+void BM_ScreenCopy(benchmark::State& state) {
+    if (!ScreenGrabAvailable()) {
+        state.SkipWithError("no screen to copy");
+        return;
+    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(GrabScreenArea(QRect(200, 150, 160, 280)).constBits());
+}
+BENCHMARK(BM_ScreenCopy)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
@@ -128,6 +177,9 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    PrintRatio("open first level", 2.0);
+    PrintRatio("open submenu", 2.0);
+    PrintRatio("highlight change", 2.0);
     halvorn::UninstallMenuSkin();
     return 0;
 }

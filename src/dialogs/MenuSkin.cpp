@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QEvent>
 #include <QFontMetrics>
+#include <QHash>
 #include <QMenu>
 #include <QPainter>
 #include <QPointer>
@@ -56,6 +57,17 @@ struct MenuLevel {
 
 class MenuSkinStyle;
 
+// A background made before: the screen it was made from and the result. A
+// menu that opens again over the same pixels takes the result as it is
+// instead of blurring and mixing again.
+struct MadeBackground {
+    QRect area;
+    QImage screen;
+    QImage picture;
+};
+// Enough for a menu and the submenus opened from it.
+constexpr size_t kMadeBackgrounds = 6;
+
 // Everything the menu look keeps, one per process.
 struct MenuSkinState {
     MenuSkinSettings settings;
@@ -72,6 +84,8 @@ struct MenuSkinState {
     QPointer<QMenu> root;
     int minWidth = 0;
     std::vector<MenuLevel> levels;
+    // Most recently made first.
+    std::vector<MadeBackground> made;
     // Menus whose style the popup call replaced, with the style to give back
     // (null: the application's).
     std::vector<std::pair<QPointer<QMenu>, QPointer<QStyle>>> restyled;
@@ -108,6 +122,23 @@ QImage MakeLevelPicture(const QRect& area) {
     MenuSkinState& s = MenuState();
     if (s.backAlpha >= 256 && s.backPicture.isNull())
         return QImage();
+    QImage screen;
+    if (s.backAlpha < 256 && s.grabber) {
+        screen = s.grabber(area);
+        if (!screen.isNull()) {
+            if (screen.size() != area.size())
+                screen = screen.scaled(area.size());
+            if (screen.format() != kPictureFormat)
+                screen = screen.convertToFormat(kPictureFormat);
+            const auto same = std::find_if(s.made.begin(), s.made.end(), [&](const auto& m) {
+                return m.area == area && m.screen == screen;
+            });
+            if (same != s.made.end()) {
+                std::rotate(s.made.begin(), same, same + 1);
+                return s.made.front().picture;
+            }
+        }
+    }
     QImage picture = NewBitmap24(area.width(), area.height());
     if (picture.isNull())
         return QImage();
@@ -116,16 +147,14 @@ QImage MakeLevelPicture(const QRect& area) {
                       SkinRect::FromQRect(s.backPicture.rect()));
     else
         picture.fill(ToQRgb(s.settings.backColour));
-    if (s.backAlpha < 256 && s.grabber) {
-        QImage screen = s.grabber(area);
-        if (!screen.isNull()) {
-            if (screen.size() != area.size())
-                screen = screen.scaled(area.size());
-            if (screen.format() != kPictureFormat)
-                screen = screen.convertToFormat(kPictureFormat);
-            BoxBlur(screen, kBackBlurRadius, 0);
-            BlendBitmaps(picture, screen, s.backAlpha);
-        }
+    if (!screen.isNull()) {
+        MadeBackground made{area, screen, QImage()};
+        BoxBlur(screen, kBackBlurRadius, 0);
+        BlendBitmaps(picture, screen, s.backAlpha);
+        made.picture = picture;
+        s.made.insert(s.made.begin(), std::move(made));
+        if (s.made.size() > kMadeBackgrounds)
+            s.made.pop_back();
     }
     return picture;
 }
@@ -276,14 +305,31 @@ void DrawMenuItem(QImage& item, const QStyleOptionMenuItem& option) {
     }
 }
 
+// The bounds of an item's text. Menus are measured again at every opening,
+// always with the same few texts in the same font: the bounds are kept per
+// font and text.
+QRect TextBounds(const QFont& font, const QString& text) {
+    static QFont measuredFont;
+    static QHash<QString, QRect> bounds;
+    if (!(font == measuredFont) || font.resolveMask() != measuredFont.resolveMask()) {
+        measuredFont = font;
+        bounds.clear();
+    }
+    const auto found = bounds.constFind(text);
+    if (found != bounds.constEnd())
+        return *found;
+    const QRect measured = QFontMetrics(font).boundingRect(QRect(), kTextFlags, text);
+    bounds.insert(text, measured);
+    return measured;
+}
+
 QSize MeasureMenuItem(const QStyleOptionMenuItem& option, bool firstLevel) {
     int width = mm::kItemWidth;
     int height = mm::kItemHeight;
     if (option.menuItemType == QStyleOptionMenuItem::Separator) {
         height = kSeparatorHeight;
     } else {
-        const QFontMetrics metrics(ItemFont(option));
-        const QRect text = metrics.boundingRect(QRect(), kTextFlags, ItemText(option));
+        const QRect text = TextBounds(ItemFont(option), ItemText(option));
         // Twice the text height plus 4: rows keep air above and below the
         // text whatever the font.
         const int measured = text.height() + text.height() + 4;
@@ -466,6 +512,7 @@ bool InstallMenuSkin(const MenuSkinSettings& settings, MenuScreenGrabber grabber
         settings.backPicture.isEmpty() ? QImage() : LoadImageFile(settings.backPicture, 0, 0);
     s.checkPicture.Load(settings.checkPicture);
     s.grabber = std::move(grabber);
+    s.made.clear();
     if (!s.style) {
         s.style = new MenuSkinStyle;
         s.style->setParent(qApp); // freed with the application, after every menu
@@ -484,6 +531,7 @@ void UninstallMenuSkin() {
     s.backPicture = QImage();
     s.checkPicture = {};
     s.levels.clear();
+    s.made.clear();
     s.grabber = {};
 }
 

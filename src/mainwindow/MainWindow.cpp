@@ -29,6 +29,7 @@
 #include <QMenu>
 #include <QScreen>
 #include <QStyle>
+#include <QTimer>
 
 #include <map>
 #include <ranges>
@@ -42,6 +43,11 @@ inline constexpr const char* WindowTitle = "Halvorn Wireless Gaming Mouse";
 // Caption styles of the window's controls.
 inline constexpr int White = 0xFFFFFF;
 inline constexpr int Silver = 0xC0C0C0;
+
+// A skin that drew nothing for this long packs its pictures: decompressing
+// them again costs a few milliseconds at the next hover, holding them costs
+// megabytes.
+inline constexpr int kPackPicturesIdleMs = 2000;
 
 // The character set a skin draws the current language's texts with, in the
 // numbering the skins keep (the platform default is 1).
@@ -182,6 +188,9 @@ bool MainWindow::Build() {
     setWindowTitle(QString::fromLatin1(WindowTitle));
     ApplyLanguage();
     UpdateAttachedState();
+    // Started hidden in the tray: the pictures wait packed until the window
+    // first shows.
+    QTimer::singleShot(kPackPicturesIdleMs, this, [this] { PackHiddenSkins(); });
     return true;
 }
 
@@ -239,6 +248,30 @@ void MainWindow::ShowMainWindow(bool show, bool reload) {
         }
     }
     ReleaseSkins();
+}
+
+void MainWindow::showEvent(QShowEvent* event) {
+    // The frame and the page in front draw from their pictures again; the
+    // page behind stays packed until it is shown.
+    if (mainSkin_)
+        mainSkin_->UnpackPictures();
+    if (Skin* page = shownPage_ == 1 ? dpiPageSkin_.get() : buttonPageSkin_.get())
+        page->UnpackPictures();
+    QWidget::showEvent(event);
+}
+
+void MainWindow::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    if (!exitRequested_)
+        PackHiddenSkins();
+}
+
+void MainWindow::PackHiddenSkins() {
+    if (isVisible())
+        return;
+    for (Skin* skin : {mainSkin_.get(), buttonPageSkin_.get(), dpiPageSkin_.get()})
+        if (skin)
+            skin->PackPictures(true);
 }
 
 void MainWindow::RequestExit() {
@@ -334,6 +367,7 @@ bool MainWindow::BuildSkins() {
         if (skin) {
             skin->SetCharset(SkinCharset(), false);
             skin->RepaintAll();
+            skin->SetPackWhenIdle(kPackPicturesIdleMs);
         }
     }
     // The window is as large as the frame picture.
@@ -374,8 +408,18 @@ void MainWindow::ShowPage(int index) {
     if (!page)
         return;
     mainSkin_->SetChecked(items::PageTabs[index], true);
+    page->UnpackPictures();
     page->BringToFront();
     shownPage_ = index;
+    // The page behind is covered: its pictures and its host's copy are not
+    // needed until it comes to the front. Packed once the window is idle, so
+    // that showing the window or switching pages does not wait for it.
+    QTimer::singleShot(kPackPicturesIdleMs, this, [this, index] {
+        if (shownPage_ != index)
+            return;
+        if (Skin* behind = index == 0 ? dpiPageSkin_.get() : buttonPageSkin_.get())
+            behind->PackPictures(true);
+    });
 }
 
 void MainWindow::RefreshPages() {

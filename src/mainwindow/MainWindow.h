@@ -186,9 +186,14 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     void BuildMenus();
+    // Keeps the pictures of every skin out of memory while the window is
+    // hidden (the hosts' copies too).
+    void PackHiddenSkins();
     void SetUpButtonPage();
     void SetUpDpiPage();
     void SetUpFrame();

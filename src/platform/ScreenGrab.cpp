@@ -14,6 +14,18 @@ bool ScreenGrabAvailable() {
 QImage GrabScreenArea(const QRect& area) {
     if (area.isEmpty() || !ScreenGrabAvailable())
         return QImage();
+    // Mostly the area lies on one unscaled screen: the copy is then the
+    // result as it is, without drawing it into a picture of our own.
+    for (QScreen* screen : QGuiApplication::screens()) {
+        if (!screen->geometry().contains(area) || screen->devicePixelRatio() != 1.0)
+            continue;
+        const QPoint local = area.topLeft() - screen->geometry().topLeft();
+        const QImage shot =
+            screen->grabWindow(0, local.x(), local.y(), area.width(), area.height()).toImage();
+        if (shot.size() == area.size() && shot.format() == QImage::Format_RGB32)
+            return shot;
+        break;
+    }
     QImage result(area.size(), QImage::Format_RGB32);
     result.fill(Qt::black);
     QPainter painter(&result);

@@ -9,6 +9,8 @@
 
 #include <cstring>
 
+#include <malloc.h>
+
 namespace halvorn {
 
 namespace {
@@ -50,6 +52,9 @@ std::unique_ptr<Skin> Skin::Create(const QString& folder, const QString& file, i
 Skin::~Skin() {
     *alive_ = false;
     leaveTimer_->stop();
+    if (idleTimer_) {
+        idleTimer_->stop();
+    }
     if (host_) {
         host_->SetPointerHandler({});
     }
@@ -102,7 +107,11 @@ void Skin::Present(bool force) {
     if (!force && !dirty_) {
         return;
     }
-    if (host_) {
+    Unpack();
+    Touched();
+    // A host that let go of its copy gets the whole picture when the window
+    // shows again.
+    if (host_ && !hostCopyDropped_) {
         host_->PresentPicture(backBuffer_, force ? backBuffer_.rect() : dirtyRect_);
     }
     dirty_ = false;
@@ -110,6 +119,8 @@ void Skin::Present(bool force) {
 }
 
 void Skin::PaintButton(SkinControl& button) {
+    Unpack();
+    Touched();
     const SkinPictures pictures{imgNormal_,  imgOver_,    imgDown_,
                                 imgDisable_, arrowImage_, arrowKeyColour_};
     const QRect changed = PaintSkinButton(pictures, backBuffer_, font_, button);
@@ -306,6 +317,111 @@ bool Skin::RaiseEvent(SkinControl& b, int x, int y, bool down, bool foreground) 
         return false;
     }
     return false;
+}
+
+// ---- packed pictures ----
+
+namespace {
+// Allocations from this size up: every skin picture, none of the small
+// buffers of texts and menus.
+constexpr int kPictureMapThreshold = 256 * 1024;
+
+// Pictures that were packed leave memory that the process should give back.
+// Start-up decodes into the heap (reusing freed buffers is fastest then);
+// from the first packing on, pictures are mapped on their own, so that each
+// gives its memory back as it goes, and what the heap holds free is handed
+// back too.
+void GiveBackFreedPictures() {
+    static const bool mapped = mallopt(M_MMAP_THRESHOLD, kPictureMapThreshold) != 0;
+    (void)mapped;
+    malloc_trim(0);
+}
+} // namespace
+
+void Skin::PackPictures(bool dropHostCopy) {
+    if (!packed_) {
+        if (dirty_) {
+            // What was drawn but not yet shown goes to the host first.
+            Present(false);
+        }
+        packedPictures_.clear();
+        for (QImage* picture : {&imgNormal_, &imgOver_, &imgDown_, &imgDisable_, &backBuffer_}) {
+            packedPictures_.emplace_back(*picture);
+            *picture = QImage();
+        }
+        for (auto& [key, picture] : ownPictures_) {
+            packedOwnPictures_.emplace(key, PackedPicture(picture));
+        }
+        ownPictures_.clear();
+        for (auto& [button, keys] : ownPictureUsers_) {
+            for (QImage* own :
+                 {&button->OwnNormal, &button->OwnOver, &button->OwnDown, &button->OwnMask}) {
+                *own = QImage();
+            }
+        }
+        packed_ = true;
+        GiveBackFreedPictures();
+    }
+    if (idleTimer_) {
+        idleTimer_->stop();
+    }
+    if (dropHostCopy && host_ && !hostCopyDropped_) {
+        host_->PresentPicture(QImage(), QRect());
+        hostCopyDropped_ = true;
+    }
+}
+
+void Skin::Unpack() const {
+    if (packed_) {
+        QImage* pictures[] = {&imgNormal_, &imgOver_, &imgDown_, &imgDisable_, &backBuffer_};
+        for (size_t i = 0; i < packedPictures_.size(); ++i) {
+            *pictures[i] = packedPictures_[i].Unpack();
+        }
+        packedPictures_.clear();
+        for (const auto& [key, packed] : packedOwnPictures_) {
+            ownPictures_.emplace(key, packed.Unpack());
+        }
+        packedOwnPictures_.clear();
+        for (const auto& [button, keys] : ownPictureUsers_) {
+            QImage* own[] = {&button->OwnNormal, &button->OwnOver, &button->OwnDown,
+                             &button->OwnMask};
+            for (size_t i = 0; i < keys.size(); ++i) {
+                const auto found = ownPictures_.find(keys[i]);
+                *own[i] = found != ownPictures_.end() ? found->second : QImage();
+            }
+        }
+        packed_ = false;
+    }
+}
+
+void Skin::UnpackPictures() {
+    Unpack();
+    if (hostCopyDropped_) {
+        hostCopyDropped_ = false;
+        if (host_) {
+            host_->PresentPicture(backBuffer_, backBuffer_.rect());
+        }
+    }
+}
+
+void Skin::SetPackWhenIdle(int ms) {
+    if (ms <= 0) {
+        idleTimer_.reset();
+        return;
+    }
+    if (!idleTimer_) {
+        idleTimer_ = std::make_unique<QTimer>();
+        idleTimer_->setSingleShot(true);
+        QObject::connect(idleTimer_.get(), &QTimer::timeout, [this] { PackPictures(false); });
+    }
+    idleTimer_->setInterval(ms);
+    idleTimer_->start();
+}
+
+void Skin::Touched() {
+    if (idleTimer_) {
+        idleTimer_->start();
+    }
 }
 
 // ---- leave timer ----
@@ -549,6 +665,7 @@ void Skin::MakePicture(const QString& name) {
 
 bool Skin::ShowPicture(const QString& name, const QString& folder, const QString& file) {
     SkinControl* b = FindButton(name);
+    Unpack();
     if (!b || b->Kind != sbkPicture || imgNormal_.isNull() || backBuffer_.isNull()) {
         return false;
     }
@@ -580,6 +697,8 @@ void Skin::SetButtonImages(const QString& name, const QString& folder, const QSt
     if (!b) {
         return;
     }
+    Unpack();
+    ownPictureUsers_.erase(b);
     b->OwnNormal = QImage();
     b->OwnOver = QImage();
     b->OwnDown = QImage();
@@ -597,10 +716,14 @@ void Skin::SetButtonImages(const QString& name, const QString& folder, const QSt
     }
     b->OwnMask = OwnPicture(folder + maskFile, size);
     b->OwnImageRect = rect;
+    const int w = size.Width();
+    const int h = size.Height();
+    ownPictureUsers_[b] = {OwnKey{folder + normalFile, w, h}, OwnKey{folder + overFile, w, h},
+                           OwnKey{folder + downFile, w, h}, OwnKey{folder + maskFile, w, h}};
 }
 
 QImage Skin::OwnPicture(const QString& path, const SkinRect& size) {
-    const std::tuple<QString, int, int> key{path, size.Width(), size.Height()};
+    const OwnKey key{path, size.Width(), size.Height()};
     const auto found = ownPictures_.find(key);
     if (found != ownPictures_.end())
         return found->second; // shared until someone draws into it

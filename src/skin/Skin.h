@@ -3,6 +3,7 @@
 // description, composed into a back buffer, shown through a host, driven by
 // the pointer, reporting control events to its owner through one callback.
 
+#include "skin/PackedPicture.h"
 #include "skin/Picture.h"
 #include "skin/SkinControl.h"
 #include "skin/SkinHost.h"
@@ -15,6 +16,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <array>
 #include <functional>
 #include <map>
 #include <memory>
@@ -112,14 +114,43 @@ public:
                          const QString& maskFile);
     void TakeImageRect(const QString& name, const QString& otherName);
 
+    // Keeps the pictures (state pictures and back buffer) compressed until
+    // something draws with them, presents them or asks for them; they come
+    // back with exactly the pixels they had. With dropHostCopy the host also
+    // lets go of the copy it shows, for a skin whose window is hidden: the
+    // host gets the whole picture again when the pictures come back.
+    void PackPictures(bool dropHostCopy);
+    // Brings the pictures back now, and the host's copy if it was dropped:
+    // before the window shows again.
+    void UnpackPictures();
+    bool PicturesPacked() const { return packed_; }
+    // Packs the pictures once nothing was drawn for `ms` milliseconds; 0
+    // never does.
+    void SetPackWhenIdle(int ms);
+
     // What the skin holds, for owners and tests.
-    const QImage& ImgNormal() const { return imgNormal_; }
-    const QImage& ImgOver() const { return imgOver_; }
-    const QImage& ImgDown() const { return imgDown_; }
-    const QImage& ImgDisable() const { return imgDisable_; }
+    const QImage& ImgNormal() const {
+        Unpack();
+        return imgNormal_;
+    }
+    const QImage& ImgOver() const {
+        Unpack();
+        return imgOver_;
+    }
+    const QImage& ImgDown() const {
+        Unpack();
+        return imgDown_;
+    }
+    const QImage& ImgDisable() const {
+        Unpack();
+        return imgDisable_;
+    }
     const QImage& ArrowImage() const { return arrowImage_; }
     Colour24 ArrowKeyColour() const { return arrowKeyColour_; }
-    const QImage& BackBuffer() const { return backBuffer_; }
+    const QImage& BackBuffer() const {
+        Unpack();
+        return backBuffer_;
+    }
     const QString& MaskFile() const { return maskFile_; }
     QPoint StartPos() const { return startPos_; }
     const std::vector<std::unique_ptr<SkinControl>>& SkinButtons() const { return buttons_; }
@@ -141,11 +172,16 @@ private:
     void StopLeaveTimer();
     void LeaveTimerTick();
     QImage OwnPicture(const QString& path, const SkinRect& size);
+    // Something drew or presented: restarts the wait before packing.
+    void Touched();
+    // Unpacks the pictures (not the host's copy).
+    void Unpack() const;
 
-    QImage imgNormal_;
-    QImage imgOver_;
-    QImage imgDown_;
-    QImage imgDisable_;
+    // The pictures are unpacked on demand by const accessors too.
+    mutable QImage imgNormal_;
+    mutable QImage imgOver_;
+    mutable QImage imgDown_;
+    mutable QImage imgDisable_;
     QImage arrowImage_;
     Colour24 arrowKeyColour_ = kWhite;
     std::unique_ptr<QTimer> leaveTimer_;
@@ -160,7 +196,12 @@ private:
     bool dirty_ = false;
     QRect dirtyRect_;
     QString maskFile_;
-    QImage backBuffer_;
+    mutable QImage backBuffer_;
+    // While packed: the pictures above in this order, compressed.
+    mutable std::vector<PackedPicture> packedPictures_;
+    mutable bool packed_ = false;
+    mutable bool hostCopyDropped_ = false;
+    std::unique_ptr<QTimer> idleTimer_;
     QPoint startPos_{-1, -1};
     QFont font_;
     // Cleared by the destructor; lets MouseUpdate notice a callback that
@@ -170,7 +211,13 @@ private:
     // Controls' own pictures by file and size: several controls showing the
     // same file (the mouse picture behind every button area) share one
     // decoded copy instead of decoding it again.
-    std::map<std::tuple<QString, int, int>, QImage> ownPictures_;
+    using OwnKey = std::tuple<QString, int, int>;
+    mutable std::map<OwnKey, QImage> ownPictures_;
+    // While packed: the own pictures, compressed.
+    mutable std::map<OwnKey, PackedPicture> packedOwnPictures_;
+    // Which own pictures each control shows (normal, over, down, mask), to
+    // give them back after unpacking.
+    std::map<SkinControl*, std::array<OwnKey, 4>> ownPictureUsers_;
 };
 
 } // namespace halvorn

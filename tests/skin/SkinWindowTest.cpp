@@ -412,3 +412,57 @@ TEST(SkinWindow, CaptionAmpersandByKind) {
 
 } // namespace
 } // namespace halvorn
+
+namespace halvorn {
+namespace {
+
+TEST(SkinWindow, PackedPicturesComeBackExactly) {
+    Harness h(kTwoButtons);
+    h.skin->SetCaption("One", "Aa");
+    h.skin->RepaintAll();
+    h.skin->MouseUpdate(55, 15, true, false); // Two hovered
+    const QImage shown = h.skin->BackBuffer().copy();
+    const QImage over = h.skin->ImgOver().copy();
+
+    // Packed for a hidden window: the host lets go of its copy, and what is
+    // drawn meanwhile does not reach it until the window shows again.
+    h.host.presents.clear();
+    h.skin->PackPictures(true);
+    EXPECT_TRUE(h.skin->PicturesPacked());
+    ASSERT_EQ(h.host.presents.size(), 1u);
+    EXPECT_TRUE(h.host.presents[0].size.isEmpty());
+    h.skin->SetCaption("One", "Aa"); // unchanged: draws nothing, stays packed
+    EXPECT_TRUE(h.skin->PicturesPacked());
+    h.skin->MouseUpdate(0, 0, true, false); // Two's hover ends: drawn while hidden
+    EXPECT_FALSE(h.skin->PicturesPacked());
+    EXPECT_EQ(h.host.presents.size(), 1u);
+    EXPECT_EQ(h.skin->ImgOver(), over);
+    EXPECT_EQ(At(*h.skin, 55, 15), kNormal);
+
+    h.skin->UnpackPictures();
+    ASSERT_EQ(h.host.presents.size(), 2u);
+    EXPECT_EQ(h.host.presents[1].size, shown.size());
+    EXPECT_EQ(h.host.presents[1].changed, shown.rect()) << "the whole picture on showing";
+
+    // Packed while shown (idle): the host keeps its copy; the next drawing
+    // unpacks, and the pixels are those it would have drawn anyway.
+    h.skin->MouseUpdate(55, 15, true, false);
+    const QImage hovered = h.skin->BackBuffer().copy();
+    h.skin->PackPictures(false);
+    EXPECT_EQ(h.host.presents.size(), 3u) << "the hover itself was presented, nothing more";
+    EXPECT_EQ(h.skin->BackBuffer(), hovered);
+    EXPECT_EQ(h.skin->BackBuffer().dotsPerMeterX(), hovered.dotsPerMeterX());
+}
+
+TEST(SkinWindow, PacksWhenIdle) {
+    Harness h(kTwoButtons);
+    h.skin->SetPackWhenIdle(30);
+    h.skin->RepaintAll();
+    EXPECT_FALSE(h.skin->PicturesPacked());
+    test::Spin(120);
+    EXPECT_TRUE(h.skin->PicturesPacked());
+    EXPECT_EQ(At(*h.skin, 15, 15), kNormal);
+}
+
+} // namespace
+} // namespace halvorn
