@@ -4,6 +4,7 @@
 
 #include "device/DeviceLink.h"
 #include "device/UploadCommands.h"
+#include "platform/AtomicFileWrite.h"
 #include "platform/PointerSettings.h"
 #include "profiles/ProfileFiles.h"
 #include "settings/Paths.h"
@@ -175,10 +176,10 @@ bool OpenSession(CliContext& context, const DeviceArgs& args, DeviceSession& ses
 bool WriteSimState(CliContext& context, const DeviceArgs& args, const DeviceSession& session) {
     if (args.simState.isEmpty() || !session.simReceiver)
         return true;
-    QFile f(args.simState);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
-        f.write(session.simReceiver->Mouse().StateJson().toUtf8()) < 0) {
-        CliFail(context, QStringLiteral("cannot write %1").arg(args.simState));
+    const FileWriteResult written =
+        WriteFileAtomically(args.simState, session.simReceiver->Mouse().StateJson().toUtf8());
+    if (!written.Ok()) {
+        CliFail(context, written.error);
         return false;
     }
     return true;
