@@ -3,29 +3,18 @@
 #include "platform/ProcessHandle.h"
 
 #include <QDir>
+#include <QLoggingCategory>
 
 #include <utility>
 
 namespace halvorn {
 
-SingleInstance::SingleInstance(QString runtimeFolder, QString whyNoFolder)
-    : folder_(std::move(runtimeFolder))
-    , whyNoFolder_(std::move(whyNoFolder)) {}
-
-SingleInstance::~SingleInstance() {
-    StopListening();
-    Release();
-}
-
-QString SingleInstance::LockPath() const {
-    return folder_ + QLatin1String(kInstanceName) + QLatin1String(".lock");
-}
-
-QString SingleInstance::SocketPath() const {
-    return InstanceSocketPath(folder_);
-}
-
 namespace {
+
+// The outcome of waiting for an ended instance is a debugging aid, not news
+// for the user: it is shown only when this category is switched on
+// (QT_LOGGING_RULES="halvorn.instance.debug=true").
+Q_LOGGING_CATEGORY(lcInstance, "halvorn.instance", QtWarningMsg)
 
 const QString kPrefix = QStringLiteral("halvorn-mouse: ");
 
@@ -42,6 +31,24 @@ SingleInstance::Outcome RunUnguarded(bool endMode, const QString& why,
 }
 
 } // namespace
+
+SingleInstance::SingleInstance(QString runtimeFolder, QString whyNoFolder)
+    : folder_(std::move(runtimeFolder))
+    , whyNoFolder_(std::move(whyNoFolder))
+    , debugOutput_([](const QString& line) { qCDebug(lcInstance, "%s", qUtf8Printable(line)); }) {}
+
+SingleInstance::~SingleInstance() {
+    StopListening();
+    Release();
+}
+
+QString SingleInstance::LockPath() const {
+    return folder_ + QLatin1String(kInstanceName) + QLatin1String(".lock");
+}
+
+QString SingleInstance::SocketPath() const {
+    return InstanceSocketPath(folder_);
+}
 
 SingleInstance::Outcome
 SingleInstance::Start(bool endMode, const std::function<void(const QString&)>& diagnostics) {
@@ -122,14 +129,16 @@ SingleInstance::SignalRunning(bool endMode,
     const QString prefix = QStringLiteral("RuxWindow_IsProcessExist---return ");
     switch (process.Wait(kEndWaitMs)) {
     case ProcessHandle::WaitResult::Ended:
-        diagnostics(prefix + QStringLiteral("WAIT_OBJECT_0"));
+        debugOutput_(prefix + QStringLiteral("WAIT_OBJECT_0"));
         break;
     case ProcessHandle::WaitResult::TimedOut:
-        diagnostics(prefix + QStringLiteral("WAIT_TIMEOUT"));
+        debugOutput_(prefix + QStringLiteral("WAIT_TIMEOUT"));
         process.Terminate();
         break;
     case ProcessHandle::WaitResult::Failed:
-        diagnostics(prefix + QStringLiteral("WAIT_FAIL ") + process.Error());
+        debugOutput_(prefix + QStringLiteral("WAIT_FAIL ") + process.Error());
+        diagnostics(kPrefix + QStringLiteral("cannot tell whether the running instance ended: ") +
+                    process.Error());
         break;
     }
     return Outcome::Done;

@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
 
 namespace halvorn {
 
@@ -37,13 +38,19 @@ public:
     // home the running program uses.
     void SetHome(const QString& home) { home_ = home; }
 
+    // Where end mode's line about waiting for the old process goes: by
+    // default the debug log of the category "halvorn.instance", which is off
+    // unless switched on.
+    void SetDebugOutput(std::function<void(const QString&)> output) {
+        debugOutput_ = std::move(output);
+    }
+
     // Takes the lock or signals the running instance. In end mode this
     // process never runs: it ends the running instance (waiting up to
     // kEndWaitMs, then by force) or, with none running, just ends; when an
     // instance may run but cannot be reached it fails. `diagnostics`
-    // receives the wait's outcome line and every warning (standard error in
-    // the program). When the lock cannot be had at all (no private runtime
-    // folder), the program runs without the single-instance guard and says so.
+    // receives every warning (standard error in the program). When the lock cannot be had at all
+    // (no private runtime folder), the program runs without the single-instance guard and says so.
     Outcome Start(bool endMode, const std::function<void(const QString&)>& diagnostics);
 
     // The server taking the second starts' messages; null unless Start gave
@@ -64,6 +71,7 @@ private:
     QString folder_;
     QString whyNoFolder_;
     QString home_;
+    std::function<void(const QString&)> debugOutput_;
     std::unique_ptr<InstanceLock> lock_;
     std::unique_ptr<InstanceServer> server_;
 };

@@ -346,13 +346,17 @@ TEST(SingleInstance, EndModeWaitsForTheOldProcessAndEndsItWhenItHangs) {
         PrivateFolder folder;
         const pid_t pid = ForkInstance(folder.Path(), c.endsOnMessage);
         ASSERT_GT(pid, 0);
-        std::vector<QString> lines;
+        std::vector<QString> debug;
+        std::vector<QString> told;
         SingleInstance second(folder.Path());
-        EXPECT_EQ(second.Start(true, [&](const QString& l) { lines.push_back(l); }),
+        second.SetDebugOutput([&](const QString& l) { debug.push_back(l); });
+        EXPECT_EQ(second.Start(true, [&](const QString& l) { told.push_back(l); }),
                   SingleInstance::Outcome::Done);
         int status = 0;
         ASSERT_EQ(waitpid(pid, &status, 0), pid);
-        EXPECT_EQ(lines, std::vector<QString>{QString::fromLatin1(c.line)});
+        // The wait's outcome is for the debug log; the user is told nothing.
+        EXPECT_EQ(debug, std::vector<QString>{QString::fromLatin1(c.line)});
+        EXPECT_TRUE(told.empty());
         if (c.signal != 0) {
             EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.signal);
         } else {
