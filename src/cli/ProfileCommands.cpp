@@ -240,8 +240,9 @@ int RunProfileFactory(CliContext& context, const QStringList& args) {
             QStringLiteral("profile number must be 1..5, not '%1'").arg(parsed.positional[0]));
     const QString path = parsed.positional[1];
     ProfileRecord record = FactoryProfile(number - 1);
-    if (!WriteProfileFile(path, record))
-        return CliFail(context, QStringLiteral("%1: cannot be written").arg(path));
+    QString error;
+    if (!WriteProfileFile(path, record, &error))
+        return CliFail(context, error);
     return CliOk;
 }
 

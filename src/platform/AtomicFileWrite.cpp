@@ -26,8 +26,12 @@ QString KindOf(mode_t mode) {
     return QStringLiteral("no regular file");
 }
 
+QString Failed(const QString& path, const QString& why) {
+    return QStringLiteral("%1 cannot be written: %2").arg(path, why);
+}
+
 QString Refused(const QString& path, const QString& why) {
-    return QStringLiteral("cannot save %1: %2; it was left alone").arg(path, why);
+    return Failed(path, why + QStringLiteral("; it was left alone"));
 }
 
 } // namespace
@@ -52,8 +56,7 @@ FileWriteResult WriteFileAtomically(const QString& path, QByteArrayView data) {
                 path,
                 QStringLiteral("it is %1%2, not a regular file").arg(via, KindOf(st.st_mode)))};
     } else if (errno != ENOENT) {
-        return {QStringLiteral("cannot save %1: %2")
-                    .arg(path, QString::fromLocal8Bit(std::strerror(errno)))};
+        return {Failed(path, QString::fromLocal8Bit(std::strerror(errno)))};
     }
 
     // `target` is resolved already, so the temporary file lies beside the
@@ -63,14 +66,14 @@ FileWriteResult WriteFileAtomically(const QString& path, QByteArrayView data) {
     // buffered path drops the shortfall when it flushes, and Qt 6.4's
     // commit() would then rename a cut-short file over the whole one.
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        return {QStringLiteral("cannot save %1: %2").arg(path, file.errorString())};
+        return {Failed(path, file.errorString())};
     if (file.write(data.data(), data.size()) != data.size()) {
         const QString reason = file.errorString();
         file.cancelWriting();
-        return {QStringLiteral("cannot save %1: %2").arg(path, reason)};
+        return {Failed(path, reason)};
     }
     if (!file.commit())
-        return {QStringLiteral("cannot save %1: %2").arg(path, file.errorString())};
+        return {Failed(path, file.errorString())};
     return {};
 }
 
