@@ -34,7 +34,7 @@ public:
     // Makes the shown profile current, applies its pointer settings, saves
     // all five profiles and uploads the shown one; the hooks lock the user
     // interface meanwhile.
-    void ApplyProfile() { link_->ApplyProfile(); }
+    ApplyResult ApplyProfile() { return link_->ApplyProfile(); }
 
     BatteryState& Battery() { return link_->battery; }
 
