@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QTimer>
 
 namespace halvorn {
 
@@ -12,6 +13,9 @@ namespace {
 
 // A line longer than this is no command of ours; the peer is dropped.
 constexpr qint64 kMaxLine = 256;
+// Scripts use a connection or two at a time. Each open one costs a
+// descriptor, so connections beyond these are refused rather than kept.
+constexpr int kMaxConnections = 8;
 
 } // namespace
 
@@ -51,8 +55,30 @@ bool SimControlServer::Listen(const QString& path) {
 
 void SimControlServer::Accept() {
     while (QLocalSocket* socket = server_->nextPendingConnection()) {
-        connect(socket, &QLocalSocket::readyRead, this, [this, socket] { ReadLines(socket); });
         connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+        if (open_ >= kMaxConnections) {
+            socket->write(QStringLiteral("error too many connections (%1 are open); close one "
+                                         "first\n")
+                              .arg(kMaxConnections)
+                              .toUtf8());
+            socket->disconnectFromServer();
+            continue;
+        }
+        ++open_;
+        connect(socket, &QObject::destroyed, this, [this] { --open_; });
+        // A connection left idle gives its place up, so forgotten ones cannot
+        // shut the next script out for good.
+        auto* idle = new QTimer(socket);
+        idle->setSingleShot(true);
+        connect(idle, &QTimer::timeout, socket, [socket] {
+            socket->write("error idle for too long\n");
+            socket->disconnectFromServer();
+        });
+        idle->start(idleLimitMs_);
+        connect(socket, &QLocalSocket::readyRead, this, [this, socket, idle] {
+            idle->start(idleLimitMs_);
+            ReadLines(socket);
+        });
     }
 }
 

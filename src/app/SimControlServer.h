@@ -24,6 +24,13 @@ public:
     bool Listen(const QString& path);
     QString Error() const { return error_; }
 
+    // How long a connection may stay silent before it is closed (tests
+    // shorten it).
+    void SetIdleLimit(int ms) { idleLimitMs_ = ms; }
+    // Connections open now; at most 8 are kept, further ones are refused with
+    // an error line.
+    int OpenConnections() const { return open_; }
+
 private:
     void Accept();
     void ReadLines(QLocalSocket* socket);
@@ -31,6 +38,8 @@ private:
     SimulatedMouse& mouse_;
     QLocalServer* server_ = nullptr;
     QString error_;
+    int open_ = 0;
+    int idleLimitMs_ = 60000;
 };
 
 } // namespace halvorn

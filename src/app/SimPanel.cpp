@@ -71,6 +71,8 @@ SimPanel::SimPanel(SimulatedMouse& mouse, QWidget* parent)
 
 void SimPanel::Refresh() {
     const bool plugged = mouse_.IsPlugged();
+    // Numbered as the window's stage selectors are (DPI1..DPI6 for stages
+    // 0..5), so both name the same stage alike.
     status_->setText(plugged ? QStringLiteral("Receiver plugged in \u2022 DPI stage %1")
                                    .arg(mouse_.ActiveStage() + 1)
                              : QStringLiteral("Receiver unplugged"));

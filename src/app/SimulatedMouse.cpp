@@ -10,6 +10,21 @@ SimulatedMouse::SimulatedMouse(uint16_t vendorId, uint16_t productId, bool plugg
     if (plugged) {
         device_ = controller_.AddDevice(description_, false);
     }
+    // The window's charging animation ends about 2 s after the last charging
+    // report; a charging mouse repeats it well within that.
+    chargingTimer_.setInterval(1000);
+    connect(&chargingTimer_, &QTimer::timeout, this, [this] {
+        if (SimHidDevice* device = Present()) {
+            device->SendBatteryReport();
+        }
+    });
+    // An upload moves the mouse to the stage sent last: the panel follows.
+    controller_.OnOutputReport = [this](SimHidDevice& device) {
+        if (&device == device_ && device.Mouse().ActiveStage() != shownStage_) {
+            Q_EMIT Changed();
+        }
+    };
+    connect(this, &SimulatedMouse::Changed, this, [this] { shownStage_ = ActiveStage(); });
 }
 
 SimulatedMouse::~SimulatedMouse() = default;
@@ -58,6 +73,7 @@ bool SimulatedMouse::StartCharging() {
     }
     device->Mouse().SetCharging(true);
     device->SendBatteryReport();
+    chargingTimer_.start();
     Q_EMIT Changed();
     return true;
 }
@@ -67,6 +83,7 @@ bool SimulatedMouse::EndCharging(bool full) {
     if (device == nullptr) {
         return false;
     }
+    chargingTimer_.stop();
     if (full) {
         device->Mouse().SetFull();
     } else {

@@ -7,6 +7,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QTimer>
 
 namespace halvorn {
 
@@ -31,10 +32,14 @@ public:
     bool PressDpiButton(int direction);
     // The mouse reports a battery reading of `value` (0..255).
     bool SetBattery(int value);
-    // Charging starts; the mouse reports 0 while it charges.
+    // Charging starts; the mouse reports 0 now and again every interval
+    // until charging ends, as the window's charging animation stops when
+    // these reports stop.
     bool StartCharging();
     // Charging ends: the mouse reports its reading again, or full.
     bool EndCharging(bool full);
+    // How often the charging mouse repeats its report (tests shorten it).
+    void SetChargingReportInterval(int ms) { chargingTimer_.setInterval(ms); }
     // The receiver goes away; the mouse keeps what it was programmed with.
     bool Unplug();
     // The receiver is plugged in again, with the mouse as it was.
@@ -58,6 +63,8 @@ private:
     SimHidController controller_;
     SimDeviceDescription description_;
     SimHidDevice* device_ = nullptr; // the latest receiver, present or gone
+    QTimer chargingTimer_;
+    int shownStage_ = 0; // the active stage when Changed was last emitted
 };
 
 } // namespace halvorn

@@ -2,12 +2,40 @@
 
 #include "platform/ProcessHandle.h"
 
+#include <QDir>
+#include <QLoggingCategory>
+
 #include <utility>
 
 namespace halvorn {
 
-SingleInstance::SingleInstance(QString runtimeFolder)
-    : folder_(std::move(runtimeFolder)) {}
+namespace {
+
+// The outcome of waiting for an ended instance is a debugging aid, not news
+// for the user: it is shown only when this category is switched on
+// (QT_LOGGING_RULES="halvorn.instance.debug=true").
+Q_LOGGING_CATEGORY(lcInstance, "halvorn.instance", QtWarningMsg)
+
+const QString kPrefix = QStringLiteral("halvorn-mouse: ");
+
+// The guard is off: say so, since a second start will then run a second
+// program beside this one.
+SingleInstance::Outcome RunUnguarded(bool endMode, const QString& why,
+                                     const std::function<void(const QString&)>& diagnostics) {
+    if (endMode) {
+        diagnostics(kPrefix + QStringLiteral("cannot reach a running instance to end it: ") + why);
+        return SingleInstance::Outcome::Failed;
+    }
+    diagnostics(kPrefix + QStringLiteral("single-instance protection is off: ") + why);
+    return SingleInstance::Outcome::Run;
+}
+
+} // namespace
+
+SingleInstance::SingleInstance(QString runtimeFolder, QString whyNoFolder)
+    : folder_(std::move(runtimeFolder))
+    , whyNoFolder_(std::move(whyNoFolder))
+    , debugOutput_([](const QString& line) { qCDebug(lcInstance, "%s", qUtf8Printable(line)); }) {}
 
 SingleInstance::~SingleInstance() {
     StopListening();
@@ -26,17 +54,22 @@ SingleInstance::Outcome
 SingleInstance::Start(bool endMode, const std::function<void(const QString&)>& diagnostics) {
     if (folder_.isEmpty()) {
         // No private folder: neither a lock nor a socket can be trusted.
-        // Running anyway beats refusing to start; end mode has nothing to end.
-        return endMode ? Outcome::Done : Outcome::Run;
+        // Running anyway beats refusing to start.
+        return RunUnguarded(endMode,
+                            whyNoFolder_.isEmpty() ? QStringLiteral("no private runtime folder")
+                                                   : whyNoFolder_,
+                            diagnostics);
     }
     lock_ = std::make_unique<InstanceLock>(LockPath());
     switch (lock_->State()) {
     case InstanceLock::Status::HeldByOther:
         lock_.reset();
         return SignalRunning(endMode, diagnostics);
-    case InstanceLock::Status::Failed:
+    case InstanceLock::Status::Failed: {
+        const QString why = QStringLiteral("cannot lock %1: %2").arg(LockPath(), lock_->Error());
         lock_.reset();
-        return endMode ? Outcome::Done : Outcome::Run;
+        return RunUnguarded(endMode, why, diagnostics);
+    }
     case InstanceLock::Status::Acquired:
         break;
     }
@@ -45,6 +78,7 @@ SingleInstance::Start(bool endMode, const std::function<void(const QString&)>& d
         lock_.reset();
         return Outcome::Done;
     }
+    lock_->Describe(home_);
     // Listen at once, so that a second start during our own start-up is
     // queued rather than lost; messages are handled when the loop runs.
     server_ = std::make_unique<InstanceServer>();
@@ -59,6 +93,12 @@ SingleInstance::SignalRunning(bool endMode,
                               const std::function<void(const QString&)>& diagnostics) {
     InstanceClient client;
     if (!client.Connect(SocketPath())) {
+        if (endMode) {
+            diagnostics(kPrefix + QStringLiteral("an instance runs (it holds %1) but does not "
+                                                 "answer on %2; it was not ended")
+                                      .arg(LockPath(), SocketPath()));
+            return Outcome::Failed;
+        }
         // The running instance is still starting, or going away: end quietly.
         return Outcome::Done;
     }
@@ -66,25 +106,39 @@ SingleInstance::SignalRunning(bool endMode,
         if (client.Send(InstanceMessage::Show)) {
             client.WaitForHangUp(kShowWaitMs);
         }
+        // Started with another home, the user may expect a second program
+        // working on that home: say which one runs instead.
+        const QString running = InstanceLock::Holder(LockPath());
+        if (!running.isEmpty() && !home_.isEmpty() &&
+            QDir::cleanPath(running) != QDir::cleanPath(home_)) {
+            diagnostics(kPrefix + QStringLiteral("already runs with the home folder %1; its "
+                                                 "window is shown (the home folder %2 is not "
+                                                 "used)")
+                                      .arg(QDir::cleanPath(running), QDir::cleanPath(home_)));
+        }
         return Outcome::Done;
     }
     // Take the handle before asking the process to end, so that its id
     // cannot be reused by another process between the end and the wait.
     ProcessHandle process(client.PeerPid());
     if (!client.Send(InstanceMessage::End)) {
-        return Outcome::Done;
+        diagnostics(kPrefix + QStringLiteral("the running instance did not take the message to "
+                                             "end; it was not ended"));
+        return Outcome::Failed;
     }
     const QString prefix = QStringLiteral("RuxWindow_IsProcessExist---return ");
     switch (process.Wait(kEndWaitMs)) {
     case ProcessHandle::WaitResult::Ended:
-        diagnostics(prefix + QStringLiteral("WAIT_OBJECT_0"));
+        debugOutput_(prefix + QStringLiteral("WAIT_OBJECT_0"));
         break;
     case ProcessHandle::WaitResult::TimedOut:
-        diagnostics(prefix + QStringLiteral("WAIT_TIMEOUT"));
+        debugOutput_(prefix + QStringLiteral("WAIT_TIMEOUT"));
         process.Terminate();
         break;
     case ProcessHandle::WaitResult::Failed:
-        diagnostics(prefix + QStringLiteral("WAIT_FAIL ") + process.Error());
+        debugOutput_(prefix + QStringLiteral("WAIT_FAIL ") + process.Error());
+        diagnostics(kPrefix + QStringLiteral("cannot tell whether the running instance ended: ") +
+                    process.Error());
         break;
     }
     return Outcome::Done;

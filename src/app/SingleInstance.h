@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
 
 namespace halvorn {
 
@@ -21,21 +22,35 @@ inline constexpr int kShowWaitMs = 200;
 class SingleInstance {
 public:
     enum class Outcome {
-        Run,  // this process is the instance: go on starting
-        Done, // another instance was signalled, or there was nothing to end
+        Run,    // this process is the instance: go on starting
+        Done,   // another instance was signalled, or there was nothing to end
+        Failed, // end mode could not reach an instance it should have (exit 1)
     };
 
     // `runtimeFolder` holds the lock and the socket (InstanceRuntimeFolder()
-    // in the program, a temporary folder in tests).
-    explicit SingleInstance(QString runtimeFolder);
+    // in the program, a temporary folder in tests); when it is empty,
+    // `whyNoFolder` says why, for the warning.
+    explicit SingleInstance(QString runtimeFolder, QString whyNoFolder = {});
     ~SingleInstance();
+
+    // The home folder of this process. The running instance leaves it in
+    // its lock file, so that a later start with another home can say which
+    // home the running program uses.
+    void SetHome(const QString& home) { home_ = home; }
+
+    // Where end mode's line about waiting for the old process goes: by
+    // default the debug log of the category "halvorn.instance", which is off
+    // unless switched on.
+    void SetDebugOutput(std::function<void(const QString&)> output) {
+        debugOutput_ = std::move(output);
+    }
 
     // Takes the lock or signals the running instance. In end mode this
     // process never runs: it ends the running instance (waiting up to
-    // kEndWaitMs, then by force) or, with none running, just ends.
-    // `diagnostics` receives the wait's outcome line (standard error in the
-    // program). When the lock cannot be had at all (no private runtime
-    // folder), the program runs without the single-instance guard.
+    // kEndWaitMs, then by force) or, with none running, just ends; when an
+    // instance may run but cannot be reached it fails. `diagnostics`
+    // receives every warning (standard error in the program). When the lock cannot be had at all
+    // (no private runtime folder), the program runs without the single-instance guard and says so.
     Outcome Start(bool endMode, const std::function<void(const QString&)>& diagnostics);
 
     // The server taking the second starts' messages; null unless Start gave
@@ -54,6 +69,9 @@ private:
     Outcome SignalRunning(bool endMode, const std::function<void(const QString&)>& diagnostics);
 
     QString folder_;
+    QString whyNoFolder_;
+    QString home_;
+    std::function<void(const QString&)> debugOutput_;
     std::unique_ptr<InstanceLock> lock_;
     std::unique_ptr<InstanceServer> server_;
 };

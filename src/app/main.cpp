@@ -6,6 +6,7 @@
 #include "app/CommandLine.h"
 #include "app/SingleInstance.h"
 #include "halvorn/Version.h"
+#include "settings/Paths.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -93,11 +94,16 @@ int main(int argc, char* argv[]) {
 
     // The instance check comes before the settings are read, so a second
     // start touches no file of the running instance and shows nothing.
-    SingleInstance instance(InstanceRuntimeFolder());
+    const InstanceFolder runtime = InstanceRuntimeFolder();
+    SingleInstance instance(runtime.path, runtime.error);
+    instance.SetHome(FoldersFor(QApplication::arguments()).home);
     const auto outcome =
         instance.Start(commandLine.endMode, [](const QString& line) { PrintLine(stderr, line); });
     if (outcome == SingleInstance::Outcome::Done) {
         return 0;
+    }
+    if (outcome == SingleInstance::Outcome::Failed) {
+        return 1;
     }
 
     try {

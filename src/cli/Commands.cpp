@@ -117,7 +117,7 @@ bool WriteStdout(CliContext& context, const QByteArray& bytes) {
 std::optional<int> HandToRunningProgram(CliContext& context, const QStringList& words) {
     // An upload of the running program takes a few seconds at most.
     constexpr int kAnswerLimitMs = 30000;
-    const QString folder = InstanceRuntimeFolder();
+    const QString folder = InstanceRuntimeFolder().path;
     if (folder.isEmpty())
         return std::nullopt;
     InstanceClient client;

@@ -4,6 +4,7 @@
 
 #include "device/DeviceLink.h"
 #include "device/UploadCommands.h"
+#include "platform/AtomicFileWrite.h"
 #include "platform/PointerSettings.h"
 #include "profiles/ProfileFiles.h"
 #include "settings/Paths.h"
@@ -226,10 +227,10 @@ bool CheckSimState(CliContext& context, const DeviceArgs& args) {
 bool WriteSimState(CliContext& context, const DeviceArgs& args, const DeviceSession& session) {
     if (args.simState.isEmpty() || !session.simReceiver)
         return true;
-    QSaveFile f(args.simState);
-    if (!f.open(QIODevice::WriteOnly) ||
-        f.write(session.simReceiver->Mouse().StateJson().toUtf8()) < 0 || !f.commit()) {
-        CliFail(context, QStringLiteral("%1: cannot be written").arg(args.simState));
+    const FileWriteResult written =
+        WriteFileAtomically(args.simState, session.simReceiver->Mouse().StateJson().toUtf8());
+    if (!written.Ok()) {
+        CliFail(context, written.error);
         return false;
     }
     return true;

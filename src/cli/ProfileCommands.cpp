@@ -174,8 +174,9 @@ int WriteProfileOutput(CliContext& context, const QString& path, ProfileRecord& 
                    ? CliOk
                    : CliFail(context, QStringLiteral("standard output cannot be written"));
     }
-    if (!WriteProfileFile(path, record))
-        return CliFail(context, QStringLiteral("%1: cannot be written").arg(path));
+    QString error;
+    if (!WriteProfileFile(path, record, &error))
+        return CliFail(context, error);
     return CliOk;
 }
 

@@ -1,7 +1,9 @@
 #include "platform/IniFile.h"
 
+#include "platform/AtomicFileWrite.h"
+
 #include <QFile>
-#include <QSaveFile>
+#include <QFileInfo>
 
 #include <utility>
 
@@ -89,6 +91,10 @@ IniFile::IniFile(QString path)
     : path_(std::move(path)) {
     QFile file(path_);
     if (!file.exists())
+        return;
+    // A FIFO or a device could block the open or never end; only a regular
+    // file is read. Save() then refuses to replace what is there.
+    if (!QFileInfo(path_).isFile())
         return;
     // A settings file is a few hundred bytes. One that cannot be read, or is
     // implausibly large, is left alone: writing our keys over it would lose
@@ -215,14 +221,7 @@ void IniFile::SetString(const QString& section, const QString& key, const QStrin
 bool IniFile::Save() const {
     if (!writable_)
         return false;
-    QSaveFile file(path_);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    const QByteArray data = Serialize();
-    // Qt 6.4's commit() ignores a failure of its own final flush and renames a
-    // cut-short file over the old one; flush first and give up (the temporary
-    // file is discarded) when that fails.
-    return file.write(data) == data.size() && file.flush() && file.commit();
+    return WriteFileAtomically(path_, Serialize(), nullptr);
 }
 
 bool IniFile::WriteString(const QString& section, const QString& key, const QString& value) {

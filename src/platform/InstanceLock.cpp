@@ -26,24 +26,32 @@ bool IsPrivateFolder(const QByteArray& path) {
 
 } // namespace
 
-QString InstanceRuntimeFolder() {
+InstanceFolder InstanceRuntimeFolder() {
     const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
     if (!runtime.isEmpty() && IsPrivateFolder(runtime)) {
-        return QDir::cleanPath(QString::fromLocal8Bit(runtime)) + QLatin1Char('/');
+        return {QDir::cleanPath(QString::fromLocal8Bit(runtime)) + QLatin1Char('/'), {}};
     }
     const QString fallback =
         QDir::tempPath() +
         QStringLiteral("/halvorn-mouse-%1").arg(static_cast<qulonglong>(getuid()));
+    const QString why = runtime.isEmpty()
+                            ? QStringLiteral("XDG_RUNTIME_DIR is not set and ")
+                            : QStringLiteral("XDG_RUNTIME_DIR is no private folder of this "
+                                             "user and ");
     const QByteArray encoded = QFile::encodeName(fallback);
     if (mkdir(encoded.constData(), 0700) != 0 && errno != EEXIST) {
-        return {};
+        return {{},
+                why + QStringLiteral("%1 cannot be made: %2")
+                          .arg(fallback, QString::fromLocal8Bit(std::strerror(errno)))};
     }
     // An existing folder of someone else (or one others can write into) is
     // never used: they could plant a socket or hold our lock.
     if (!IsPrivateFolder(encoded)) {
-        return {};
+        return {
+            {},
+            why + QStringLiteral("%1 belongs to another user or is open to others").arg(fallback)};
     }
-    return fallback + QLatin1Char('/');
+    return {fallback + QLatin1Char('/'), {}};
 }
 
 InstanceLock::InstanceLock(const QString& path)
@@ -69,6 +77,32 @@ InstanceLock::InstanceLock(const QString& path)
     }
     close(fd_);
     fd_ = -1;
+}
+
+bool InstanceLock::Describe(const QString& text) {
+    if (status_ != Status::Acquired) {
+        return false;
+    }
+    const QByteArray bytes = text.toUtf8();
+    return ftruncate(fd_, 0) == 0 &&
+           pwrite(fd_, bytes.constData(), static_cast<size_t>(bytes.size()), 0) == bytes.size();
+}
+
+QString InstanceLock::Holder(const QString& path) {
+    // Never follows a link nor waits on a FIFO planted in its place.
+    const int fd =
+        open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (fd < 0) {
+        return {};
+    }
+    struct stat st {};
+    QByteArray bytes(4096, Qt::Uninitialized);
+    ssize_t got = -1;
+    if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+        got = pread(fd, bytes.data(), static_cast<size_t>(bytes.size()), 0);
+    }
+    close(fd);
+    return got > 0 ? QString::fromUtf8(bytes.left(got)) : QString();
 }
 
 InstanceLock::~InstanceLock() {

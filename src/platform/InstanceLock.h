@@ -8,15 +8,20 @@
 
 namespace halvorn {
 
-// The name every instance-related file is derived from.
-inline constexpr const char* kInstanceName = "QJ VR271K wireless mouse Semaphore";
+// The name every instance-related file is derived from: the program's own,
+// so that whoever finds the files knows whose they are.
+inline constexpr const char* kInstanceName = "halvorn-mouse";
 
-// The user's private runtime folder, with a trailing '/': $XDG_RUNTIME_DIR
-// when it is set and is a folder owned by this user that only this user can
-// enter; otherwise a folder "halvorn-mouse-<uid>" in the temporary folder,
-// created with mode 0700 and refused when someone else owns it. Empty when no
-// such folder can be had.
-QString InstanceRuntimeFolder();
+struct InstanceFolder {
+    QString path;  // with a trailing '/'; empty when no private folder could be had
+    QString error; // why not, when path is empty
+};
+
+// The user's private runtime folder: $XDG_RUNTIME_DIR when it is set and is a
+// folder owned by this user that only this user can enter; otherwise a
+// folder "halvorn-mouse-<uid>" in the temporary folder, created with mode
+// 0700 and refused when someone else owns it or others can enter it.
+InstanceFolder InstanceRuntimeFolder();
 
 class InstanceLock {
 public:
@@ -33,6 +38,13 @@ public:
 
     InstanceLock(const InstanceLock&) = delete;
     InstanceLock& operator=(const InstanceLock&) = delete;
+
+    // Replaces what the lock file says about its holder (Acquired only), for
+    // later starts to read with Holder(); false when it could not be written.
+    bool Describe(const QString& text);
+    // What the holder of the lock at `path` wrote with Describe (at most
+    // 4 KiB); empty when nothing or when the file cannot be read.
+    static QString Holder(const QString& path);
 
     Status State() const { return status_; }
     // Why the lock failed (Failed only); empty otherwise.

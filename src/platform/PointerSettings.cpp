@@ -1,10 +1,11 @@
 #include "platform/PointerSettings.h"
 
+#include "platform/AtomicFileWrite.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
-#include <QSaveFile>
 
 #include <algorithm>
 
@@ -98,7 +99,8 @@ private:
     QMap<QString, int> Read() const {
         QMap<QString, int> values;
         QFile file(path_);
-        if (!file.open(QIODevice::ReadOnly)) {
+        // A FIFO or a device could block the open; only a regular file is read.
+        if (!QFileInfo(path_).isFile() || !file.open(QIODevice::ReadOnly)) {
             return values;
         }
         const QList<QByteArray> lines = file.read(kMaxStoreFile).split('\n');
@@ -118,17 +120,11 @@ private:
 
     bool Write(const QMap<QString, int>& values) const {
         QDir().mkpath(QFileInfo(path_).absolutePath());
-        QSaveFile file(path_);
-        if (!file.open(QIODevice::WriteOnly)) {
-            return false;
-        }
         QByteArray text = "# Pointer settings of halvorn-mouse that the desktop does not keep.\n";
         for (const FileKey& key : kAllKeys) {
             text += QByteArray(key.name) + '=' + QByteArray::number(Value(values, key)) + '\n';
         }
-        // Qt 6.4's commit() renames even when its own final flush failed
-        // (disk full), so a cut-short store could replace a whole one.
-        return file.write(text) == text.size() && file.flush() && file.commit();
+        return WriteFileAtomically(path_, text, nullptr);
     }
 
     QString path_;

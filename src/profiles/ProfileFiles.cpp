@@ -43,9 +43,9 @@ ProfileFileContent ReadProfileFile(const QString& path) {
     return content;
 }
 
-bool WriteProfileFile(const QString& path, ProfileRecord& record) {
+bool WriteProfileFile(const QString& path, ProfileRecord& record, QString* error) {
     record.UpdateChecksum();
-    return WriteRecordFile(path, record.Bytes());
+    return WriteRecordFile(path, record.Bytes(), error);
 }
 
 void LoadProfiles(ProfileStore& store, const QString& home, int index) {

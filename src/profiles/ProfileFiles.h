@@ -38,8 +38,9 @@ struct ProfileFileContent {
 ProfileFileContent ReadProfileFile(const QString& path);
 
 // Stores the checksum into `record` and writes it atomically. False (and the
-// old file untouched) when the file cannot be written.
-bool WriteProfileFile(const QString& path, ProfileRecord& record);
+// old file untouched) when the file cannot be written; the reason goes to
+// `error` when given, to the log otherwise.
+bool WriteProfileFile(const QString& path, ProfileRecord& record, QString* error = nullptr);
 
 // index 0..4 loads that stored profile, a negative index all five, above 4
 // nothing. A profile whose file is missing or invalid becomes its factory

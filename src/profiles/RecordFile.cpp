@@ -1,8 +1,9 @@
 #include "profiles/RecordFile.h"
 
+#include "platform/AtomicFileWrite.h"
+
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace halvorn {
 
@@ -41,19 +42,11 @@ RecordFileRead ReadRecordFile(const QString& path, std::size_t expectedSize) {
     return result;
 }
 
-bool WriteRecordFile(const QString& path, std::span<const uint8_t> bytes) {
-    QSaveFile file(path);
-    // Unbuffered, so that write() reports a short write (a full disk): the
-    // buffered path of QFileDevice drops the shortfall when it flushes, and
-    // commit() would then rename a truncated file over the good one.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        return false;
-    const auto size = static_cast<qint64>(bytes.size());
-    if (file.write(reinterpret_cast<const char*>(bytes.data()), size) != size) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+bool WriteRecordFile(const QString& path, std::span<const uint8_t> bytes, QString* error) {
+    return WriteFileAtomically(path,
+                               QByteArrayView(reinterpret_cast<const char*>(bytes.data()),
+                                              static_cast<qsizetype>(bytes.size())),
+                               error);
 }
 
 QString ConfigFolderIn(const QString& home) {

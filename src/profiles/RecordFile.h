@@ -27,8 +27,10 @@ struct RecordFileRead {
 RecordFileRead ReadRecordFile(const QString& path, std::size_t expectedSize);
 
 // Writes `bytes` to a temporary file beside `path`, then renames it over
-// `path`. False, with `path` untouched, on any failure.
-bool WriteRecordFile(const QString& path, std::span<const uint8_t> bytes);
+// `path` (see WriteFileAtomically: only a regular file, or one a link leads
+// to, is replaced). False, with `path` untouched, on any failure; the reason
+// goes to `error` when given, to the log otherwise.
+bool WriteRecordFile(const QString& path, std::span<const uint8_t> bytes, QString* error = nullptr);
 
 // home + "/config/", the folder of the profile and macro files.
 QString ConfigFolderIn(const QString& home);

@@ -116,8 +116,12 @@ QStringList WithoutHomeOption(const QStringList& arguments) {
     return rest;
 }
 
+ProgramFolders FoldersFor(const QStringList& arguments) {
+    return ResolveFolders(EnvironmentInputs(arguments));
+}
+
 bool InitPaths(const QStringList& arguments) {
-    const ProgramFolders folders = ResolveFolders(EnvironmentInputs(arguments));
+    const ProgramFolders folders = FoldersFor(arguments);
     SetProgramFolders(folders);
     return QDir().mkpath(folders.home) && QDir().mkpath(folders.config);
 }

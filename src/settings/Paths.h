@@ -48,6 +48,10 @@ QString HomeOption(const QStringList& arguments);
 // the remaining parameters.
 QStringList WithoutHomeOption(const QStringList& arguments);
 
+// The folders of this process for `arguments` (as InitPaths resolves them),
+// without setting or creating anything.
+ProgramFolders FoldersFor(const QStringList& arguments);
+
 // Resolves the folders of this process (executable folder from
 // QCoreApplication when one exists, else /proc/self/exe; environment from
 // qEnvironmentVariable) and makes them the process-wide folders. Creates the

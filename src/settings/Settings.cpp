@@ -1,12 +1,12 @@
 #include "settings/Settings.h"
 
+#include "platform/AtomicFileWrite.h"
 #include "platform/IniFile.h"
 #include "settings/Paths.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <limits>
@@ -120,13 +120,11 @@ void CopyTemplate(const SettingsFiles& files) {
     QFile source(files.templ);
     // A template too large to be a settings file is not one; start without it.
     constexpr qint64 kMaxTemplateSize = 1 << 20;
-    if (!source.open(QIODevice::ReadOnly) || source.size() > kMaxTemplateSize)
+    if (!QFileInfo(files.templ).isFile() || !source.open(QIODevice::ReadOnly) ||
+        source.size() > kMaxTemplateSize)
         return;
     const QByteArray data = source.readAll();
-    QSaveFile target(files.config);
-    // flush() before commit(): see IniFile::Save.
-    if (target.open(QIODevice::WriteOnly) && target.write(data) == data.size() && target.flush())
-        target.commit();
+    WriteFileAtomically(files.config, data, nullptr);
 }
 
 AppSettings& Instance() {

@@ -55,6 +55,8 @@ bool SimHidDevice::Write(const QByteArray& report) {
     }
     if (!now.empty())
         QTimer::singleShot(latency, Qt::PreciseTimer, this, [this, now] { Deliver(now); });
+    if (controller_.OnOutputReport)
+        controller_.OnOutputReport(*this);
     return true;
 }
 

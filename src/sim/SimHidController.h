@@ -98,6 +98,10 @@ public:
     void SetBatteryInterval(int ms) { batteryIntervalMs_ = ms; }
     int BatteryInterval() const { return batteryIntervalMs_; }
 
+    // Called after a device's mouse took an output report (what it holds may
+    // have changed: an upload moves its active stage).
+    std::function<void(SimHidDevice&)> OnOutputReport;
+
     // The report log: "out" or "in", then the bytes in lower-case hex.
     const QStringList& Log() const { return log_; }
     void ClearLog() { log_.clear(); }

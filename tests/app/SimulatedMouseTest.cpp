@@ -1,12 +1,17 @@
 #include "TestSupport.h"
 
 #include "app/SimControlServer.h"
+#include "app/SimPanel.h"
 #include "app/SimulatedMouse.h"
 
 #include <QFile>
+#include <QLabel>
 #include <QLocalSocket>
 
 #include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
 
 namespace halvorn {
 namespace {
@@ -76,6 +81,43 @@ TEST(SimulatedMouse, ThePluggedInAgainMouseKeepsItsStateAndIsAnnounced) {
     EXPECT_TRUE(mouse.IsPlugged());
 }
 
+// The virtual mouse panel shows the stage as the window numbers its
+// selectors (DPI1..DPI6) and follows an upload; a charging mouse keeps
+// reporting so until charging ends, or the window's animation would stop.
+TEST(SimPanel, FollowsUploadsAndChargingLastsUntilItEnds) {
+    test::App();
+    SimulatedMouse mouse(0x1209, 0x0001);
+    mouse.SetChargingReportInterval(20);
+    HidDevice* device = mouse.Controller().ClaimFirst([](HidDevice&) { return true; });
+    ASSERT_NE(device, nullptr);
+    SimPanel panel(mouse);
+    auto status = [&] {
+        for (const QLabel* label : panel.findChildren<QLabel*>()) {
+            if (label->text().contains(QLatin1String("DPI stage"))) {
+                return label->text();
+            }
+        }
+        return QString();
+    };
+    EXPECT_TRUE(status().endsWith(QLatin1String("DPI stage 1"))) << status().toStdString();
+    // The last stage command of an upload (report 5, 0xB2, stage 1, colour,
+    // DPI code) makes stage 1, the window's DPI2, the active one.
+    ASSERT_TRUE(device->Write(QByteArray::fromHex("05b20109000001")));
+    EXPECT_TRUE(status().endsWith(QLatin1String("DPI stage 2"))) << status().toStdString();
+
+    auto chargingReports = [&] {
+        return mouse.Controller().Log().filter(QStringLiteral("in 05 75 00")).size();
+    };
+    ASSERT_TRUE(mouse.StartCharging());
+    EXPECT_TRUE(WaitUntil([&] { return chargingReports() >= 4; }))
+        << "charging reports: " << chargingReports();
+    ASSERT_TRUE(mouse.EndCharging(false));
+    WaitUntil([] { return false; }, 100); // let reports on their way arrive
+    const qsizetype after = chargingReports();
+    WaitUntil([] { return false; }, 150);
+    EXPECT_EQ(chargingReports(), after) << "still charging after the end";
+}
+
 TEST(SimControlServer, AnswersLineByLineAndDropsOverlongLines) {
     test::App();
     test::PrivateFolder folder;
@@ -103,6 +145,51 @@ TEST(SimControlServer, AnswersLineByLineAndDropsOverlongLines) {
         return client.state() == QLocalSocket::UnconnectedState;
     }));
     EXPECT_TRUE(replies.endsWith("error line too long\n"));
+}
+
+// Every open connection costs a descriptor: a few are kept, more are refused
+// with a line that says why, and idle ones give their place up.
+TEST(SimControlServer, KeepsAFewConnectionsAndRefusesMore) {
+    test::App();
+    test::PrivateFolder folder;
+    const QString path = folder.Path() + QStringLiteral("control");
+    SimulatedMouse mouse(0x1209, 0x0001);
+    SimControlServer server(mouse);
+    ASSERT_TRUE(server.Listen(path));
+
+    auto ask = [](QLocalSocket& client, const QByteArray& line) {
+        client.write(line);
+        QByteArray reply;
+        WaitUntil([&] {
+            reply += client.readAll();
+            return reply.endsWith('\n') || client.state() == QLocalSocket::UnconnectedState;
+        });
+        return reply;
+    };
+    std::vector<std::unique_ptr<QLocalSocket>> clients;
+    for (int i = 0; i < 8; ++i) {
+        clients.push_back(std::make_unique<QLocalSocket>());
+        clients.back()->connectToServer(path);
+        ASSERT_TRUE(clients.back()->waitForConnected(1000));
+        ASSERT_EQ(ask(*clients.back(), "ping\n"), QByteArray("ok\n")) << "client " << i;
+    }
+    QLocalSocket extra;
+    extra.connectToServer(path);
+    ASSERT_TRUE(extra.waitForConnected(1000));
+    EXPECT_EQ(ask(extra, ""), QByteArray("error too many connections (8 are open); close one "
+                                         "first\n"));
+    EXPECT_TRUE(WaitUntil([&] { return extra.state() == QLocalSocket::UnconnectedState; }));
+    EXPECT_EQ(server.OpenConnections(), 8);
+
+    // A closed one frees its place; a silent one gives it up after the limit.
+    clients.front()->disconnectFromServer();
+    ASSERT_TRUE(WaitUntil([&] { return server.OpenConnections() == 7; }));
+    server.SetIdleLimit(100);
+    QLocalSocket late;
+    late.connectToServer(path);
+    ASSERT_TRUE(late.waitForConnected(1000));
+    EXPECT_EQ(ask(late, ""), QByteArray("error idle for too long\n"));
+    EXPECT_TRUE(WaitUntil([&] { return late.state() == QLocalSocket::UnconnectedState; }));
 }
 
 TEST(SimControlServer, RefusesAPathThatIsAFileOrInUse) {

@@ -220,6 +220,131 @@ TEST(SingleInstance, SecondStartSignalsShowAndEndModeAloneEndsAtOnce) {
     EXPECT_TRUE(lines.empty());
 }
 
+// Where the guard cannot work, the program says so; end mode fails when it
+// cannot reach an instance it should have.
+TEST(SingleInstance, SaysWhyTheGuardIsOffAndEndModeFailsWhenItCannotReach) {
+    test::App();
+    PrivateFolder folder;
+    SingleInstance holder(folder.Path());
+    ASSERT_EQ(holder.Start(false, [](const QString&) {}), SingleInstance::Outcome::Run);
+    holder.StopListening(); // holds the lock, answers nobody
+
+    struct Case {
+        const char* what;
+        QString folder;
+        QString whyNoFolder;
+        bool endMode;
+        SingleInstance::Outcome outcome;
+        const char* words;
+    };
+    const QString unlockable = folder.Path() + QStringLiteral("missing/");
+    const Case cases[] = {
+        {"no folder",
+         {},
+         "XDG_RUNTIME_DIR is not set",
+         false,
+         SingleInstance::Outcome::Run,
+         "single-instance protection is off: XDG_RUNTIME_DIR is not set"},
+        {"no folder, end mode",
+         {},
+         "XDG_RUNTIME_DIR is not set",
+         true,
+         SingleInstance::Outcome::Failed,
+         "cannot reach a running instance"},
+        {"lock fails",
+         unlockable,
+         {},
+         false,
+         SingleInstance::Outcome::Run,
+         "single-instance protection is off: cannot lock"},
+        {"lock fails, end mode",
+         unlockable,
+         {},
+         true,
+         SingleInstance::Outcome::Failed,
+         "cannot reach a running instance"},
+        {"holder does not answer, end mode",
+         folder.Path(),
+         {},
+         true,
+         SingleInstance::Outcome::Failed,
+         "does not answer"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<QString> lines;
+        SingleInstance instance(c.folder, c.whyNoFolder);
+        EXPECT_EQ(instance.Start(c.endMode, [&](const QString& l) { lines.push_back(l); }),
+                  c.outcome);
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_TRUE(lines[0].startsWith(QLatin1String("halvorn-mouse: ")));
+        EXPECT_TRUE(lines[0].contains(QLatin1String(c.words))) << lines[0].toStdString();
+    }
+}
+
+TEST(SingleInstance, TheRuntimeFolderInTmpIsRefusedWhenSomeoneElseCouldUseIt) {
+    const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
+    const QByteArray tmp = qgetenv("TMPDIR");
+    PrivateFolder tmpFolder;
+    qunsetenv("XDG_RUNTIME_DIR");
+    qputenv("TMPDIR", QFile::encodeName(tmpFolder.dir.path()));
+    const QString fallback =
+        tmpFolder.Path() +
+        QStringLiteral("halvorn-mouse-%1").arg(static_cast<qulonglong>(getuid()));
+    // Made first by someone else: open to others.
+    ASSERT_EQ(mkdir(QFile::encodeName(fallback).constData(), 0700), 0);
+    ASSERT_EQ(chmod(QFile::encodeName(fallback).constData(), 0777), 0);
+    const InstanceFolder refused = InstanceRuntimeFolder();
+    chmod(QFile::encodeName(fallback).constData(), 0700);
+    const InstanceFolder taken = InstanceRuntimeFolder();
+    for (const auto& [name, value] :
+         {std::pair{"XDG_RUNTIME_DIR", runtime}, std::pair{"TMPDIR", tmp}}) {
+        if (value.isNull())
+            qunsetenv(name);
+        else
+            qputenv(name, value);
+    }
+
+    EXPECT_TRUE(refused.path.isEmpty());
+    EXPECT_TRUE(refused.error.contains(QLatin1String("XDG_RUNTIME_DIR is not set")))
+        << refused.error.toStdString();
+    EXPECT_TRUE(refused.error.contains(fallback)) << refused.error.toStdString();
+    EXPECT_EQ(taken.path, fallback + QLatin1Char('/'));
+    EXPECT_TRUE(taken.error.isEmpty());
+}
+
+TEST(SingleInstance, TheLockSaysWhoseItIsAndASecondStartWithAnotherHomeIsTold) {
+    test::App();
+    PrivateFolder folder;
+    SingleInstance first(folder.Path());
+    first.SetHome(QStringLiteral("/home/a/first/"));
+    ASSERT_EQ(first.Start(false, [](const QString&) {}), SingleInstance::Outcome::Run);
+    EXPECT_EQ(first.LockPath(), folder.Path() + QStringLiteral("halvorn-mouse.lock"));
+    EXPECT_EQ(InstanceLock::Holder(first.LockPath()), QStringLiteral("/home/a/first/"));
+
+    struct Case {
+        const char* home;
+        bool told;
+    };
+    for (const Case& c : {Case{"/home/a/other", true}, Case{"/home/a/first", false},
+                          Case{"/home/a//first/", false}}) {
+        SCOPED_TRACE(c.home);
+        std::vector<QString> lines;
+        SingleInstance second(folder.Path());
+        second.SetHome(QString::fromLatin1(c.home));
+        EXPECT_EQ(second.Start(false, [&](const QString& l) { lines.push_back(l); }),
+                  SingleInstance::Outcome::Done);
+        if (!c.told) {
+            EXPECT_TRUE(lines.empty());
+            continue;
+        }
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_EQ(lines[0], QStringLiteral("halvorn-mouse: already runs with the home folder "
+                                           "/home/a/first; its window is shown (the home folder "
+                                           "/home/a/other is not used)"));
+    }
+}
+
 // A stand-in for a running instance in another process: holds the lock,
 // listens, and on the first message either ends or ignores it.
 pid_t ForkInstance(const QString& folder, bool endsOnMessage) {
@@ -276,13 +401,17 @@ TEST(SingleInstance, EndModeWaitsForTheOldProcessAndEndsItWhenItHangs) {
         PrivateFolder folder;
         const pid_t pid = ForkInstance(folder.Path(), c.endsOnMessage);
         ASSERT_GT(pid, 0);
-        std::vector<QString> lines;
+        std::vector<QString> debug;
+        std::vector<QString> told;
         SingleInstance second(folder.Path());
-        EXPECT_EQ(second.Start(true, [&](const QString& l) { lines.push_back(l); }),
+        second.SetDebugOutput([&](const QString& l) { debug.push_back(l); });
+        EXPECT_EQ(second.Start(true, [&](const QString& l) { told.push_back(l); }),
                   SingleInstance::Outcome::Done);
         int status = 0;
         ASSERT_EQ(waitpid(pid, &status, 0), pid);
-        EXPECT_EQ(lines, std::vector<QString>{QString::fromLatin1(c.line)});
+        // The wait's outcome is for the debug log; the user is told nothing.
+        EXPECT_EQ(debug, std::vector<QString>{QString::fromLatin1(c.line)});
+        EXPECT_TRUE(told.empty());
         if (c.signal != 0) {
             EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.signal);
         } else {

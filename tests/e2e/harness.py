@@ -213,14 +213,16 @@ class Display:
 # --- the program ---------------------------------------------------------------
 
 class Program:
-    """One run of halvorn-mouse; stderr is kept in a file."""
+    """One run of halvorn-mouse; stdout and stderr are kept in files."""
 
-    def __init__(self, session, args, name):
+    def __init__(self, session, args, name, env=None):
         self.session = session
         self.stderr_path = os.path.join(session.dir, f"{name}.stderr")
+        self.stdout_path = os.path.join(session.dir, f"{name}.stdout")
         self.stderr_file = open(self.stderr_path, "w")
-        self.proc = subprocess.Popen([session.program, *args], env=session.env,
-                                     stdout=subprocess.DEVNULL, stderr=self.stderr_file)
+        self.stdout_file = open(self.stdout_path, "w")
+        self.proc = subprocess.Popen([session.program, *args], env=env or session.env,
+                                     stdout=self.stdout_file, stderr=self.stderr_file)
         self.pid = self.proc.pid
 
     def wait(self, timeout=10):
@@ -240,6 +242,12 @@ class Program:
         with open(self.stderr_path) as f:
             return f.read()
 
+    def stdout(self):
+        if not self.stdout_file.closed:
+            self.stdout_file.flush()
+        with open(self.stdout_path) as f:
+            return f.read()
+
     def stop(self):
         if self.running():
             self.proc.send_signal(signal.SIGTERM)
@@ -249,6 +257,7 @@ class Program:
                 self.proc.kill()
                 self.proc.wait()
         self.stderr_file.close()
+        self.stdout_file.close()
 
 
 class Session:
@@ -297,16 +306,17 @@ class Session:
                     print(f"--- stderr of {program.pid}:\n{text}", file=sys.stderr)
         return False
 
-    def start(self, *params, simulate=True, unplugged=False, control=True, name=None):
+    def start(self, *params, simulate=True, unplugged=False, control=True, name=None, env=None):
         """Starts the program with `params` (e.g. "Hide") and, by default, the
-        simulated mouse, its control socket and the device log."""
+        simulated mouse, its control socket and the device log; `env` replaces
+        the session's environment."""
         args = list(params)
         if simulate:
             args.append("--sim-unplugged" if unplugged else "--simulate")
             args += ["--home", self.home, "--device-log", self.device_log]
             if control:
                 args += ["--sim-control", self.control]
-        program = Program(self, args, name or f"run{len(self.programs)}")
+        program = Program(self, args, name or f"run{len(self.programs)}", env)
         self.programs.append(program)
         if simulate and control:
             wait_for(lambda: os.path.exists(self.control) or not program.running(), timeout=15,

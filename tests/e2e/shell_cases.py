@@ -43,11 +43,23 @@ def second_start_shows_and_destroy_ends(s):
     lower = s.start("destroy", simulate=False, name="lower")
     check(lower.wait(5) == 0 and first.running(), "lower-case destroy ended the program")
 
-    ender = s.start("Destroy", simulate=False, name="destroy")
+    # The line about the wait is for the debug log only: Destroy says nothing
+    # unless that log is switched on.
+    ender = s.start("Destroy", simulate=False, name="destroy",
+                    env=dict(s.env, QT_LOGGING_RULES="halvorn.instance.debug=true"))
     check(ender.wait(10) == 0, "Destroy failed")
     wait_for(lambda: not first.running(), 5, what="the first instance to end")
     check("RuxWindow_IsProcessExist---return WAIT_OBJECT_0" in ender.stderr(),
           f"Destroy wrote {ender.stderr()!r}")
+    check(ender.stdout() == "" and second.stdout() == "",
+          f"stdout of Destroy {ender.stdout()!r}, of the second start {second.stdout()!r}")
+    again = s.start("Hide")
+    check(s.stays_hidden(1.0), "the window showed despite Hide")
+    quiet = s.start("Destroy", simulate=False, name="quiet")
+    check(quiet.wait(10) == 0, "Destroy failed")
+    wait_for(lambda: not again.running(), 5, what="the second instance to end")
+    check(quiet.stdout() == "" and quiet.stderr() == "",
+          f"Destroy wrote {quiet.stdout()!r} and {quiet.stderr()!r}")
     check(first.proc.returncode == 0, f"the first instance ended with {first.proc.returncode}")
 
     # With nothing running, Destroy ends at once and starts nothing.
@@ -55,6 +67,41 @@ def second_start_shows_and_destroy_ends(s):
     alone = s.start("Destroy", simulate=False, name="alone")
     check(alone.wait(5) == 0 and time.monotonic() - began < 3, "a lone Destroy did not end")
     check(not s.main_windows(), "a lone Destroy showed a window")
+
+
+def another_home_is_told_which_home_runs(s):
+    """A second start with another home shows the running window and says
+    which home that program works on; it makes nothing of its own home."""
+    first = s.start("Hide")
+    check(s.stays_hidden(1.5), "the window showed despite Hide")
+    other = os.path.join(s.dir, "other-home")
+    second = s.start("--home", other, simulate=False, name="other")
+    check(second.wait(5) == 0, "the second start failed")
+    s.wait_main_shown(pid=first.pid)
+    said = second.stderr()
+    check(f"already runs with the home folder {s.home};" in said and "window is shown" in said,
+          f"the second start said {said!r}")
+    check(not os.path.exists(other), "the second start made its home folder")
+
+
+def without_a_private_runtime_folder(s):
+    """XDG_RUNTIME_DIR unset and the folder in /tmp taken by someone else: the
+    program runs, says that a second start is not caught, and Destroy fails
+    with a message instead of claiming success."""
+    tmp = os.path.join(s.dir, "tmp")
+    taken = os.path.join(tmp, f"halvorn-mouse-{os.getuid()}")
+    os.makedirs(taken)
+    os.chmod(taken, 0o777)  # as another user would have left it
+    env = dict(s.env, TMPDIR=tmp)
+    env.pop("XDG_RUNTIME_DIR")
+    first = s.start("Hide", env=env)
+    check("single-instance protection is off" in first.stderr() and taken in first.stderr(),
+          f"the program said {first.stderr()!r}")
+    ender = s.start("Destroy", simulate=False, name="destroy", env=env)
+    check(ender.wait(5) == 1, f"Destroy ended with {ender.proc.returncode}")
+    check("cannot reach a running instance" in ender.stderr(), f"Destroy said {ender.stderr()!r}")
+    check(ender.stdout() == "", f"Destroy wrote {ender.stdout()!r} on stdout")
+    check(first.running(), "the program ended")
 
 
 def unplug_hides_the_window(s):
@@ -104,6 +151,8 @@ CASES = {
     "shows_on_arrival": shows_on_arrival,
     "hide_keeps_the_window_hidden": hide_keeps_the_window_hidden,
     "second_start_shows_and_destroy_ends": second_start_shows_and_destroy_ends,
+    "another_home_is_told_which_home_runs": another_home_is_told_which_home_runs,
+    "without_a_private_runtime_folder": without_a_private_runtime_folder,
     "unplug_hides_the_window": unplug_hides_the_window,
     "tray_double_click_shows": tray_double_click_shows,
     "tray_menu_is_skinned_and_exit_ends": tray_menu_is_skinned_and_exit_ends,

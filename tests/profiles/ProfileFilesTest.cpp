@@ -1,4 +1,5 @@
 #include "profiles/ProfileFiles.h"
+#include "profiles/MacroTable.h"
 
 #include "TestSupport.h"
 
@@ -8,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <sys/stat.h>
 
 namespace halvorn {
 namespace {
@@ -182,6 +184,45 @@ TEST_F(ProfileFilesTest, FailedWritesKeepTheOldFile) {
     EXPECT_FALSE(SaveProfiles(store, home, -1));
     EXPECT_TRUE(QFileInfo(ProfileFilePath(home, 3)).isDir());
     EXPECT_EQ(FileOf(4), ToByteArray(FactoryProfile(4).Bytes()));
+}
+
+// People keep their profiles elsewhere through links: a link to a regular
+// file is written through and stays a link; a link to a FIFO (or device) or
+// to nothing is left alone and the save fails. The macro file keeps the same
+// rule.
+TEST_F(ProfileFilesTest, SavesWriteThroughLinksToFilesOnly) {
+    const QString elsewhere = dir.path() + QStringLiteral("/mine.pro");
+    const QString fifo = dir.path() + QStringLiteral("/fifo");
+    ASSERT_TRUE(WriteAll(elsewhere, "old"));
+    ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    auto linkTo = [](const QString& target, const QString& at) {
+        QFile::remove(at);
+        return QFile::link(target, at);
+    };
+    ASSERT_TRUE(linkTo(elsewhere, ProfileFilePath(home, 0)));
+    ASSERT_TRUE(linkTo(fifo, ProfileFilePath(home, 1)));
+    ASSERT_TRUE(linkTo(dir.path() + QStringLiteral("/gone"), ProfileFilePath(home, 2)));
+
+    ProfileStore store;
+    EXPECT_FALSE(SaveProfiles(store, home, -1));
+    EXPECT_TRUE(QFileInfo(ProfileFilePath(home, 0)).isSymLink());
+    EXPECT_EQ(ReadAll(elsewhere), ToByteArray(FactoryProfile(0).Bytes()));
+    EXPECT_TRUE(QFileInfo(ProfileFilePath(home, 1)).isSymLink());
+    EXPECT_FALSE(QFileInfo(fifo).isFile());
+    EXPECT_TRUE(QFileInfo(ProfileFilePath(home, 2)).isSymLink());
+    EXPECT_FALSE(QFileInfo::exists(dir.path() + QStringLiteral("/gone")));
+    EXPECT_EQ(FileOf(3), ToByteArray(FactoryProfile(3).Bytes())) << "the others are written";
+
+    MacroTable macros;
+    ASSERT_TRUE(linkTo(fifo, MacroFilePath(home)));
+    EXPECT_FALSE(SaveMacros(macros, home));
+    ASSERT_TRUE(linkTo(elsewhere, MacroFilePath(home)));
+    EXPECT_TRUE(SaveMacros(macros, home));
+    EXPECT_TRUE(QFileInfo(MacroFilePath(home)).isSymLink());
+    EXPECT_EQ(ReadAll(elsewhere).size(), static_cast<qsizetype>(MacroTable::Size));
+    struct stat st {};
+    ASSERT_EQ(lstat(QFile::encodeName(fifo).constData(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
 }
 
 TEST_F(ProfileFilesTest, SavingIntoAHomeThatIsAFileFailsQuietly) {
