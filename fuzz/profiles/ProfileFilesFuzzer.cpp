@@ -66,7 +66,7 @@ bool SameBytes(const auto& bytes, const uint8_t* data, size_t size) {
 }
 
 void DescribeSlot(const ButtonSlot& slot) {
-    const QString text = SlotText(slot);
+    const QString text = SlotText(slot, LanguageText);
     for (const AssignDialogType type :
          {adtComboKey, adtKeyboardKey, adtMacroManager, adtMacroSelect})
         (void)DescribeAssignment(type, slot);

@@ -2,6 +2,7 @@
 // battery. Each can use the simulated mouse instead of a real receiver.
 #include "cli/Commands.h"
 
+#include "apply/ProfileApply.h"
 #include "device/DeviceLink.h"
 #include "device/UploadCommands.h"
 #include "platform/PointerSettings.h"
@@ -315,10 +316,10 @@ int RunApply(CliContext& context, const QStringList& rawArgs) {
     DeviceSession session;
     if (!OpenSession(context, args, session))
         return CliFailure;
-    DeviceLink link(*session.controller, store, home);
+    DeviceLink link(*session.controller, store, home, Settings());
     std::unique_ptr<PointerSettings> pointer =
         CreatePointerSettings(QDir(home).filePath(QStringLiteral("pointer-settings.ini")));
-    link.upload.SetPointerSettings(pointer.get());
+    ProfileApply apply(link, store, MutableSettings(), home, pointer.get());
     link.Start();
     if (!link.ReceiverReady())
         return CliFail(context,
@@ -357,10 +358,22 @@ int RunApply(CliContext& context, const QStringList& rawArgs) {
                        QStringLiteral("%1 failed: %2, %3").arg(what, failed.Describe(), reason));
     };
 
-    const ApplyResult result = link.ApplyProfile();
+    const ApplyResult result = apply.ApplyProfile();
+    if (result == ApplyResult::NoClick)
+        return CliFail(context, QStringLiteral("profile %1 has no button with Click: not applied "
+                                               "(the mouse would be left without a click)")
+                                    .arg(store.ShownProfile() + 1));
+    // The upload goes on when a file could not be saved; the files are
+    // reported with the upload's outcome.
+    const QString unsaved = apply.LastReport().unsavedFile;
+    const auto saveFailure = [&] {
+        if (!unsaved.isEmpty())
+            CliFail(context, QStringLiteral("could not save %1").arg(unsaved));
+    };
     if (result != ApplyResult::Sent) {
         progress.End();
         WriteSimState(context, args, session);
+        saveFailure();
         const int number = progress.Sent();
         return failure(QStringLiteral("command %1 of %2 (%3)")
                            .arg(number)
@@ -382,11 +395,19 @@ int RunApply(CliContext& context, const QStringList& rawArgs) {
     limit.start(kConfirmLimitMs);
     WaitUntil([&] { return finalSent || resendFailed || !limit.isActive(); });
     WriteSimState(context, args, session);
+    if (!finalSent)
+        saveFailure();
     if (resendFailed)
         return failure(QStringLiteral("resending the settings"));
     if (!finalSent)
         return CliFail(context, QStringLiteral("the mouse did not confirm the settings within %1 s")
                                     .arg(kConfirmLimitMs / 1000));
+    if (!unsaved.isEmpty())
+        return CliFail(context, QStringLiteral("profile %1 was written into the mouse (%2 "
+                                               "commands), but could not save %3")
+                                    .arg(store.ShownProfile() + 1)
+                                    .arg(progress.Sent())
+                                    .arg(unsaved));
     context.out << "applied profile " << store.ShownProfile() + 1 << " (" << progress.Sent()
                 << " commands)\n";
     context.out.flush();
@@ -407,12 +428,12 @@ int RunBattery(CliContext& context, const QStringList& rawArgs) {
     DeviceSession session;
     if (!OpenSession(context, args, session))
         return CliFailure;
-    DeviceLink link(*session.controller, store, context.home);
+    DeviceLink link(*session.controller, store, context.home, Settings());
     bool reported = false;
-    link.hooks.ShowBattery = [&] {
+    QObject::connect(&link.events, &DeviceEvents::BatteryChanged, [&] {
         reported = true;
         WakeWaits();
-    };
+    });
     link.Start();
     if (!link.ReceiverReady())
         return CliFail(context,

@@ -119,7 +119,7 @@ QJsonObject ProfileJson(const QString& path, const ProfileRecord& p) {
         const ButtonSlot slot = p.Button(n);
         const FunctionRecord& f = slot.function;
         buttons.append(QJsonObject{{"button", n + 1},
-                                   {"text", SlotText(slot)},
+                                   {"text", SlotText(slot, LanguageText)},
                                    {"category", f.Category()},
                                    {"functionIndex", f.FunctionIndex()},
                                    {"singleKey", f.SingleKey()},
@@ -184,7 +184,7 @@ void PrintProfile(QTextStream& out, const QString& path, const ProfileRecord& p)
     out << "Buttons:\n";
     for (int n = 0; n < ButtonCount; ++n) {
         const ButtonSlot slot = p.Button(n);
-        QString text = SlotText(slot);
+        QString text = SlotText(slot, LanguageText);
         if (text.isEmpty())
             text = QStringLiteral("(function %1 of category %2)")
                        .arg(slot.function.FunctionIndex())

@@ -25,6 +25,14 @@ class QMenu;
 
 namespace halvorn {
 
+// The four assignment dialogs; the number is what callers pass around.
+enum AssignDialogType : int {
+    adtComboKey = 0,
+    adtKeyboardKey = 1,
+    adtMacroManager = 2,
+    adtMacroSelect = 3,
+};
+
 class Skin;
 class SkinControl;
 class SkinHostWidget;

@@ -9,27 +9,26 @@
 
 namespace halvorn {
 
-// The four assignment dialogs; the number is what callers pass around.
-enum AssignDialogType : int {
-    adtComboKey = 0,
-    adtKeyboardKey = 1,
-    adtMacroManager = 2,
-    adtMacroSelect = 3,
-};
+// What a slot's assignment is described as.
+enum class AssignmentKind { ComboKey, KeyboardKey, Macro };
+
+// The language's name of a function: its FunctionIndex item of the language
+// table (LanguageText for the program's language).
+using FunctionNameLookup = QString (*)(int item);
 
 // The key of a combo-key slot as its event sequence holds it: after the
 // pressed modifiers (none when the None flag is set). A sequence of
 // modifiers only (the position is half the event count) has no key: 0.
 KeyIndex ComboKeyOf(const ButtonSlot& slot);
 
-// The text for a slot of one of the dialog types: for combo keys the set
-// modifiers and the key joined by '+', for a keyboard key the key's name,
-// for macros the name (at most 15 characters); empty for other types.
-QString DescribeAssignment(AssignDialogType type, const ButtonSlot& slot);
+// The text for a slot of one kind: for combo keys the set modifiers and the
+// key joined by '+', for a keyboard key the key's name, for macros the name
+// (at most 15 characters); empty for other values.
+QString DescribeAssignment(AssignmentKind kind, const ButtonSlot& slot);
 
 // The caption of a button: DescribeAssignment for combo keys (category 2),
-// keyboard keys (3) and macros (7), else the current language's name of the
-// function (its FunctionIndex item).
-QString SlotText(const ButtonSlot& slot);
+// keyboard keys (3) and macros (7), else the function's name from
+// `functionName`.
+QString SlotText(const ButtonSlot& slot, FunctionNameLookup functionName);
 
 } // namespace halvorn
