@@ -317,8 +317,10 @@ int RunApply(CliContext& context, const QStringList& rawArgs) {
     if (!OpenSession(context, args, session))
         return CliFailure;
     DeviceLink link(*session.controller, store, home, Settings());
+    // The command line links no desktop library: the desktop's own stores
+    // (GSettings) are the window's; here the settings go to the file store.
     std::unique_ptr<PointerSettings> pointer =
-        CreatePointerSettings(QDir(home).filePath(QStringLiteral("pointer-settings.ini")));
+        CreateFilePointerSettings(QDir(home).filePath(QStringLiteral("pointer-settings.ini")));
     ProfileApply apply(link, store, MutableSettings(), home, pointer.get());
     link.Start();
     if (!link.ReceiverReady())

@@ -1,8 +1,7 @@
 #pragma once
 // What the device link tells the program around it. The link reports what
-// happened; what to do about it (show or close a window, redraw a page) is
-// decided by whoever listens. The command-line tool and the tests listen only
-// to what they need.
+// happened; what to do about it is decided by whoever listens. The
+// command-line tool and the tests listen only to what they need.
 
 #include "device/EventWait.h"
 

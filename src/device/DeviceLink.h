@@ -2,7 +2,7 @@
 // The whole device link in one place: the receiver attachment, the command
 // channel, the profile upload, the input reports and the battery state, wired
 // together over one HID controller. It reports what happens through `events`;
-// the main window, the command-line tool and the tests listen to them.
+// the program, the command-line tool and the tests listen to them.
 
 #include "device/BatteryState.h"
 #include "device/CommandChannel.h"

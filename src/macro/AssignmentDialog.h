@@ -6,7 +6,7 @@
 // keys it keeps the keyboard to itself and turns each key event into a key
 // number of the records.
 
-#include "platform/KeyCapture.h"
+#include "desktop/KeyCapture.h"
 #include "profiles/ButtonSlot.h"
 #include "profiles/MacroTable.h"
 #include "profiles/SlotText.h"

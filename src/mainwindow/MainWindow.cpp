@@ -6,9 +6,9 @@
 #include "mainwindow/MenuItemStyle.h"
 #include "mainwindow/PageRules.h"
 
+#include "desktop/ShellOpen.h"
 #include "device/BatteryState.h"
 #include "macro/AssignmentDialog.h"
-#include "platform/ShellOpen.h"
 #include "profiles/ProfileFiles.h"
 #include "profiles/ProfileStore.h"
 #include "settings/Languages.h"

@@ -1,5 +1,5 @@
 #pragma once
-// The five profiles the program keeps in memory, which one the window shows,
+// The five profiles the program keeps in memory, which one is shown,
 // which one the mouse was last given, and the busy flag that keeps the
 // mouse's stage reports out while profiles are loaded, saved or uploaded.
 

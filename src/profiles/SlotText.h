@@ -1,5 +1,5 @@
 #pragma once
-// How a button's function is named on the button page and in the tools: the
+// How a button's function is named in its caption and in the tools: the
 // language's function name, or for combo keys, keyboard keys and macros the
 // assignment itself ("Ctrl+Shift+A", "F5", the macro's name).
 

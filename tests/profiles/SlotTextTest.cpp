@@ -74,7 +74,7 @@ TEST_F(SlotTextTest, ComboKeys) {
                   QString::fromLatin1(row.text));
         EXPECT_EQ(SlotText(row.slot, LanguageText), QString::fromLatin1(row.text));
     }
-    // The documented byte image of Ctrl+Alt+A.
+    // The byte image a combo key of Ctrl+Alt+A is stored as.
     const FunctionRecord& f = rows[0].slot.function;
     EXPECT_EQ(f.EventCount(), 6);
     EXPECT_EQ(f.Bytes()[6], 0x07);
