@@ -648,18 +648,22 @@ TEST_F(MainWindowTest, ApplyOfAProfileWithoutClickWarnsAndSendsNothing) {
 TEST_F(MainWindowTest, ApplyThatCannotSaveUploadsAndOnlyLogs) {
     MakeWindow();
     // The profiles' folder is taken by a regular file: no profile file can be written.
-    QDir(homePath + "/config").removeRecursively();
-    QFile blocker(homePath + "/config");
+    QDir(homePath + "config").removeRecursively();
+    QFile blocker(homePath + "config");
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
     popupChoice = QStringLiteral("Copy");
     Click(ButtonPage(), "Btn7");
     testing::internal::CaptureStderr();
     Click(Frame(), "BUTTON_APPLY");
+    const bool uploaded = WaitFor([&] {
+        return receiver->Mouse().Button(6).kind == SimButtonProgram::Kind::Sequence &&
+               !form->UiLocked();
+    });
     const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(uploaded);
     EXPECT_TRUE(messages.empty());
-    EXPECT_EQ(receiver->Mouse().Button(6).kind, SimButtonProgram::Kind::Sequence);
-    EXPECT_NE(log.find("could not save " + (homePath + "/config/Default1.pro").toStdString()),
+    EXPECT_NE(log.find("could not save " + (homePath + "config/Default1.pro").toStdString()),
               std::string::npos)
         << log;
 }
