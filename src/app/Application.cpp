@@ -1,4 +1,5 @@
 #include "app/Application.h"
+#include "app/InstanceCommands.h"
 
 #include "app/SimControlServer.h"
 #include "app/SimPanel.h"
@@ -128,6 +129,12 @@ bool Application::Start(int& exitCode) {
     if (InstanceServer* server = instance_.Server()) {
         connect(server, &InstanceServer::MessageReceived, this,
                 [this](InstanceMessage message) { OnInstanceMessage(static_cast<int>(message)); });
+        connect(server, &InstanceServer::CommandReceived, this,
+                [this, server](quint64 id, const QStringList& words) {
+                    const InstanceCommandAnswer answer =
+                        RunInstanceCommand(*form_, HomeFolder(), words);
+                    server->Answer(id, answer.status, answer.text);
+                });
     }
 
     form_->UpdateAttachedState();

@@ -1,9 +1,15 @@
 #include "cli/Commands.h"
 
+#include "platform/InstanceChannel.h"
+#include "platform/InstanceLock.h"
+#include "profiles/ProfileEdit.h"
 #include "settings/Languages.h"
 #include "settings/Paths.h"
 
 #include <QDir>
+#include <QFile>
+
+#include "version.h"
 
 #include <algorithm>
 
@@ -25,14 +31,18 @@ void PrintHelp(QTextStream& out) {
            "The command line face of the halvorn-mouse configuration program.\n\n"
            "Commands:\n";
     for (const CliCommand& command : RegisteredCommands()) {
-        out << "  " << QString::fromUtf8(command.usage).leftJustified(34) << ' '
-            << QString::fromUtf8(command.summary) << '\n';
+        out << "  " << QString::fromUtf8(command.usage) << "\n      "
+            << QString::fromUtf8(command.summary) << "\n      e.g. halvorn-mousectl "
+            << QString::fromUtf8(command.example) << '\n';
     }
     out << "\nOptions:\n"
            "  --home DIR   the writable folder with the settings and config/ (default:\n"
            "               HALVORN_MOUSE_HOME, else the portable or XDG folder)\n"
-           "  --help       this text\n\n"
-           "Exit status: 0 done, 1 bad file or argument, 2 usage error.\n";
+           "  --help       this text (after a command: that command's usage)\n"
+           "  --version    the program's version\n\n"
+           "FILE and JSON may be '-': standard input or standard output.\n"
+           "Exit status: 0 done; 1 a bad file, a bad value or a device failure;\n"
+           "2 a usage error (unknown command or option, missing or extra argument).\n";
     out.flush();
 }
 
@@ -76,12 +86,69 @@ int CliUsageError(CliContext& context, const CliCommand& command, const QString&
     return CliUsage;
 }
 
+std::optional<QByteArray> ReadInput(const QString& path, qint64 limit, QString& error) {
+    QFile file;
+    const bool opened = path == u"-" ? file.open(stdin, QIODevice::ReadOnly)
+                                     : (file.setFileName(path), file.open(QIODevice::ReadOnly));
+    if (!opened) {
+        error = path == u"-"
+                    ? QStringLiteral("standard input cannot be read")
+                    : QStringLiteral("%1: %2").arg(path, file.exists()
+                                                             ? QStringLiteral("cannot be read")
+                                                             : QStringLiteral("no such file"));
+        return std::nullopt;
+    }
+    QByteArray bytes = file.read(limit + 1);
+    if (file.error() != QFileDevice::NoError) {
+        error = QStringLiteral("%1: cannot be read")
+                    .arg(path == u"-" ? QStringLiteral("standard input") : path);
+        return std::nullopt;
+    }
+    return bytes;
+}
+
+bool WriteStdout(CliContext& context, const QByteArray& bytes) {
+    context.out.flush();
+    QFile out;
+    if (!out.open(stdout, QIODevice::WriteOnly))
+        return false;
+    return out.write(bytes) == bytes.size() && out.flush();
+}
+
+std::optional<int> HandToRunningProgram(CliContext& context, const QStringList& words) {
+    // An upload of the running program takes a few seconds at most.
+    constexpr int kAnswerLimitMs = 30000;
+    const QString folder = InstanceRuntimeFolder();
+    if (folder.isEmpty())
+        return std::nullopt;
+    InstanceClient client;
+    if (!client.Connect(InstanceSocketPath(folder)))
+        return std::nullopt;
+    int status = 0;
+    QString text;
+    if (!client.Command(words, kAnswerLimitMs, status, text))
+        return CliFail(context,
+                       QStringLiteral("halvorn-mouse runs but did not answer within %1 s; it "
+                                      "owns the receiver, so nothing was done here")
+                           .arg(kAnswerLimitMs / 1000));
+    if (status == CliOk) {
+        if (!text.isEmpty())
+            context.out << text << '\n';
+        context.out.flush();
+        return CliOk;
+    }
+    CliFail(context, text);
+    return status == CliUsage ? CliUsage : CliFailure;
+}
+
 int RunCli(const QStringList& arguments, QTextStream& out, QTextStream& err) {
     // --home and --help are taken wherever they stand, so that scripts can put
     // them before or after the command.
     QStringList args;
     QString home;
     bool help = false;
+    bool version = false;
+    bool homeGiven = false;
     for (qsizetype i = 0; i < arguments.size(); ++i) {
         const QString& arg = arguments[i];
         if (arg == u"--home") {
@@ -90,13 +157,28 @@ int RunCli(const QStringList& arguments, QTextStream& out, QTextStream& err) {
                 return CliUsage;
             }
             home = arguments[++i];
+            homeGiven = true;
         } else if (arg.startsWith(u"--home=")) {
             home = arg.mid(7);
+            homeGiven = true;
         } else if (arg == u"--help" || arg == u"-h") {
             help = true;
+        } else if (arg == u"--version") {
+            version = true;
         } else {
             args << arg;
         }
+    }
+    // An empty folder name is a slip (an unset variable), not the default.
+    if (homeGiven && home.isEmpty()) {
+        err << "halvorn-mousectl: --home needs a folder, not an empty name\n";
+        err.flush();
+        return CliUsage;
+    }
+    if (version) {
+        out << "halvorn-mousectl " << HALVORN_VERSION << '\n';
+        out.flush();
+        return CliOk;
     }
     home = ApplyHome(home);
     // Function names are printed in English whatever the desktop's language,
@@ -118,10 +200,12 @@ int RunCli(const QStringList& arguments, QTextStream& out, QTextStream& err) {
 
     CliContext context{home, out, err};
     if (help) {
-        if (chosen)
+        if (chosen) {
             out << "usage: halvorn-mousectl [--home DIR] " << chosen->usage << "\n  "
-                << chosen->summary << '\n';
-        else
+                << chosen->summary << "\n  e.g. halvorn-mousectl " << chosen->example << '\n';
+            if (QString::fromUtf8(chosen->name) == u"profile edit")
+                out << "Settings:\n" << EditSettingsHelp();
+        } else
             PrintHelp(out);
         out.flush();
         return CliOk;

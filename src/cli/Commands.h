@@ -3,7 +3,8 @@
 // own file and registers itself with one line:
 //
 //     static const CliRegistration registerBattery{
-//         {"battery", "battery [--json]", "show the mouse's battery state", RunBattery}};
+//         {"battery", "battery [--json]", "show the mouse's battery state",
+//          "battery --json", RunBattery}};
 //
 // The table is filled by static initialisers of the executable's own object
 // files, so a new file needs no edit anywhere else.
@@ -12,6 +13,7 @@
 #include <QStringList>
 #include <QTextStream>
 
+#include <optional>
 #include <vector>
 
 namespace halvorn {
@@ -19,8 +21,9 @@ namespace halvorn {
 // Exit status of every command: scripts rely on these three values.
 enum CliExit : int {
     CliOk = 0,      // done
-    CliFailure = 1, // a bad file or a bad argument; one line on stderr says which
-    CliUsage = 2,   // the command line does not fit the usage
+    CliFailure = 1, // a bad file, a bad value or a device failure; one line on stderr says which
+    CliUsage = 2,   // the command line does not fit the usage: an unknown command or option,
+                    // a missing or extra argument
 };
 
 // What a command gets besides its arguments.
@@ -35,6 +38,7 @@ struct CliCommand {
     const char* name;    // one or more words, e.g. "profile show"
     const char* usage;   // the whole synopsis, e.g. "profile show FILE [--json]"
     const char* summary; // one line for --help
+    const char* example; // one example, without the program's name
     // Gets the arguments after the command's words, with --home already removed.
     int (*run)(CliContext& context, const QStringList& args);
 };
@@ -50,6 +54,19 @@ std::vector<CliCommand> RegisteredCommands();
 int CliFail(CliContext& context, const QString& message);
 // Prints the command's usage on stderr and returns CliUsage.
 int CliUsageError(CliContext& context, const CliCommand& command, const QString& message = {});
+
+// FILE or, for "-", standard input: at most `limit` bytes plus one, so that a
+// caller sees an input that is too long. Nothing and `error` set when it
+// cannot be read.
+std::optional<QByteArray> ReadInput(const QString& path, qint64 limit, QString& error);
+// Writes `bytes` to standard output, unbuffered by the text stream.
+bool WriteStdout(CliContext& context, const QByteArray& bytes);
+
+// While halvorn-mouse runs for this user it owns the receiver and keeps the
+// home's profiles in memory: work on them is handed to it. Sends `words`
+// (see app/InstanceCommands.h) and prints its answer; the exit status, or
+// nothing when no program runs (the caller then does the work itself).
+std::optional<int> HandToRunningProgram(CliContext& context, const QStringList& words);
 
 // Runs the program on argv without the program name; the entry point's whole work.
 int RunCli(const QStringList& args, QTextStream& out, QTextStream& err);

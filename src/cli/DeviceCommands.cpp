@@ -13,6 +13,10 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSaveFile>
 #include <QTimer>
 
 #include <cstdio>
@@ -36,12 +40,15 @@ struct DeviceArgs {
     QString simState;
     QString simBattery;
     QStringList simFaults;
+    bool json = false;
     int profile = -1; // 0..4; -1 = the current profile
     QStringList positional;
-    QString error;
+    QString error;      // the command line does not fit the usage (status 2)
+    QString valueError; // an option's value is out of range (status 1)
 };
 
-DeviceArgs ParseDeviceArgs(const QStringList& args, bool withProfile, bool withBattery) {
+DeviceArgs ParseDeviceArgs(const QStringList& args, bool withProfile, bool withBattery,
+                           bool withJson = false) {
     DeviceArgs a;
     for (int i = 0; i < args.size(); ++i) {
         const QString& arg = args[i];
@@ -71,9 +78,12 @@ DeviceArgs ParseDeviceArgs(const QStringList& args, bool withProfile, bool withB
             const int n = text.toInt(&ok);
             if (!a.error.isEmpty())
                 break;
-            if (!ok || n < 1 || n > ProfileCount)
-                a.error = QStringLiteral("--profile takes 1..%1").arg(ProfileCount);
+            if ((!ok || n < 1 || n > ProfileCount) && a.valueError.isEmpty())
+                a.valueError =
+                    QStringLiteral("--profile takes 1..%1, not '%2'").arg(ProfileCount).arg(text);
             a.profile = n - 1;
+        } else if (withJson && arg == u"--json") {
+            a.json = true;
         } else if (arg.startsWith(u"-") && arg.size() > 1) {
             a.error = QStringLiteral("unknown option ") + arg;
         } else {
@@ -137,11 +147,15 @@ bool ApplyFault(const QString& fault, SimFaults& faults) {
     return true;
 }
 
+bool CheckSimState(CliContext& context, const DeviceArgs& args);
+
 bool OpenSession(CliContext& context, const DeviceArgs& args, DeviceSession& session) {
     if (!args.simulate) {
         session.controller = CreateHidController();
         return true;
     }
+    if (!CheckSimState(context, args))
+        return false;
     auto sim = std::make_unique<SimHidController>();
     sim->SetBatteryInterval(kSimBatteryIntervalMs);
     if (!args.deviceLog.isEmpty() && !sim->SetLogFile(args.deviceLog)) {
@@ -173,16 +187,65 @@ bool OpenSession(CliContext& context, const DeviceArgs& args, DeviceSession& ses
     return true;
 }
 
+// The state file of the simulated mouse: written at the end, so it is
+// checked first. A file that is there but holds no state of ours is not
+// replaced (it may be something else given by mistake).
+bool CheckSimState(CliContext& context, const DeviceArgs& args) {
+    if (args.simState.isEmpty())
+        return true;
+    const QFileInfo info(args.simState);
+    if (info.exists() && !info.isFile()) {
+        CliFail(context,
+                QStringLiteral("%1: cannot be written (not a regular file)").arg(args.simState));
+        return false;
+    }
+    QFile existing(args.simState);
+    if (existing.exists()) {
+        QJsonParseError error;
+        const bool readable = existing.open(QIODevice::ReadOnly);
+        const QByteArray text = readable ? existing.read(1 << 20) : QByteArray();
+        const bool ours =
+            readable && (text.isEmpty() || QJsonDocument::fromJson(text, &error).isObject());
+        if (!ours) {
+            CliFail(context, QStringLiteral("%1 is not a state file of the simulated mouse; it is "
+                                            "left as it is (remove it or name another file)")
+                                 .arg(args.simState));
+            return false;
+        }
+    }
+    QSaveFile probe(args.simState);
+    if (!probe.open(QIODevice::WriteOnly)) {
+        CliFail(
+            context,
+            QStringLiteral("%1: cannot be written (%2)").arg(args.simState, probe.errorString()));
+        return false;
+    }
+    probe.cancelWriting();
+    return true;
+}
+
 bool WriteSimState(CliContext& context, const DeviceArgs& args, const DeviceSession& session) {
     if (args.simState.isEmpty() || !session.simReceiver)
         return true;
-    QFile f(args.simState);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
-        f.write(session.simReceiver->Mouse().StateJson().toUtf8()) < 0) {
-        CliFail(context, QStringLiteral("cannot write %1").arg(args.simState));
+    QSaveFile f(args.simState);
+    if (!f.open(QIODevice::WriteOnly) ||
+        f.write(session.simReceiver->Mouse().StateJson().toUtf8()) < 0 || !f.commit()) {
+        CliFail(context, QStringLiteral("%1: cannot be written").arg(args.simState));
         return false;
     }
     return true;
+}
+
+// The simulated mouse's files after a command: the state written and the
+// log complete. False (with the message printed) when either failed.
+bool FinishSimulation(CliContext& context, const DeviceArgs& args, const DeviceSession& session) {
+    bool ok = WriteSimState(context, args, session);
+    if (session.sim && session.sim->LogFailed()) {
+        CliFail(context, QStringLiteral("%1: the device log could not be written completely")
+                             .arg(args.deviceLog));
+        ok = false;
+    }
+    return ok;
 }
 
 // Settings of the --home folder; false (with the message printed) when
@@ -213,7 +276,7 @@ QString IdList(const HidDevice& device, HidReportType type) {
 }
 
 int RunDevices(CliContext& context, const QStringList& rawArgs) {
-    const DeviceArgs args = ParseDeviceArgs(rawArgs, false, false);
+    const DeviceArgs args = ParseDeviceArgs(rawArgs, false, false, true);
     if (!args.error.isEmpty() || !args.positional.isEmpty())
         return CliUsageError(context, *FindCommand("devices"), args.error);
     if (!LoadSettingsFor(context))
@@ -231,62 +294,93 @@ int RunDevices(CliContext& context, const QStringList& rawArgs) {
         return true;
     };
     controller.Enumerate();
-    context.out << "looking for the receiver " << Hex4(vid) << ':' << Hex4(pid) << '\n';
-    if (devices.empty())
-        context.out << "no HID devices found\n";
-    int receivers = 0;
+    if (!args.json) {
+        context.out << "looking for the receiver " << Hex4(vid) << ':' << Hex4(pid) << '\n';
+        if (devices.empty())
+            context.out << "no HID devices found\n";
+    }
+    QJsonArray list;
     for (HidDevice* d : devices) {
         const HidCaps caps = d->Caps();
+        const QString failed = ReceiverLink::FirstFailedTest(*d, vid, pid);
+        // Only the receiver needs to be opened; for it, say whether it can be.
+        QString openError;
+        if (failed.isEmpty()) {
+            HidDevice* opened = controller.ClaimFirst([d](HidDevice& c) { return &c == d; });
+            if (opened) {
+                controller.Release(opened);
+            } else {
+                openError = d->OpenError();
+                if (openError.isEmpty())
+                    openError = QStringLiteral("busy or gone");
+            }
+        }
+        if (args.json) {
+            list.append(QJsonObject{
+                {"path", d->Path()},
+                {"name", d->Name()},
+                {"vendorId", Hex4(d->VendorId())},
+                {"productId", Hex4(d->ProductId())},
+                {"usagePage", Hex4(caps.usagePage)},
+                {"usage", Hex4(caps.usage)},
+                {"inputReportLength", caps.inputReportByteLength},
+                {"inputReportIds", IdList(*d, HidReportType::Input)},
+                {"outputReportLength", caps.outputReportByteLength},
+                {"outputReportIds", IdList(*d, HidReportType::Output)},
+                {"descriptorError",
+                 d->DescriptorError().isEmpty() ? QJsonValue() : QJsonValue(d->DescriptorError())},
+                {"receiver", failed.isEmpty()},
+                {"rejectedBecause", failed.isEmpty() ? QJsonValue() : QJsonValue(failed)},
+                {"canBeOpened", failed.isEmpty() ? QJsonValue(openError.isEmpty()) : QJsonValue()},
+                {"openError", openError.isEmpty() ? QJsonValue() : QJsonValue(openError)},
+            });
+            continue;
+        }
         context.out << d->Path() << "  " << Hex4(d->VendorId()) << ':' << Hex4(d->ProductId())
                     << "  usage page " << Hex4(caps.usagePage) << " usage " << Hex4(caps.usage)
                     << "  input " << caps.inputReportByteLength << " bytes (IDs "
                     << IdList(*d, HidReportType::Input) << ")  output "
                     << caps.outputReportByteLength << " bytes (IDs "
                     << IdList(*d, HidReportType::Output) << ")\n";
-        const QString failed = ReceiverLink::FirstFailedTest(*d, vid, pid);
-        if (failed.isEmpty()) {
-            ++receivers;
-            context.out << "    the receiver";
-        } else {
-            context.out << "    not the receiver: " << failed;
-        }
-        // Only the receiver needs to be opened; for it, say whether it can be.
-        if (failed.isEmpty()) {
-            HidDevice* opened = controller.ClaimFirst([d](HidDevice& c) { return &c == d; });
-            if (opened) {
-                controller.Release(opened);
-                context.out << ", can be opened\n";
-            } else {
-                const QString why = d->OpenError();
-                context.out << ", cannot be opened: "
-                            << (why.isEmpty() ? QStringLiteral("busy or gone") : why) << '\n';
-            }
-        } else {
-            context.out << '\n';
-        }
+        if (!failed.isEmpty())
+            context.out << "    not the receiver: " << failed << '\n';
+        else if (openError.isEmpty())
+            context.out << "    the receiver, can be opened\n";
+        else
+            context.out << "    the receiver, cannot be opened: " << openError << '\n';
+    }
+    if (args.json) {
+        context.out << QJsonDocument(QJsonObject{{"vendorId", Hex4(vid)},
+                                                 {"productId", Hex4(pid)},
+                                                 {"devices", list}})
+                           .toJson();
     }
     context.out.flush();
-    return CliOk;
+    return FinishSimulation(context, args, session) ? CliOk : CliFailure;
 }
 
-// Commands sent of the total, on one terminal line.
+// Commands sent of the total, on one line of the terminal; nothing when
+// standard error is not a terminal, so that logs and pipes get the result only.
 class Progress {
 public:
     Progress(CliContext& context, int total)
         : context_(context)
         , total_(total)
-        , terminal_(isatty(STDOUT_FILENO) == 1) {}
+        , terminal_(isatty(STDERR_FILENO) == 1) {}
     void Step() {
         ++sent_;
         if (!terminal_)
             return;
-        context_.out << "\rsending " << std::min(sent_, total_) << '/' << total_ << " commands";
-        context_.out.flush();
+        context_.err << "\rsending " << std::min(sent_, total_) << '/' << total_ << " commands";
+        context_.err.flush();
+        shown_ = true;
     }
+    // Ends the progress line before any result or message is printed.
     void End() {
-        if (terminal_ && sent_ > 0) {
-            context_.out << '\n';
-            context_.out.flush();
+        if (shown_) {
+            context_.err << '\n';
+            context_.err.flush();
+            shown_ = false;
         }
     }
     int Sent() const { return sent_; }
@@ -295,13 +389,21 @@ private:
     CliContext& context_;
     int total_;
     bool terminal_;
+    bool shown_ = false;
     int sent_ = 0;
 };
 
-int RunApply(CliContext& context, const QStringList& rawArgs) {
-    const DeviceArgs args = ParseDeviceArgs(rawArgs, true, false);
-    if (!args.error.isEmpty() || args.positional.size() > 1)
-        return CliUsageError(context, *FindCommand("apply"), args.error);
+// apply and profile select: the shown profile of the store (with FILE loaded
+// into it) is made current, saved and uploaded, as the window's Apply does.
+int ApplyProfileCommand(CliContext& context, const DeviceArgs& args, const QString& file,
+                        const QStringList& handOver) {
+    // Two writers would interleave their commands and leave the mouse half
+    // written: a running program does the upload. The simulated mouse of
+    // --simulate is this process's own.
+    if (!args.simulate) {
+        if (const std::optional<int> status = HandToRunningProgram(context, handOver))
+            return *status;
+    }
     if (!LoadSettingsFor(context))
         return CliFailure;
     const QString home = context.home;
@@ -309,9 +411,8 @@ int RunApply(CliContext& context, const QStringList& rawArgs) {
     store.SetStartProfile(Settings().currentProfile);
     LoadProfiles(store, home, -1);
     SetShownProfile(store, args.profile >= 0 ? args.profile : store.CurrentProfile());
-    if (!args.positional.isEmpty() && !LoadProfileFrom(store, args.positional.first()))
-        return CliFail(
-            context, QStringLiteral("%1 is not a valid profile file").arg(args.positional.first()));
+    if (!file.isEmpty() && !LoadProfileFrom(store, file))
+        return CliFail(context, QStringLiteral("%1 is not a valid profile file").arg(file));
 
     DeviceSession session;
     if (!OpenSession(context, args, session))
@@ -329,7 +430,8 @@ int RunApply(CliContext& context, const QStringList& rawArgs) {
                            ? QStringLiteral("the simulated receiver did not attach")
                            : QStringLiteral("no receiver found (see: halvorn-mousectl devices)"));
 
-    // What each command of the upload is, in the order they go out.
+    // What each command of the upload is, in the order they go out; the
+    // settings go out once more at the end with the real report rate.
     QStringList labels;
     for (int n = 0; n < ButtonCount; ++n) {
         for (const DeviceCommand& c : ButtonCommands(store.Shown().Button(n).function, n)) {
@@ -345,6 +447,7 @@ int RunApply(CliContext& context, const QStringList& rawArgs) {
     labels << QStringLiteral("settings");
     for (int s : StageOrder(store.Shown().CurrentStage()))
         labels << QStringLiteral("DPI stage %1").arg(s + 1);
+    labels << QStringLiteral("settings with the report rate");
     const int total = static_cast<int>(labels.size());
     Progress progress(context, total);
     DeviceCommand failed;
@@ -353,11 +456,17 @@ int RunApply(CliContext& context, const QStringList& rawArgs) {
             failed = c;
         progress.Step();
     };
-    const auto failure = [&](const QString& what) {
+    const auto failure = [&]() {
+        progress.End();
+        FinishSimulation(context, args, session);
+        const int number = std::min(progress.Sent(), total);
         const QString reason = link.ReceiverReady() ? QStringLiteral("no acknowledgement")
                                                     : QStringLiteral("no receiver");
-        return CliFail(context,
-                       QStringLiteral("%1 failed: %2, %3").arg(what, failed.Describe(), reason));
+        return CliFail(context, QStringLiteral("command %1 of %2 (%3) failed: %4, %5")
+                                    .arg(number)
+                                    .arg(total)
+                                    .arg(number >= 1 ? labels[number - 1] : QString(),
+                                         failed.Describe(), reason));
     };
 
     const ApplyResult result = apply.ApplyProfile();
@@ -365,7 +474,7 @@ int RunApply(CliContext& context, const QStringList& rawArgs) {
         return CliFail(context, QStringLiteral("profile %1 has no button with Click: not applied "
                                                "(the mouse would be left without a click)")
                                     .arg(store.ShownProfile() + 1));
-    // The upload goes on when a file could not be saved; the files are
+    // The upload goes on when a file could not be saved; the file is
     // reported with the upload's outcome.
     const QString unsaved = apply.LastReport().unsavedFile;
     const auto saveFailure = [&] {
@@ -373,16 +482,9 @@ int RunApply(CliContext& context, const QStringList& rawArgs) {
             CliFail(context, QStringLiteral("could not save %1").arg(unsaved));
     };
     if (result != ApplyResult::Sent) {
-        progress.End();
-        WriteSimState(context, args, session);
         saveFailure();
-        const int number = progress.Sent();
-        return failure(QStringLiteral("command %1 of %2 (%3)")
-                           .arg(number)
-                           .arg(total)
-                           .arg(number >= 1 && number <= total ? labels[number - 1] : QString()));
+        return failure();
     }
-    progress.End();
 
     // The mouse confirms, and the next resend tick sends the real report rate.
     bool finalSent = false;
@@ -396,28 +498,65 @@ int RunApply(CliContext& context, const QStringList& rawArgs) {
     QObject::connect(&limit, &QTimer::timeout, [] { WakeWaits(); });
     limit.start(kConfirmLimitMs);
     WaitUntil([&] { return finalSent || resendFailed || !limit.isActive(); });
-    WriteSimState(context, args, session);
     if (!finalSent)
         saveFailure();
     if (resendFailed)
-        return failure(QStringLiteral("resending the settings"));
+        return failure();
+    progress.End();
+    const bool simOk = FinishSimulation(context, args, session);
     if (!finalSent)
         return CliFail(context, QStringLiteral("the mouse did not confirm the settings within %1 s")
                                     .arg(kConfirmLimitMs / 1000));
+    if (!simOk)
+        return CliFailure;
     if (!unsaved.isEmpty())
         return CliFail(context, QStringLiteral("profile %1 was written into the mouse (%2 "
                                                "commands), but could not save %3")
                                     .arg(store.ShownProfile() + 1)
-                                    .arg(progress.Sent())
+                                    .arg(total)
                                     .arg(unsaved));
-    context.out << "applied profile " << store.ShownProfile() + 1 << " (" << progress.Sent()
+    context.out << "applied profile " << store.ShownProfile() + 1 << " (" << total
                 << " commands)\n";
     context.out.flush();
     return CliOk;
 }
 
+int RunApply(CliContext& context, const QStringList& rawArgs) {
+    const DeviceArgs args = ParseDeviceArgs(rawArgs, true, false);
+    if (!args.error.isEmpty() || args.positional.size() > 1)
+        return CliUsageError(context, *FindCommand("apply"), args.error);
+    if (!args.valueError.isEmpty())
+        return CliFail(context, args.valueError);
+    const QString file = args.positional.value(0);
+    return ApplyProfileCommand(context, args, file,
+                               {QStringLiteral("apply"), context.home,
+                                args.profile >= 0 ? QString::number(args.profile + 1) : QString(),
+                                file.isEmpty() ? QString() : QFileInfo(file).absoluteFilePath()});
+}
+
+int RunProfileSelect(CliContext& context, const QStringList& rawArgs) {
+    DeviceArgs args = ParseDeviceArgs(rawArgs, false, false);
+    if (!args.error.isEmpty() || args.positional.size() != 1)
+        return CliUsageError(context, *FindCommand("profile select"), args.error);
+    bool ok = false;
+    const int n = args.positional[0].toInt(&ok);
+    if (!ok || n < 1 || n > ProfileCount)
+        return CliFail(context, QStringLiteral("profile number must be 1..%1, not '%2'")
+                                    .arg(ProfileCount)
+                                    .arg(args.positional[0]));
+    // Showing profile N and applying it makes it the current one.
+    args.profile = n - 1;
+    return ApplyProfileCommand(context, args, QString(),
+                               {QStringLiteral("select"), context.home, QString::number(n)});
+}
+
+// The battery values the mouse can report as a reading (0 means charging and
+// 255 charge complete); a configured range outside them accepts none.
+constexpr int kLowestReading = 1;
+constexpr int kHighestReading = 254;
+
 int RunBattery(CliContext& context, const QStringList& rawArgs) {
-    const DeviceArgs args = ParseDeviceArgs(rawArgs, false, true);
+    const DeviceArgs args = ParseDeviceArgs(rawArgs, false, true, true);
     if (!args.error.isEmpty() || !args.positional.isEmpty())
         return CliUsageError(context, *FindCommand("battery"), args.error);
     if (!args.simBattery.isEmpty() && !args.simulate)
@@ -425,6 +564,17 @@ int RunBattery(CliContext& context, const QStringList& rawArgs) {
                              QStringLiteral("--sim-battery needs --simulate"));
     if (!LoadSettingsFor(context))
         return CliFailure;
+    const int validMin = Settings().batteryValidMin;
+    const int validMax = Settings().batteryValidMax;
+    if (std::max(validMin, kLowestReading) > std::min(validMax, kHighestReading))
+        return CliFail(context,
+                       QStringLiteral("config.ini: the battery range BatteryValidMin=%1 .. "
+                                      "BatteryValidMax=%2 accepts no reading of the mouse "
+                                      "(%3..%4); correct or remove those lines")
+                           .arg(validMin)
+                           .arg(validMax)
+                           .arg(kLowestReading)
+                           .arg(kHighestReading));
     ProfileStore store;
     store.SetStartProfile(Settings().currentProfile);
     DeviceSession session;
@@ -445,36 +595,57 @@ int RunBattery(CliContext& context, const QStringList& rawArgs) {
     QObject::connect(&limit, &QTimer::timeout, [] { WakeWaits(); });
     limit.start(kBatteryWaitMs);
     WaitUntil([&] { return reported || !limit.isActive() || !link.ReceiverReady(); });
-    WriteSimState(context, args, session);
+    if (!FinishSimulation(context, args, session))
+        return CliFailure;
     if (!reported)
         return CliFail(context,
                        QStringLiteral("no battery report within %1 s").arg(kBatteryWaitMs / 1000));
     const BatteryState& b = link.battery;
     const int picture = b.PictureNumber();
+    const QString pictureFile = picture == 0
+                                    ? QStringLiteral("BatteryStateNone.bmp")
+                                    : QStringLiteral("BatteryState%1.bmp").arg(picture - 1);
+    if (args.json) {
+        context.out << QJsonDocument(
+                           QJsonObject{{"reading", b.Reading() < 0 ? QJsonValue() : b.Reading()},
+                                       {"lowLevel", b.LowLevel()},
+                                       {"fullLevel", b.FullLevel()},
+                                       {"picture", picture},
+                                       {"pictureFile", pictureFile},
+                                       {"charging", b.Charging()}})
+                           .toJson();
+        context.out.flush();
+        return CliOk;
+    }
     context.out << "reading: "
                 << (b.Reading() < 0 ? QStringLiteral("none") : QString::number(b.Reading()))
                 << " (low " << b.LowLevel() << ", full " << b.FullLevel() << ")\n"
-                << "picture: " << picture << " ("
-                << (picture == 0 ? QStringLiteral("BatteryStateNone.bmp")
-                                 : QStringLiteral("BatteryState%1.bmp").arg(picture - 1))
-                << ")\n"
+                << "picture: " << picture << " (" << pictureFile << ")\n"
                 << "charging: " << (b.Charging() ? "yes" : "no") << '\n';
     context.out.flush();
     return CliOk;
 }
 
-const CliRegistration registerDevices{{"devices", "devices [--simulate [--device-log FILE]]",
-                                       "list the HID devices and whether each is the receiver",
-                                       RunDevices}};
+const CliRegistration registerDevices{
+    {"devices", "devices [--json] [--simulate [--device-log FILE]]",
+     "list the HID devices, whether each is the receiver and why not", "devices --json",
+     RunDevices}};
 const CliRegistration registerApply{
     {"apply",
      "apply [--profile N] [FILE] [--simulate [--device-log FILE] [--sim-state FILE] "
      "[--sim-fault F]]",
-     "write a profile (or FILE loaded into it) into the mouse", RunApply}};
+     "write a profile (or FILE loaded into it) into the mouse and make it current",
+     "apply --profile 2", RunApply}};
+const CliRegistration registerProfileSelect{
+    {"profile select",
+     "profile select N [--simulate [--device-log FILE] [--sim-state FILE] [--sim-fault F]]",
+     "make home profile N current and upload it (its tab and Apply)", "profile select 3",
+     RunProfileSelect}};
 const CliRegistration registerBattery{
     {"battery",
-     "battery [--simulate [--device-log FILE] [--sim-state FILE] [--sim-battery N|charging]]",
-     "wait for the mouse's battery report and show it", RunBattery}};
+     "battery [--json] [--simulate [--device-log FILE] [--sim-state FILE] "
+     "[--sim-battery N|charging]]",
+     "wait for the mouse's battery report and show it", "battery --json", RunBattery}};
 
 } // namespace
 

@@ -1,5 +1,7 @@
 // Commands on profile and macro files: profile show, profile factory, macros show.
 #include "cli/Commands.h"
+#include "cli/ProfileJson.h"
+#include "profiles/ProfileEdit.h"
 
 #include "profiles/KeyCodes.h"
 #include "profiles/MacroTable.h"
@@ -53,24 +55,10 @@ QString ColourText(ColourLevels c) {
         .arg(LevelToComponent(c.blue), 2, 16, QLatin1Char('0'));
 }
 
-QJsonObject ColourJson(ColourLevels c) {
-    return {{"red", c.red}, {"green", c.green}, {"blue", c.blue}};
-}
-
 // A key for people: its display name, or its number when it has none.
 QString KeyText(KeyIndex key) {
     const QString name = KeyName(key);
     return name.isEmpty() ? QStringLiteral("key %1").arg(key) : name;
-}
-
-QJsonArray EventsJson(const FunctionRecord& f) {
-    QJsonArray events;
-    for (int i = 0; i < f.StoredEventCount(); ++i) {
-        events.append(QJsonObject{{"key", f.EventKey(i)},
-                                  {"name", KeyName(f.EventKey(i))},
-                                  {"press", f.EventIsPress(i)}});
-    }
-    return events;
 }
 
 QString EventsText(const FunctionRecord& f) {
@@ -101,52 +89,6 @@ QString StatusText(ProfileFileStatus status, qint64 size) {
         return QStringLiteral("checksum does not match");
     }
     return {};
-}
-
-QJsonObject ProfileJson(const QString& path, const ProfileRecord& p) {
-    QJsonArray stages;
-    for (int n = 0; n < DpiStageCount; ++n) {
-        const DpiStage s = p.Stage(n);
-        const std::optional<int> dpi = s.Dpi();
-        stages.append(QJsonObject{{"stage", n + 1},
-                                  {"enabled", s.Enabled()},
-                                  {"dpiIndex", s.DpiIndex()},
-                                  {"dpi", dpi ? QJsonValue(*dpi) : QJsonValue()},
-                                  {"colour", ColourJson(s.Colour())}});
-    }
-    QJsonArray buttons;
-    for (int n = 0; n < ButtonCount; ++n) {
-        const ButtonSlot slot = p.Button(n);
-        const FunctionRecord& f = slot.function;
-        buttons.append(QJsonObject{{"button", n + 1},
-                                   {"text", SlotText(slot, LanguageText)},
-                                   {"category", f.Category()},
-                                   {"functionIndex", f.FunctionIndex()},
-                                   {"singleKey", f.SingleKey()},
-                                   {"eventCount", f.EventCount()},
-                                   {"events", EventsJson(f)}});
-    }
-    return QJsonObject{
-        {"file", path},
-        {"checksumValid", p.ChecksumValid()},
-        {"checksum", p.StoredChecksum()},
-        {"name", p.Name()},
-        {"reportRate", QJsonObject{{"code", p.ReportRate()}, {"hz", ReportRateHz(p.ReportRate())}}},
-        {"currentStage", p.CurrentStage() + 1},
-        {"wakeMode", p.WakeMode() == 1 ? "motion" : "key"},
-        {"batteryLowLevel", p.BatteryLowLevel()},
-        {"lighting", QJsonObject{{"mode", p.Breathing() ? "breathing" : "standard"},
-                                 {"breathSpeed", p.BreathSpeed()},
-                                 {"brightness", p.Brightness()}}},
-        {"profileColour", ColourJson(p.ProfileColour())},
-        {"dpiStages", stages},
-        {"pointer", QJsonObject{{"speed", p.PointerSpeed()},
-                                {"enhancePrecision", p.PointerPrecision() != 0},
-                                {"doubleClickTime", p.DoubleClickTime()},
-                                {"wheelLines", p.WheelLines()},
-                                {"wheelPage", p.WheelPage() == 1}}},
-        {"buttons", buttons},
-    };
 }
 
 void PrintProfile(QTextStream& out, const QString& path, const ProfileRecord& p) {
@@ -196,7 +138,50 @@ void PrintProfile(QTextStream& out, const QString& path, const ProfileRecord& p)
     }
 }
 
+// A profile from FILE or standard input ("-"), read as the program reads
+// its files.
+ProfileFileContent ReadProfileInput(const QString& path) {
+    if (path != u"-")
+        return ReadProfileFile(path);
+    ProfileFileContent content;
+    QString error;
+    const std::optional<QByteArray> bytes = ReadInput(path, ProfileRecord::Size, error);
+    if (!bytes) {
+        content.status = ProfileFileStatus::Unreadable;
+        return content;
+    }
+    content.size = bytes->size();
+    content.record = ProfileRecord::FromBytes(std::span<const uint8_t>(
+        reinterpret_cast<const uint8_t*>(bytes->constData()), std::size_t(bytes->size())));
+    content.status = !content.record                    ? ProfileFileStatus::WrongSize
+                     : !content.record->ChecksumValid() ? ProfileFileStatus::BadChecksum
+                                                        : ProfileFileStatus::Valid;
+    return content;
+}
+
+QString InputName(const QString& path) {
+    return path == u"-" ? QStringLiteral("standard input") : path;
+}
+
+// Stores the checksum and writes the record to FILE (atomically) or to
+// standard output.
+int WriteProfileOutput(CliContext& context, const QString& path, ProfileRecord& record) {
+    if (path == u"-") {
+        record.UpdateChecksum();
+        const QByteArray bytes(reinterpret_cast<const char*>(record.Bytes().data()),
+                               qsizetype(record.Bytes().size()));
+        return WriteStdout(context, bytes)
+                   ? CliOk
+                   : CliFail(context, QStringLiteral("standard output cannot be written"));
+    }
+    if (!WriteProfileFile(path, record))
+        return CliFail(context, QStringLiteral("%1: cannot be written").arg(path));
+    return CliOk;
+}
+
 extern const CliCommand profileShow;
+extern const CliCommand profileEdit;
+extern const CliCommand profileFromJson;
 extern const CliCommand profileFactory;
 extern const CliCommand macrosShow;
 
@@ -208,20 +193,21 @@ int RunProfileShow(CliContext& context, const QStringList& args) {
     if (parsed.positional.size() != 1)
         return CliUsageError(context, profileShow);
     const QString path = parsed.positional.front();
-    const ProfileFileContent content = ReadProfileFile(path);
+    const ProfileFileContent content = ReadProfileInput(path);
+    const QString name = InputName(path);
     if (!content.record)
         return CliFail(
-            context, QStringLiteral("%1: %2").arg(path, StatusText(content.status, content.size)));
+            context, QStringLiteral("%1: %2").arg(name, StatusText(content.status, content.size)));
     if (parsed.json)
-        context.out << QJsonDocument(ProfileJson(path, *content.record)).toJson();
+        context.out << QJsonDocument(ProfileToJson(path, *content.record)).toJson();
     else
-        PrintProfile(context.out, path, *content.record);
+        PrintProfile(context.out, name, *content.record);
     context.out.flush();
     // The content is shown either way; the status tells scripts that the
     // program would replace this file by factory values.
     if (content.status != ProfileFileStatus::Valid)
         return CliFail(
-            context, QStringLiteral("%1: %2").arg(path, StatusText(content.status, content.size)));
+            context, QStringLiteral("%1: %2").arg(name, StatusText(content.status, content.size)));
     return CliOk;
 }
 
@@ -238,11 +224,118 @@ int RunProfileFactory(CliContext& context, const QStringList& args) {
         return CliFail(
             context,
             QStringLiteral("profile number must be 1..5, not '%1'").arg(parsed.positional[0]));
-    const QString path = parsed.positional[1];
     ProfileRecord record = FactoryProfile(number - 1);
-    if (!WriteProfileFile(path, record))
-        return CliFail(context, QStringLiteral("%1: cannot be written").arg(path));
-    return CliOk;
+    return WriteProfileOutput(context, parsed.positional[1], record);
+}
+
+// The home's macro table, read once and only when a button gets a macro;
+// a tool that edits a profile does not repair the macro file.
+class MacroSource {
+public:
+    explicit MacroSource(QString home)
+        : home_(std::move(home)) {}
+    const MacroTable* operator()(QString& error) {
+        if (!read_) {
+            read_ = true;
+            content_ = ReadMacroFile(MacroFilePath(home_));
+        }
+        if (content_.status == MacroFileStatus::Valid)
+            return &content_.table;
+        error = QStringLiteral("%1: %2").arg(MacroFilePath(home_),
+                                             content_.status == MacroFileStatus::Missing
+                                                 ? QStringLiteral("no such file")
+                                                 : QStringLiteral("cannot be used"));
+        return nullptr;
+    }
+
+private:
+    QString home_;
+    bool read_ = false;
+    MacroFileContent content_;
+};
+
+int RunProfileEdit(CliContext& context, const QStringList& args) {
+    QString file;
+    int profile = -1;
+    QStringList settings;
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        const QString& arg = args[i];
+        if (arg == u"--profile") {
+            if (i + 1 >= args.size())
+                return CliUsageError(context, profileEdit,
+                                     QStringLiteral("--profile needs a number"));
+            bool ok = false;
+            profile = args[++i].toInt(&ok);
+            if (!ok || profile < 1 || profile > ProfileCount)
+                return CliFail(context, QStringLiteral("--profile takes 1..%1, not '%2'")
+                                            .arg(ProfileCount)
+                                            .arg(args[i]));
+        } else if (arg.startsWith(u"-") && arg != u"-") {
+            return CliUsageError(context, profileEdit,
+                                 QStringLiteral("unknown option %1").arg(arg));
+        } else if (arg.contains(u'=')) {
+            settings << arg;
+        } else if (file.isEmpty() && settings.isEmpty()) {
+            file = arg;
+        } else {
+            return CliUsageError(context, profileEdit,
+                                 QStringLiteral("'%1' is no SETTING=VALUE").arg(arg));
+        }
+    }
+    if ((file.isEmpty() == (profile < 0)) || settings.isEmpty())
+        return CliUsageError(context, profileEdit);
+    if (profile > 0) {
+        // The running program keeps the home's profiles in memory and saves
+        // all of them on its next Apply, which would undo an edit of the file:
+        // it makes the edit itself.
+        if (const std::optional<int> status =
+                HandToRunningProgram(context, QStringList{QStringLiteral("edit"), context.home,
+                                                          QString::number(profile)} +
+                                                  settings))
+            return *status;
+        file = ProfileFilePath(context.home, profile - 1);
+    }
+    const ProfileFileContent content = ReadProfileInput(file);
+    ProfileRecord record;
+    if (content.status == ProfileFileStatus::Valid) {
+        record = *content.record;
+    } else if (profile > 0) {
+        // A stored profile that is missing or damaged is its factory profile,
+        // as the program itself would load it.
+        record = FactoryProfile(profile - 1);
+        QDir().mkpath(QFileInfo(file).path());
+    } else {
+        return CliFail(context, QStringLiteral("%1: %2").arg(
+                                    InputName(file), StatusText(content.status, content.size)));
+    }
+    MacroSource macros(context.home);
+    const QString error =
+        EditProfile(record, settings, [&macros](QString& e) { return macros(e); });
+    if (!error.isEmpty())
+        return CliFail(context, error);
+    return WriteProfileOutput(context, file, record);
+}
+
+int RunProfileFromJson(CliContext& context, const QStringList& args) {
+    const ParsedArgs parsed = Parse(args, false);
+    if (!parsed.unknownOption.isEmpty())
+        return CliUsageError(context, profileFromJson,
+                             QStringLiteral("unknown option %1").arg(parsed.unknownOption));
+    if (parsed.positional.size() != 2)
+        return CliUsageError(context, profileFromJson);
+    constexpr qint64 kJsonLimit = 4 * 1024 * 1024;
+    QString readError;
+    const std::optional<QByteArray> text = ReadInput(parsed.positional[0], kJsonLimit, readError);
+    if (!text)
+        return CliFail(context, readError);
+    if (text->size() > kJsonLimit)
+        return CliFail(context, QStringLiteral("%1: longer than a profile's JSON can be")
+                                    .arg(InputName(parsed.positional[0])));
+    ProfileFromJsonResult result = ProfileFromJson(*text);
+    if (!result.record)
+        return CliFail(context,
+                       QStringLiteral("%1: %2").arg(InputName(parsed.positional[0]), result.error));
+    return WriteProfileOutput(context, parsed.positional[1], *result.record);
 }
 
 QString MacroStatusText(MacroFileStatus status) {
@@ -310,17 +403,28 @@ int RunMacrosShow(CliContext& context, const QStringList& args) {
 }
 
 const CliCommand profileShow{"profile show", "profile show FILE [--json]",
-                             "every field of a profile file, in words or as JSON", RunProfileShow};
+                             "every field of a profile file, in words or as JSON",
+                             "profile show --json ~/sniper.pro", RunProfileShow};
+const CliCommand profileEdit{"profile edit", "profile edit (FILE | --profile N) SETTING=VALUE...",
+                             "change settings of a profile file or of home profile N (all or none)",
+                             "profile edit --profile 2 dpi.1=500 button.4=Ctrl+Alt+A",
+                             RunProfileEdit};
+const CliCommand profileFromJson{"profile from-json", "profile from-json JSON FILE",
+                                 "write the profile that 'profile show --json' printed",
+                                 "profile from-json sniper.json ~/sniper.pro", RunProfileFromJson};
 const CliCommand profileFactory{"profile factory", "profile factory N FILE",
                                 "write the factory profile of profile N (1..5) to FILE",
+                                "profile factory 1 - | halvorn-mousectl profile show -",
                                 RunProfileFactory};
 const CliCommand macrosShow{"macros show", "macros show [FILE] [--json]",
                             "the macros of a macro file (default: config/macro.rux of the home "
                             "folder) with their events",
-                            RunMacrosShow};
+                            "macros show --json", RunMacrosShow};
 
 const CliRegistration registerProfileShow{profileShow};
 const CliRegistration registerProfileFactory{profileFactory};
+const CliRegistration registerProfileEdit{profileEdit};
+const CliRegistration registerProfileFromJson{profileFromJson};
 const CliRegistration registerMacrosShow{macrosShow};
 
 } // namespace

@@ -3,6 +3,7 @@
 #include <QGuiApplication>
 
 // After Qt: Xlib defines macros (None, Bool, KeyPress) that clash with Qt names.
+#include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 
 namespace halvorn {
@@ -28,6 +29,16 @@ bool KeyboardGrab::Grab(uintptr_t window) {
     Display* display = X11Display();
     if (!display || window == 0)
         return false;
+    if (!repeatChanged_) {
+        // Also when the grab below fails: the keys that still reach the
+        // window must not repeat as release and press pairs. The mode belongs
+        // to the whole connection and is put back on release, so that other
+        // windows of the program see repeats as Qt expects.
+        Bool supported = False;
+        const Bool wasOn = XkbGetDetectableAutoRepeat(display, &supported);
+        if (supported && !wasOn)
+            repeatChanged_ = XkbSetDetectableAutoRepeat(display, True, &supported) && supported;
+    }
     const int status = XGrabKeyboard(display, static_cast<Window>(window), False, GrabModeAsync,
                                      GrabModeAsync, CurrentTime);
     XFlush(display);
@@ -36,13 +47,19 @@ bool KeyboardGrab::Grab(uintptr_t window) {
 }
 
 void KeyboardGrab::Release() {
-    if (!grabbed_)
+    if (!grabbed_ && !repeatChanged_)
         return;
-    grabbed_ = false;
-    if (Display* display = X11Display()) {
-        XUngrabKeyboard(display, CurrentTime);
-        XFlush(display);
+    Display* display = X11Display();
+    if (display && repeatChanged_) {
+        Bool supported = False;
+        XkbSetDetectableAutoRepeat(display, False, &supported);
     }
+    if (display && grabbed_)
+        XUngrabKeyboard(display, CurrentTime);
+    if (display)
+        XFlush(display);
+    grabbed_ = false;
+    repeatChanged_ = false;
 }
 
 } // namespace halvorn

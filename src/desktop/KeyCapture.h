@@ -2,6 +2,10 @@
 // Keeps the whole keyboard for one window while keys are being captured, so
 // that keys the desktop would take for itself (Alt+Tab, the Windows key,
 // function keys bound to shortcuts) reach that window and no other program.
+// While it holds the keyboard, a held key's automatic repeats come as further
+// presses without releases in between (X11 otherwise sends release and press
+// pairs that look like the key being let go and pressed again), so that the
+// capture can tell a repeat from a new press.
 
 #include <cstdint>
 
@@ -25,6 +29,8 @@ public:
 
 private:
     bool grabbed_ = false;
+    // Whether the repeat mode was changed by Grab and must be put back.
+    bool repeatChanged_ = false;
 };
 
 } // namespace halvorn

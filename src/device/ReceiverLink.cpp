@@ -51,6 +51,10 @@ QString ReceiverLink::FirstFailedTest(HidDevice& device, uint16_t vid, uint16_t 
         return QStringLiteral("vendor/product ID is not %1:%2")
             .arg(vid, 4, 16, QLatin1Char('0'))
             .arg(pid, 4, 16, QLatin1Char('0'));
+    // A descriptor that could not be read or understood leaves the caps at
+    // zero; its own reason says more than the usage test would.
+    if (!device.DescriptorError().isEmpty())
+        return device.DescriptorError();
     const HidCaps caps = device.Caps();
     if (caps.usagePage != kUsagePage || caps.usage != kUsage)
         return QStringLiteral("usage page/usage is not f1f2:f1f2");

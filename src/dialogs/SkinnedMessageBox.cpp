@@ -4,9 +4,11 @@
 #include "settings/Paths.h"
 #include "skin/Skin.h"
 #include "skinhost/SkinHostWidget.h"
+#include "skinhost/SkinItemKey.h"
 
-#include <QGuiApplication>
+#include <QApplication>
 #include <QScreen>
+#include <QWindow>
 
 namespace halvorn {
 
@@ -39,6 +41,11 @@ SkinnedMessageBox::SkinnedMessageBox(QWidget* parent)
     setObjectName(QStringLiteral("FormHint"));
     setModal(true);
     setAttribute(Qt::WA_OpaquePaintEvent);
+    // OK before Cancel in the Tab order; the close item is left to Escape.
+    for (int i = 0; i < 3; ++i) {
+        answerKeys_.push_back(new SkinItemKey(
+            this, [this] { return skin_.get(); }, QLatin1String(kAnswerItems[i])));
+    }
 }
 
 SkinnedMessageBox::~SkinnedMessageBox() {
@@ -55,10 +62,23 @@ void SkinnedMessageBox::ButtonEvent(SkinControl& button) {
     }
 }
 
+QWidget* SkinnedMessageBox::BlockedWindow() const {
+    // The box blocks the modal dialog it is asked from (the macro manager's
+    // question), else the window the user works in.
+    for (QWidget* candidate : {QApplication::activeModalWidget(), QApplication::activeWindow(),
+                               static_cast<QWidget*>(centreOver_.data())}) {
+        if (candidate && candidate != this && candidate->isVisible())
+            return candidate->window();
+    }
+    return nullptr;
+}
+
 void SkinnedMessageBox::PlaceOverCentre(QSize size) {
     QRect over;
     if (centreOver_ && centreOver_->isVisible()) {
         over = centreOver_->frameGeometry();
+    } else if (const QWidget* owner = BlockedWindow()) {
+        over = owner->frameGeometry();
     } else if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         // No main window on screen (a box during start-up): the screen's
         // centre stands in for it.
@@ -124,14 +144,31 @@ int SkinnedMessageBox::ShowMessageBox(const QString& descriptionFile, const QStr
         }
     }
     skin_->RepaintAll();
+    // The first answer present has the focus: Return or Space takes it.
+    SkinItemKey* first = nullptr;
+    for (SkinItemKey* key : answerKeys_) {
+        key->Place();
+        if (!first && !key->isHidden()) {
+            first = key;
+        }
+    }
+    if (first) {
+        first->setFocus(Qt::OtherFocusReason);
+    }
+
+    // Transient for the window it blocks: the desktop keeps the box above
+    // it, instead of letting that window come up over a box that waits.
+    const QPointer<QWidget> owner = BlockedWindow();
+    create();
+    windowHandle()->setTransientParent(owner ? owner->windowHandle() : nullptr);
 
     showing_ = true;
     result = exec() == kMessageBoxOk ? kMessageBoxOk : kMessageBoxCancel;
     showing_ = false;
     // The window the box stood over gets the focus back, as the owner of a
     // closed modal box does; without a window manager nobody else would.
-    if (centreOver_ && centreOver_->isVisible()) {
-        centreOver_->activateWindow();
+    if (owner && owner->isVisible()) {
+        owner->activateWindow();
     }
     skin_.reset();
     return result;

@@ -8,10 +8,12 @@
 #include <QString>
 
 #include <memory>
+#include <vector>
 
 namespace halvorn {
 
 class SkinHostWidget;
+class SkinItemKey;
 class Skin;
 class SkinControl;
 
@@ -51,8 +53,13 @@ public:
 private:
     void ButtonEvent(SkinControl& button);
     void PlaceOverCentre(QSize size);
+    // The window the box is shown over and blocks; null when none is shown.
+    QWidget* BlockedWindow() const;
 
     SkinHostWidget* imageHint_ = nullptr;
+    // The answering items for the keyboard: Tab moves between them, Space or
+    // Return answers with the one that has the focus.
+    std::vector<SkinItemKey*> answerKeys_;
     std::unique_ptr<Skin> skin_;
     QString skinsFolder_;
     QPointer<QWidget> centreOver_;

@@ -4,6 +4,7 @@
 #include "settings/Languages.h"
 #include "skin/Skin.h"
 #include "skinhost/SkinHostWidget.h"
+#include "skinhost/SkinItemKey.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -17,8 +18,11 @@
 #include <QPainter>
 #include <QPointer>
 #include <QScreen>
+#include <QSignalBlocker>
+#include <QWindow>
 
 #include <array>
+#include <utility>
 
 namespace halvorn {
 
@@ -55,6 +59,11 @@ const QString NewItem = QStringLiteral("BUTTON_New");
 const QString DeleteItem = QStringLiteral("BUTTON_Delete");
 const QString MacroListItem = QStringLiteral("BUTTON_List_MacroName");
 const QString EventListItem = QStringLiteral("BUTTON_List_key_sequence");
+const QString CaptureHintItem = QStringLiteral("Caption Capture Hint");
+constexpr int LightGrey = 0xD8D8D8;
+constexpr int DisabledText = 0x5C625E;
+// Where the words of a check row start: right of its box.
+constexpr int RowCaptionIndent = 28;
 
 // The two state pictures of the event list: an arrow down for a press, an
 // arrow up for a release.
@@ -71,16 +80,57 @@ QIcon StateImage(bool press) {
     return QIcon(pixmap);
 }
 
+// The macro list: its selection is the macro OK gives the button, so it
+// moves only when the user picks a line (a click, or the arrow keys once the
+// list has the focus). Qt's lists make their first line current when the
+// focus comes in; here the focus comes in and nothing changes.
+class MacroNameList : public QListWidget {
+public:
+    using QListWidget::QListWidget;
+
+protected:
+    void focusInEvent(QFocusEvent* event) override {
+        const QSignalBlocker quiet(this);
+        const QPersistentModelIndex before = currentIndex();
+        QListWidget::focusInEvent(event);
+        if (before != currentIndex())
+            selectionModel()->setCurrentIndex(before, QItemSelectionModel::NoUpdate);
+    }
+};
+
 void SetListColours(QWidget& list, Colour24 text, Colour24 back) {
     auto colour = [](Colour24 c) {
         return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF));
+    };
+    // Between the two: the selected line and the scroll bar's handle are
+    // drawn in the skin's colours, not the desktop's.
+    auto mix = [&](int percentOfText) {
+        const QColor t = colour(text);
+        const QColor b = colour(back);
+        auto part = [&](int tc, int bc) {
+            return (tc * percentOfText + bc * (100 - percentOfText)) / 100;
+        };
+        return QColor(part(t.red(), b.red()), part(t.green(), b.green()), part(t.blue(), b.blue()));
     };
     QPalette palette = list.palette();
     palette.setColor(QPalette::Base, colour(back));
     palette.setColor(QPalette::Window, colour(back));
     palette.setColor(QPalette::Text, colour(text));
+    palette.setColor(QPalette::Highlight, mix(30));
+    palette.setColor(QPalette::HighlightedText, colour(text));
     list.setPalette(palette);
     list.setAutoFillBackground(true);
+    if (qobject_cast<QAbstractScrollArea*>(&list)) {
+        const QString sheet = QStringLiteral(
+            "QAbstractItemView { selection-background-color: %1; selection-color: %2; }"
+            "QScrollBar:vertical { background: %3; width: 10px; margin: 0; border: none; }"
+            "QScrollBar::handle:vertical { background: %4; min-height: 24px; }"
+            "QScrollBar::handle:vertical:hover { background: %5; }"
+            "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
+            "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: none; }");
+        list.setStyleSheet(sheet.arg(mix(30).name(), colour(text).name(), mix(8).name(),
+                                     mix(35).name(), mix(55).name()));
+    }
 }
 
 } // namespace
@@ -96,7 +146,9 @@ QString NumberFieldText(const QString& text, int minimum) {
 }
 
 AssignmentDialog::AssignmentDialog(AssignmentDialogServices services, QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint)
+    // A dialog window: the desktop keeps it above the window it blocks
+    // (plain windows get no WM_TRANSIENT_FOR from Qt, even with a parent).
+    : QWidget(parent, Qt::Dialog | Qt::FramelessWindowHint)
     , services_(std::move(services)) {
     setObjectName(QStringLiteral("AssignmentDialog"));
     setAttribute(Qt::WA_DeleteOnClose, false);
@@ -136,7 +188,7 @@ void AssignmentDialog::BuildControls() {
     connect(editRepeat_, &QLineEdit::textChanged, this,
             [this] { NumberFieldChanged(*editRepeat_, repeatMinimum_); });
 
-    listMacro_ = new QListWidget(this);
+    listMacro_ = new MacroNameList(this);
     listMacro_->setObjectName(QStringLiteral("TntListBoxMacro"));
     listMacro_->setFrameShape(QFrame::NoFrame);
     listMacro_->setUniformItemSizes(true);
@@ -165,6 +217,60 @@ void AssignmentDialog::BuildControls() {
     for (QWidget* control : std::initializer_list<QWidget*>{
              editKeyboard_, editSpeed_, editRepeat_, listMacro_, listMacroData_, editMacroName_})
         control->hide();
+
+    // Every skin button any dialog type has, for the keyboard; those the
+    // open description lacks stay hidden and out of the Tab order.
+    for (const char* name : {"None", "Ctrl", "Shift", "Alt", "Win+", "Macro", "repeat1", "repeat2",
+                             "repeat3", "BUTTON_New", "BUTTON_Delete", "BUTTON_Start_Record",
+                             "BUTTON_Delay_ON_OFF", "OK", "BUTTON_OK", "Cancel", "BUTTON_CANCEL"})
+        itemKeys_.push_back(new SkinItemKey(
+            this, [this] { return skin_.get(); }, QString::fromLatin1(name)));
+}
+
+void AssignmentDialog::PlaceItemKeys() {
+    for (SkinItemKey* key : itemKeys_)
+        key->Place();
+    // Tab order: the macro list with its commands, the events with theirs,
+    // then OK and Cancel; widgets the open type hides are skipped.
+    auto keyOf = [this](const char* name) -> QWidget* {
+        for (SkinItemKey* key : itemKeys_)
+            if (key->Item() == QLatin1String(name))
+                return key;
+        return nullptr;
+    };
+    const std::vector<QWidget*> order{editKeyboard_,
+                                      editSpeed_,
+                                      listMacro_,
+                                      keyOf("BUTTON_New"),
+                                      keyOf("BUTTON_Delete"),
+                                      listMacroData_,
+                                      keyOf("BUTTON_Start_Record"),
+                                      keyOf("BUTTON_Delay_ON_OFF"),
+                                      editRepeat_,
+                                      keyOf("OK"),
+                                      keyOf("BUTTON_OK"),
+                                      keyOf("Cancel"),
+                                      keyOf("BUTTON_CANCEL")};
+    for (size_t i = 1; i < order.size(); ++i)
+        QWidget::setTabOrder(order[i - 1], order[i]);
+}
+
+bool AssignmentDialog::DialogKey(QObject* watched, int key) {
+    if (modalResult_ != 0 || !skin_)
+        return false;
+    if (key == Qt::Key_Escape) {
+        EndDialog(ResultCancel);
+        return true;
+    }
+    if (key != Qt::Key_Return && key != Qt::Key_Enter)
+        return false;
+    // A focused skin button takes Enter itself.
+    if (qobject_cast<SkinItemKey*>(watched))
+        return false;
+    for (const char* ok : {"OK", "BUTTON_OK"})
+        if (ClickSkinItem(*skin_, QString::fromLatin1(ok)))
+            break;
+    return true;
 }
 
 int AssignmentDialog::RunAssignmentDialog(int type, const QString& skinFile, ButtonSlot& slot) {
@@ -219,12 +325,16 @@ bool AssignmentDialog::OpenDialog(int type, const QString& skinFile, const Butto
         control->hide();
     SetUpForType();
     imageMain_->lower();
+    PlaceItemKeys();
     SetKeyCapture(false, true);
 
     if (type_ == adtMacroManager || type_ == adtMacroSelect) {
         LoadMacros(macros_, services_.homeFolder);
         FillMacroList();
-        const int index = FindMacroByName(macros_, workSlot_.details.Name());
+        // A button without a macro name opens with no macro, also when the
+        // table holds macros whose names are empty.
+        const QString name = workSlot_.details.Name();
+        const int index = name.isEmpty() ? -1 : FindMacroByName(macros_, name);
         skin_->SetCaption(MacroItem,
                           index >= 0 ? macros_.Macro(index).details.ShownName() : QString());
         skin_->Present();
@@ -239,6 +349,11 @@ bool AssignmentDialog::OpenDialog(int type, const QString& skinFile, const Butto
     skin_->RepaintAll();
     qApp->installEventFilter(this);
     setWindowModality(Qt::ApplicationModal);
+    if (services_.mainWindow) {
+        create();
+        if (QWindow* owner = services_.mainWindow->window()->windowHandle())
+            windowHandle()->setTransientParent(owner);
+    }
     show();
     raise();
     activateWindow();
@@ -387,6 +502,35 @@ void AssignmentDialog::SetCaptionTexts() {
     style(NewItem, LanguageText(Lang::MacroNew), AlignCentre, 10, White, false);
     style(DeleteItem, LanguageText(Lang::MacroDelete), AlignCentre, 10, White, false);
     style(RecordItem, RecordCaption(), AlignCentre, 10, White, false);
+    // Check rows: the words stand right of the box.
+    const std::pair<QString, int> rows[] = {{DelayItem, Lang::MacroDelay},
+                                            {LoopTimesItem, Lang::MacroLoop}};
+    for (const auto& [name, text] : rows) {
+        if (SkinControl* row = skin.FindButton(name)) {
+            SkinRect words = row->Area.Rect;
+            words.left += RowCaptionIndent;
+            skin.SetCaptionStyle(*row, LanguageText(text), AlignLeft, 9, LightGrey, false, false,
+                                 words);
+        }
+    }
+    // Disabled buttons (New and OK with a full table or while naming) read
+    // plainly as such.
+    skin.SetDisabledTextColour({QStringLiteral("OK"), QStringLiteral("BUTTON_OK"),
+                                QStringLiteral("Cancel"), QStringLiteral("BUTTON_CANCEL"), NewItem,
+                                DeleteItem, RecordItem},
+                               DisabledText);
+    if (SkinControl* hint = skin.FindButton(CaptureHintItem))
+        skin.SetCaptionStyle(*hint, CaptureHint(), AlignLeft, 8, Grey, true, true, hint->TextRect);
+}
+
+QString AssignmentDialog::CaptureHint() const {
+    // Where every key goes to the capture, the keyboard cannot leave the
+    // dialog; the hint says what does.
+    if (recording_)
+        return LanguageText(Lang::RecordingHint);
+    if (type_ == adtComboKey || type_ == adtKeyboardKey)
+        return LanguageText(Lang::KeyFieldHint);
+    return QString();
 }
 
 void AssignmentDialog::FillMacroMenu() {
@@ -492,19 +636,7 @@ bool AssignmentDialog::CommitWorkSlot(bool savingAllowed) {
                     modifiers.push_back(ModifierKeys[size_t(k)]);
             }
         }
-        if (key == 0 && modifiers.empty())
-            return false;
-        std::vector<MacroEvent> events;
-        for (const KeyIndex modifier : modifiers)
-            events.push_back(MakeMacroEvent(modifier, true));
-        if (key != 0) {
-            events.push_back(MakeMacroEvent(key, true));
-            events.push_back(MakeMacroEvent(key, false));
-        }
-        for (auto it = modifiers.rbegin(); it != modifiers.rend(); ++it)
-            events.push_back(MakeMacroEvent(*it, false));
-        WriteMacroEvents(workSlot_.function, events);
-        return true;
+        return WriteComboEvents(workSlot_.function, modifiers, key);
     }
     case CategoryKey:
         if (keyFieldTag_ == 0)

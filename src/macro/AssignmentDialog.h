@@ -14,8 +14,10 @@
 #include <QString>
 #include <QWidget>
 
+#include <bitset>
 #include <functional>
 #include <memory>
+#include <vector>
 
 class QAction;
 class QEventLoop;
@@ -36,6 +38,7 @@ enum AssignDialogType : int {
 class Skin;
 class SkinControl;
 class SkinHostWidget;
+class SkinItemKey;
 
 // What the dialog needs from the program around it.
 struct AssignmentDialogServices {
@@ -168,7 +171,11 @@ private:
     bool KeyFieldFocused() const;
     bool HandleKey(QEvent* event);
     void NumberFieldChanged(QLineEdit& field, int minimum);
+    void PlaceItemKeys();
+    // Escape and Enter where no capture takes them: Cancel and OK.
+    bool DialogKey(QObject* watched, int key);
     QString RecordCaption() const;
+    QString CaptureHint() const;
     bool ValidSelection() const;
 
     AssignmentDialogServices services_;
@@ -187,6 +194,8 @@ private:
     QListWidget* listMacroData_ = nullptr;
     QLineEdit* editMacroName_ = nullptr;
     std::unique_ptr<QMenu> popupMacro_;
+    // Keyboard stand-ins for the skin's buttons, in Tab order.
+    std::vector<SkinItemKey*> itemKeys_;
     KeyIndex keyFieldTag_ = 0;
     int repeatMinimum_ = 0;
     bool selecting_ = false; // SelectMacro is moving the list's selection
@@ -196,6 +205,9 @@ private:
     bool captureInstalled_ = false;
     int previousKey_ = 0;
     uint32_t previousFlags_ = 0;
+    // Keys pressed since capture began: the release of a key that was
+    // already down (the Space that started a recording) is not recorded.
+    std::bitset<256> pressedSinceCapture_;
     bool recording_ = false;
     KeyboardGrab grab_;
 };

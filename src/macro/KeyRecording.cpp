@@ -33,6 +33,7 @@ QString AssignmentDialog::RecordCaption() const {
 void AssignmentDialog::SetKeyCapture(bool on, bool remember) {
     previousKey_ = 0;
     previousFlags_ = 0;
+    pressedSinceCapture_.reset();
     if (remember)
         captureWanted_ = on;
     captureInstalled_ = on;
@@ -58,6 +59,7 @@ void AssignmentDialog::SetRecording(bool on, bool apply) {
     recording_ = on;
     if (skin_) {
         skin_->SetCaption(RecordItem, RecordCaption());
+        skin_->SetCaption(QStringLiteral("Caption Capture Hint"), CaptureHint());
         skin_->SetChecked(RecordItem, on);
         skin_->Present();
     }
@@ -91,7 +93,12 @@ bool AssignmentDialog::OnKeyEvent(int vk, uint32_t flags) {
         previousFlags_ = flags;
         const bool press = (flags & KeyFlagUp) == 0;
         const NamedKey key = VirtualToKey(vk, (flags & KeyFlagExtended) != 0);
-        if (key.keyIndex != 0) {
+        const size_t bit = size_t(vk) & 0xFF;
+        // A release without its press began before the capture (the key
+        // that started it): it is no event of the recording.
+        const bool pressSeen = press || pressedSinceCapture_.test(bit);
+        pressedSinceCapture_.set(bit, press);
+        if (key.keyIndex != 0 && pressSeen) {
             if (keyFieldFocused) {
                 if (press) {
                     editKeyboard_->setText(key.name);
@@ -149,7 +156,12 @@ bool AssignmentDialog::eventFilter(QObject* watched, QEvent* event) {
             FinishNaming(key->key());
             return true;
         }
-    } else if (watched == editSpeed_ || watched == editRepeat_) {
+        return QWidget::eventFilter(watched, event);
+    }
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (widget && widget->window() == this && DialogKey(watched, key->key()))
+        return true;
+    if (watched == editSpeed_ || watched == editRepeat_) {
         // Typed characters other than digits, Backspace among them, are
         // dropped; keys that type nothing (arrows, Delete) still work.
         const QString text = key->text();

@@ -25,6 +25,10 @@ namespace {
 inline constexpr int White = 0xFFFFFF;
 // Captions of the button items start right of the item's marker.
 inline constexpr int ButtonCaptionIndent = 22;
+inline constexpr int LightGrey = 0xD8D8D8;
+inline constexpr int DisabledText = 0x5C625E;
+// Where the words of a radio or check row start: right of its mark.
+inline constexpr int MarkCaptionIndent = 28;
 // Popup menu rows: the item's width less this margin, and this height.
 inline constexpr int MenuWidthMargin = 19;
 inline constexpr int MenuItemHeight = 19;
@@ -41,6 +45,16 @@ const FunctionMenuEntry* EntryOf(const QAction* action) {
 // Sets a label's style: empty text, 8 pt white, disabled (labels never raise events).
 void MakeLabel(Skin& skin, const QString& name, int align) {
     skin.SetCaptionStyle(name, QString(), align, 8, White, true, false, SkinRect{});
+}
+
+// A control whose words stand beside its mark (a radio dot, a mode icon):
+// the caption starts `indent` pixels into the control, left aligned.
+void CaptionBesideMark(Skin& skin, const QString& name, int indent, int size) {
+    if (SkinControl* control = skin.FindButton(name)) {
+        SkinRect text = control->Area.Rect;
+        text.left += indent;
+        skin.SetCaptionStyle(*control, control->Caption, -1, size, LightGrey, false, false, text);
+    }
 }
 
 } // namespace
@@ -82,6 +96,8 @@ void MainWindow::SetUpButtonPage() {
     skin.MakeSpin(QStringLiteral("Spin scroll speed"), 1, 10, 3, true, QString());
     skin.MakeSlider(QStringLiteral("Scroll speed"), 1, 10, 3, false);
     skin.MakeCheck(QStringLiteral("Radio one page"), -1);
+    for (const QString& name : items::ScrollModes)
+        CaptionBesideMark(skin, name, MarkCaptionIndent, 9);
     for (const char* label : {"EnhancePointCaption", "PointSpeedCaption", "DoubleClickSpeedCaption",
                               "ScrollSpeedCaption"})
         MakeLabel(skin, QString::fromLatin1(label), -1);
@@ -93,6 +109,7 @@ void MainWindow::SetUpButtonPage() {
         skin.SetCaptionStyle(items::Modes[k], QString(), 0, 8, White, false, false, SkinRect{});
         skin.SetCaption(items::Modes[k], QString::number(DpiValueTable[size_t(k)]));
     }
+    skin.SetDisabledTextColour(items::Modes, DisabledText);
 }
 
 void MainWindow::ButtonPageEvent(Skin& skin, SkinControl& control) {

@@ -16,6 +16,7 @@ namespace halvorn {
 namespace {
 
 inline constexpr int White = 0xFFFFFF;
+inline constexpr int DisabledText = 0x5C625E;
 // A back colour outside the 24-bit range: the spin draws no background of
 // its own, so the page picture shows through.
 inline constexpr Colour24 NoBackColour = 0x1FFFFFFF;
@@ -29,6 +30,9 @@ void MakeLabel(Skin& skin, const QString& name, int align) {
     skin.SetCaptionStyle(name, QString(), align, 8, White, true, false, SkinRect{});
 }
 
+// The light mode chips carry their mode's icon at the left; the words follow.
+inline constexpr int ModeCaptionIndent = 34;
+
 } // namespace
 
 void MainWindow::SetUpDpiPage() {
@@ -39,6 +43,8 @@ void MainWindow::SetUpDpiPage() {
         skin.SetCaptionStyle(items::Modes[k], QString(), 0, 8, White, false, false, SkinRect{});
         skin.SetCaption(items::Modes[k], QString::number(DpiValueTable[size_t(k)]));
     }
+    // A stage that is off shows its number dimmed, not as bright as one in use.
+    skin.SetDisabledTextColour(items::Modes, DisabledText);
     MakeLabel(skin, QStringLiteral("DPIModeCaption"), 1);
     for (int k = 0; k < items::DpiSpins.size(); ++k) {
         if (!skin.FindButton(items::DpiSpins[k]))
@@ -57,6 +63,13 @@ void MainWindow::SetUpDpiPage() {
         MakeLabel(skin, label, 0);
 
     skin.MakeCheckList(items::LightModes, 1);
+    for (const QString& name : items::LightModes) {
+        if (SkinControl* control = skin.FindButton(name)) {
+            SkinRect text = control->Area.Rect;
+            text.left += ModeCaptionIndent;
+            skin.SetCaptionStyle(*control, control->Caption, -1, 9, White, false, false, text);
+        }
+    }
     skin.MakeSlider(items::Light, 0, 3, 0, false);
     skin.MakeCheckList(items::LightLevels, 2);
     MakeLabel(skin, QStringLiteral("BrightnessCaption"), 1);

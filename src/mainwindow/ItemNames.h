@@ -35,6 +35,8 @@ inline const QStringList BreathSpeeds = {"BreathSpeed0", "BreathSpeed1", "Breath
                                          "BreathSpeed3"};
 // The light mode radio pair: standard (0), breathing (1).
 inline const QStringList LightModes = {"Standard Mode", "Breath Mode"};
+// The wheel's scroll mode pair on the button page: by lines, by a page.
+inline const QStringList ScrollModes = {"Radio scrollspeed_ON_OFF", "Radio one page"};
 // The pointer controls of the button page, in handler order.
 inline const QStringList PointerControls = {"Enhance pointer precision", "Slider Pointer Speed",
                                             "Spin Pointer Speed",        "Spin Double Click Speed",

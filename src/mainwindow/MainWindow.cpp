@@ -578,6 +578,8 @@ void MainWindow::ApplyLanguage() {
         skin.SetCaption(QStringLiteral("Lower Power"), LanguageText(Lang::LowerPower));
         skin.SetCaption(QStringLiteral("Moderate Power"), LanguageText(Lang::ModeratePower));
         skin.SetCaption(QStringLiteral("High Power"), LanguageText(Lang::HighPower));
+        skin.SetCaption(items::ScrollModes[0], LanguageText(Lang::ScrollLines));
+        skin.SetCaption(items::ScrollModes[1], LanguageText(Lang::ScrollOnePage));
         skin.RepaintAll();
     }
     if (dpiPageSkin_) {
@@ -586,6 +588,8 @@ void MainWindow::ApplyLanguage() {
         skin.SetCaption(QStringLiteral("BrightnessCaption"), LanguageText(Lang::Brightness));
         skin.SetCaption(QStringLiteral("BreathingCaption"), LanguageText(Lang::Breathing));
         skin.SetCaption(QStringLiteral("BreathLighFuncCaption"), LanguageText(Lang::DpiIndicator));
+        skin.SetCaption(items::LightModes[0], LanguageText(Lang::LightSteady));
+        skin.SetCaption(items::LightModes[1], LanguageText(Lang::LightBreath));
         RefreshColourCaptions();
         skin.RepaintAll();
     }

@@ -36,7 +36,7 @@ public:
 
     // Makes the shown profile current, applies its pointer settings, saves
     // all five profiles and uploads the shown one (ProfileApply).
-    void ApplyProfile() { apply_->ApplyProfile(); }
+    ApplyResult ApplyProfile() { return apply_->ApplyProfile(); }
 
     BatteryState& Battery() { return link_->battery; }
 

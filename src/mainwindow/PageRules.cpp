@@ -55,22 +55,6 @@ int ReportRateRadio(uint8_t code) {
     }
 }
 
-StageLook StageLookFor(int stage, int currentStage, bool stageEnabled) {
-    StageLook look;
-    if (stage == currentStage) {
-        look.selectorEnabled = true;
-        look.selectorChecked = true;
-        look.checkChecked = true;
-        look.checkEnabled = false;
-    } else {
-        look.selectorEnabled = stageEnabled;
-        look.selectorChecked = false;
-        look.checkChecked = stageEnabled;
-        look.checkEnabled = true;
-    }
-    return look;
-}
-
 int BatteryGaugeThreshold(int batteryLowLevel) {
     const int level = std::clamp(batteryLowLevel, 0, 5);
     return (level * 30 + 30) / 6;

@@ -4,6 +4,8 @@
 // DPI stage controls and the battery gauge's low mark. Kept apart so they can
 // be checked without skins.
 
+#include "profiles/StageRules.h"
+
 #include <array>
 #include <cstdint>
 
@@ -27,19 +29,6 @@ uint8_t ReportRateFromRadio(int index);
 // The radio button shown for a stored code: codes other than 1, 2 and 8 show
 // as 500 Hz, which is what the mouse falls back to.
 int ReportRateRadio(uint8_t code);
-
-// How the selector and the check box of one DPI stage look. The active stage
-// is always shown in use and cannot be switched off; a stage not in use cannot
-// be chosen.
-struct StageLook {
-    bool selectorEnabled = false;
-    bool selectorChecked = false;
-    bool checkChecked = false;
-    bool checkEnabled = false;
-
-    bool operator==(const StageLook&) const = default;
-};
-StageLook StageLookFor(int stage, int currentStage, bool stageEnabled);
 
 // The battery gauge's low mark in percent for a profile's battery low level
 // (values above 5 count as 5).

@@ -1,6 +1,9 @@
 #include "platform/InstanceChannel.h"
 
+#include <QDeadlineTimer>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QSocketNotifier>
 #include <QTimer>
 
@@ -69,7 +72,8 @@ bool DecodeInstanceMessage(const unsigned char (&bytes)[kInstanceMessageSize],
         return false;
     }
     if (code != static_cast<uint16_t>(InstanceMessage::End) &&
-        code != static_cast<uint16_t>(InstanceMessage::Show)) {
+        code != static_cast<uint16_t>(InstanceMessage::Show) &&
+        code != static_cast<uint16_t>(InstanceMessage::Command)) {
         return false;
     }
     message = static_cast<InstanceMessage>(code);
@@ -86,6 +90,11 @@ struct InstanceServer::Connection {
     QTimer* idle = nullptr;
     unsigned char bytes[kInstanceMessageSize] = {};
     int received = 0;
+    // A command message: its length field and words, then the id it was
+    // handed out under while its answer is awaited.
+    QByteArray command;
+    qint64 commandLength = -1;
+    quint64 id = 0;
 };
 
 InstanceServer::InstanceServer(QObject* parent)
@@ -162,6 +171,10 @@ void InstanceServer::Accept() {
 }
 
 void InstanceServer::ReadFrom(Connection* connection) {
+    if (connection->received == kInstanceMessageSize) {
+        ReadCommand(connection);
+        return;
+    }
     const ssize_t n = read(connection->fd, connection->bytes + connection->received,
                            static_cast<size_t>(kInstanceMessageSize - connection->received));
     if (n < 0 && (errno == EAGAIN || errno == EINTR)) {
@@ -177,12 +190,110 @@ void InstanceServer::ReadFrom(Connection* connection) {
     }
     InstanceMessage message{};
     const bool valid = DecodeInstanceMessage(connection->bytes, message);
+    if (valid && message == InstanceMessage::Command) {
+        ReadCommand(connection);
+        return;
+    }
     // Hang up first: the sender waits for it, and the end message may take
     // this process down before control returns here.
     Drop(connection);
     if (valid) {
         Q_EMIT MessageReceived(message);
     }
+}
+
+void InstanceServer::ReadCommand(Connection* connection) {
+    if (connection->id != 0) {
+        // Waiting for our answer: the sender has nothing more to say; a
+        // hang-up ends the wait (the answer then goes nowhere).
+        char byte = 0;
+        const ssize_t n = read(connection->fd, &byte, 1);
+        if (n == 0 || (n < 0 && errno != EAGAIN && errno != EINTR)) {
+            Drop(connection);
+        }
+        return;
+    }
+    const qint64 wanted = connection->commandLength < 0
+                              ? 4 - connection->command.size()
+                              : connection->commandLength - connection->command.size();
+    QByteArray chunk(static_cast<qsizetype>(std::max<qint64>(wanted, 0)), Qt::Uninitialized);
+    const ssize_t n = wanted > 0 ? read(connection->fd, chunk.data(), size_t(chunk.size())) : 0;
+    if (n < 0 && (errno == EAGAIN || errno == EINTR)) {
+        return;
+    }
+    if (n <= 0 && wanted > 0) {
+        Drop(connection);
+        return;
+    }
+    connection->command.append(chunk.constData(), qsizetype(n));
+    if (connection->commandLength < 0) {
+        if (connection->command.size() < 4) {
+            return;
+        }
+        const auto* b = reinterpret_cast<const unsigned char*>(connection->command.constData());
+        connection->commandLength =
+            qint64(b[0]) | (qint64(b[1]) << 8) | (qint64(b[2]) << 16) | (qint64(b[3]) << 24);
+        connection->command.clear();
+        if (connection->commandLength > kInstanceCommandLimit) {
+            Drop(connection);
+            return;
+        }
+    }
+    if (connection->command.size() < connection->commandLength) {
+        return;
+    }
+    const QJsonDocument document = QJsonDocument::fromJson(connection->command);
+    QStringList words;
+    bool valid = document.isArray();
+    for (const QJsonValue& word : document.array()) {
+        valid = valid && word.isString();
+        words << word.toString();
+    }
+    if (!valid || words.isEmpty()) {
+        Drop(connection);
+        return;
+    }
+    // The answer may take a while (an upload): no idle limit from here on.
+    connection->idle->stop();
+    connection->command.clear();
+    connection->id = nextCommand_++;
+    Q_EMIT CommandReceived(connection->id, words);
+}
+
+void InstanceServer::Answer(quint64 id, int status, const QString& text) {
+    const auto it = std::find_if(connections_.begin(), connections_.end(),
+                                 [id](const Connection* c) { return c->id == id; });
+    if (it == connections_.end()) {
+        return;
+    }
+    Connection* connection = *it;
+    const QByteArray utf8 = text.toUtf8().left(kInstanceCommandLimit);
+    QByteArray answer;
+    answer.append(char(status & 0xFF));
+    for (int i = 0; i < 4; ++i) {
+        answer.append(char((utf8.size() >> (8 * i)) & 0xFF));
+    }
+    answer.append(utf8);
+    // A short answer to a waiting peer; a peer that does not read within
+    // the limit loses it.
+    qsizetype sent = 0;
+    while (sent < answer.size()) {
+        const ssize_t n = send(connection->fd, answer.constData() + sent,
+                               size_t(answer.size() - sent), MSG_NOSIGNAL);
+        if (n > 0) {
+            sent += n;
+            continue;
+        }
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        pollfd entry{connection->fd, POLLOUT, 0};
+        if (n < 0 && errno == EAGAIN && poll(&entry, 1, 1000) > 0) {
+            continue;
+        }
+        break;
+    }
+    Drop(connection);
 }
 
 void InstanceServer::Drop(Connection* connection) {
@@ -235,6 +346,70 @@ bool InstanceClient::Send(InstanceMessage message) {
         n = send(fd_, bytes, sizeof bytes, MSG_NOSIGNAL);
     } while (n < 0 && errno == EINTR);
     return n == static_cast<ssize_t>(sizeof bytes);
+}
+
+bool InstanceClient::Command(const QStringList& words, int timeoutMs, int& status, QString& text) {
+    if (fd_ < 0) {
+        return false;
+    }
+    const QByteArray payload =
+        QJsonDocument(QJsonArray::fromStringList(words)).toJson(QJsonDocument::Compact);
+    if (payload.size() > kInstanceCommandLimit) {
+        return false;
+    }
+    unsigned char header[kInstanceMessageSize];
+    EncodeInstanceMessage(InstanceMessage::Command, header);
+    QByteArray message(reinterpret_cast<const char*>(header), kInstanceMessageSize);
+    for (int i = 0; i < 4; ++i) {
+        message.append(char((payload.size() >> (8 * i)) & 0xFF));
+    }
+    message.append(payload);
+    qsizetype sent = 0;
+    while (sent < message.size()) {
+        const ssize_t n =
+            send(fd_, message.constData() + sent, size_t(message.size() - sent), MSG_NOSIGNAL);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            return false;
+        }
+        sent += n;
+    }
+    QByteArray answer;
+    QDeadlineTimer deadline(timeoutMs);
+    for (;;) {
+        if (answer.size() >= 5) {
+            const auto* b = reinterpret_cast<const unsigned char*>(answer.constData());
+            const qint64 length =
+                qint64(b[1]) | (qint64(b[2]) << 8) | (qint64(b[3]) << 16) | (qint64(b[4]) << 24);
+            if (length > kInstanceCommandLimit) {
+                return false;
+            }
+            if (answer.size() >= 5 + length) {
+                status = b[0];
+                text = QString::fromUtf8(answer.mid(5, qsizetype(length)));
+                return true;
+            }
+        }
+        pollfd entry{fd_, POLLIN, 0};
+        const int ready = poll(&entry, 1, int(std::max<qint64>(deadline.remainingTime(), 0)));
+        if (ready < 0 && errno == EINTR) {
+            continue;
+        }
+        if (ready <= 0) {
+            return false;
+        }
+        char buffer[4096];
+        const ssize_t n = recv(fd_, buffer, sizeof buffer, 0);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            return false;
+        }
+        answer.append(buffer, qsizetype(n));
+    }
 }
 
 bool InstanceClient::WaitForHangUp(int timeoutMs) {

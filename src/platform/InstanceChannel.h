@@ -2,11 +2,14 @@
 // The channel between a second start of the program and the running instance:
 // a Unix stream socket in the user's runtime folder, mode 0600, on which the
 // second start sends one fixed-size message (end or show) and hangs up. The
+// command line sends a command message instead, followed by its arguments,
+// and waits for the instance's answer (a status and one line of text). The
 // running instance accepts only peers of its own user and messages that carry
 // both tags, so nothing else on the machine can end or raise it.
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <sys/types.h>
@@ -19,7 +22,13 @@ namespace halvorn {
 enum class InstanceMessage : uint16_t {
     End = 0x046F,  // the running instance ends
     Show = 0x0471, // the running instance shows its main window
+    // followed by a 32-bit little-endian length and that many bytes: the
+    // command's words as a JSON array of strings; answered on the socket.
+    Command = 0x0473,
 };
+
+// The longest command the instance takes, and the longest answer.
+inline constexpr int kInstanceCommandLimit = 64 * 1024;
 
 // The two tags every message carries; sender and receiver share them.
 inline constexpr uint16_t kInstanceTagW = 0x48A5;
@@ -50,13 +59,20 @@ public:
     // Peers rejected so far because they ran as another user (tests).
     int RejectedPeers() const { return rejectedPeers_; }
 
+    // Answers the command `id` of CommandReceived and hangs up; nothing when
+    // its sender is gone.
+    void Answer(quint64 id, int status, const QString& text);
+
 Q_SIGNALS:
     void MessageReceived(halvorn::InstanceMessage message);
+    // A command of the command line; answer it with Answer(id, ...).
+    void CommandReceived(quint64 id, const QStringList& words);
 
 private:
     struct Connection;
     void Accept();
     void ReadFrom(Connection* connection);
+    void ReadCommand(Connection* connection);
     void Drop(Connection* connection);
 
     QString path_;
@@ -65,6 +81,7 @@ private:
     int rejectedPeers_ = 0;
     QSocketNotifier* notifier_ = nullptr;
     std::vector<Connection*> connections_;
+    quint64 nextCommand_ = 1;
 };
 
 // The second start's side. Blocking calls with short limits: the second start
@@ -83,6 +100,9 @@ public:
     // The process id of the listening instance, known after Connect.
     pid_t PeerPid() const { return peerPid_; }
     bool Send(InstanceMessage message);
+    // Sends a command and waits up to `timeoutMs` for its answer; false when
+    // it could not be sent or no complete answer came.
+    bool Command(const QStringList& words, int timeoutMs, int& status, QString& text);
     // Waits up to `timeoutMs` for the instance to hang up after reading the
     // message; true when it did.
     bool WaitForHangUp(int timeoutMs);

@@ -1,5 +1,7 @@
 #include "profiles/SlotText.h"
 
+#include "profiles/MacroTable.h"
+
 #include <QStringList>
 
 #include <array>
@@ -21,6 +23,23 @@ KeyIndex ComboKeyOf(const ButtonSlot& slot) {
     if (position == count / 2)
         position = count;
     return slot.function.EventKey(position);
+}
+
+bool WriteComboEvents(FunctionRecord& record, const std::vector<KeyIndex>& modifiers,
+                      KeyIndex key) {
+    if (key == 0 && modifiers.empty())
+        return false;
+    std::vector<MacroEvent> events;
+    for (const KeyIndex modifier : modifiers)
+        events.push_back(MakeMacroEvent(modifier, true));
+    if (key != 0) {
+        events.push_back(MakeMacroEvent(key, true));
+        events.push_back(MakeMacroEvent(key, false));
+    }
+    for (auto it = modifiers.rbegin(); it != modifiers.rend(); ++it)
+        events.push_back(MakeMacroEvent(*it, false));
+    WriteMacroEvents(record, events);
+    return true;
 }
 
 QString DescribeAssignment(AssignmentKind kind, const ButtonSlot& slot) {

@@ -7,6 +7,8 @@
 
 #include <QString>
 
+#include <vector>
+
 namespace halvorn {
 
 // What a slot's assignment is described as.
@@ -20,6 +22,11 @@ using FunctionNameLookup = QString (*)(int item);
 // pressed modifiers (none when the None flag is set). A sequence of
 // modifiers only (the position is half the event count) has no key: 0.
 KeyIndex ComboKeyOf(const ButtonSlot& slot);
+
+// Gives a combo-key record its events: the modifiers pressed in order, the
+// key pressed and released, the modifiers released in reverse. False (record
+// unchanged) when there is neither a key nor a modifier.
+bool WriteComboEvents(FunctionRecord& record, const std::vector<KeyIndex>& modifiers, KeyIndex key);
 
 // The text for a slot of one kind: for combo keys the set modifiers and the
 // key joined by '+', for a keyboard key the key's name, for macros the name

@@ -122,6 +122,16 @@ const char16_t* const kEnglish[LanguageItemCount] = {
     u"Lower Power",                                                                 // 110
     u"Moderate Power",                                                              // 111
     u"High Power",                                                                  // 112
+
+    // 113 to 120: words once painted into the skin, and the capture hints.
+    u"Lines",
+    u"One page",
+    u"STEADY",
+    u"BREATH",
+    u"Delay",
+    u"Loop",
+    u"Every key goes to the key field: click OK or Cancel to leave.",
+    u"Every key is recorded: click Stop Recording to end.",
 };
 
 const char16_t* const kSimplifiedChinese[LanguageItemCount] = {
@@ -238,6 +248,16 @@ const char16_t* const kSimplifiedChinese[LanguageItemCount] = {
     u"电量低",                              // 110
     u"电量中等",                            // 111
     u"电量充足",                            // 112
+
+    // 113 to 120: words once painted into the skin, and the capture hints.
+    u"行",
+    u"一页",
+    u"常亮",
+    u"呼吸",
+    u"延迟",
+    u"循环",
+    u"所有按键都会输入到按键框：点击确定或取消以离开。",
+    u"所有按键都会被录制：点击停止录制以结束。",
 };
 
 const char16_t* const kTraditionalChinese[LanguageItemCount] = {
@@ -354,6 +374,16 @@ const char16_t* const kTraditionalChinese[LanguageItemCount] = {
     u"電量低",                                 // 110
     u"電量中等",                               // 111
     u"電量充足",                               // 112
+
+    // 113 to 120: words once painted into the skin, and the capture hints.
+    u"行",
+    u"一頁",
+    u"恆亮",
+    u"呼吸",
+    u"延遲",
+    u"循環",
+    u"所有按鍵都會輸入到按鍵框：點擊確定或取消以離開。",
+    u"所有按鍵都會被錄製：點擊停止錄製以結束。",
 };
 
 const char16_t* const kGerman[LanguageItemCount] = {
@@ -470,6 +500,16 @@ const char16_t* const kGerman[LanguageItemCount] = {
     u"Akku niedrig",                                                                      // 110
     u"Akku mittel",                                                                       // 111
     u"Akku hoch",                                                                         // 112
+
+    // 113 to 120: words once painted into the skin, and the capture hints.
+    u"Zeilen",
+    u"Eine Seite",
+    u"DAUERHAFT",
+    u"PULSIEREN",
+    u"Verzögerung",
+    u"Schleife",
+    u"Jede Taste geht in das Tastenfeld: zum Verlassen OK oder Abbrechen anklicken.",
+    u"Jede Taste wird aufgenommen: zum Beenden „Aufnahme beenden“ anklicken.",
 };
 
 const char16_t* const kTurkish[LanguageItemCount] = {
@@ -586,6 +626,16 @@ const char16_t* const kTurkish[LanguageItemCount] = {
     u"Düşük Pil",                                                                  // 110
     u"Orta Pil",                                                                   // 111
     u"Yüksek Pil",                                                                 // 112
+
+    // 113 to 120: words once painted into the skin, and the capture hints.
+    u"Satır",
+    u"Bir sayfa",
+    u"SABİT",
+    u"NEFES",
+    u"Gecikme",
+    u"Döngü",
+    u"Her tuş tuş alanına gider: çıkmak için Tamam veya İptal'e tıklayın.",
+    u"Her tuş kaydedilir: bitirmek için Kaydı Durdur'a tıklayın.",
 };
 struct ListInfo {
     const char16_t* const* items;

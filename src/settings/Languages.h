@@ -14,7 +14,7 @@ namespace halvorn {
 
 enum class LanguageList { English, SimplifiedChinese, TraditionalChinese, German, Turkish };
 inline constexpr int LanguageListCount = 5;
-inline constexpr int LanguageItemCount = 113;
+inline constexpr int LanguageItemCount = 121;
 
 // The character set a list's texts are drawn with, for skins that pick a font
 // by it.
@@ -143,16 +143,27 @@ enum Item : int {
     LowerPower,
     ModeratePower,
     HighPower,
+    // Words that used to be painted into the skin pictures; drawn as captions
+    // now, so that they follow the language too.
+    ScrollLines,   // button page: the wheel scrolls by lines
+    ScrollOnePage, // button page: the wheel scrolls by a page
+    LightSteady,   // DPI page: steady light
+    LightBreath,   // DPI page: breathing light
+    MacroDelay,    // macro manager: the delay box
+    MacroLoop,     // macro manager: the loop box
+    // What leaves a dialog while every key goes to its capture.
+    KeyFieldHint,
+    RecordingHint,
 };
 } // namespace Lang
-static_assert(Lang::HighPower == LanguageItemCount - 1);
+static_assert(Lang::RecordingHint == LanguageItemCount - 1);
 
 // Item `item` of the current list; empty before any list is current or when
-// `item` lies outside 0..112.
+// `item` lies outside 0..LanguageItemCount - 1.
 QString LanguageText(int item);
 
 // Item `item` of a given list, whatever list is current (the language menu
-// names each language in its own words); empty outside 0..112.
+// names each language in its own words); empty outside 0..LanguageItemCount - 1.
 QString LanguageTextOf(LanguageList list, int item);
 
 LanguageCharset CharsetOf(LanguageList list);

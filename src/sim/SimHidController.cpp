@@ -156,6 +156,7 @@ void SimHidController::Release(HidDevice* device) {
 
 bool SimHidController::SetLogFile(const QString& path) {
     logFile_.close();
+    logFailed_ = false;
     logFile_.setFileName(path);
     return logFile_.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text);
 }
@@ -168,8 +169,9 @@ void SimHidController::Record(bool out, const QByteArray& report) {
     const QString line = LogLine(out, report);
     log_.append(line);
     if (logFile_.isOpen()) {
-        logFile_.write(line.toLatin1() + '\n');
-        logFile_.flush();
+        const QByteArray bytes = line.toLatin1() + '\n';
+        if (logFile_.write(bytes) != bytes.size() || !logFile_.flush())
+            logFailed_ = true;
     }
 }
 

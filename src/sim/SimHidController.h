@@ -103,6 +103,8 @@ public:
     void ClearLog() { log_.clear(); }
     // Also append every log line to this file; false when it cannot be opened.
     bool SetLogFile(const QString& path);
+    // True once a line could not be written to the log file (a full disk).
+    bool LogFailed() const { return logFailed_; }
     static QString LogLine(bool out, const QByteArray& report);
 
 private:
@@ -116,6 +118,7 @@ private:
     int arrivalSettleTime_ = 0;
     QStringList log_;
     QFile logFile_;
+    bool logFailed_ = false;
 };
 
 } // namespace halvorn

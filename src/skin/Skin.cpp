@@ -69,9 +69,13 @@ bool Skin::Load(const QString& folder, const QString& file, QString* error) {
     arrowImage_ = std::move(description.arrow);
     arrowKeyColour_ = description.arrowKey;
     buttons_.reserve(description.controls.size());
+    byName_.reserve(qsizetype(description.controls.size()));
     for (SkinDescription::Control& c : description.controls) {
         buttons_.push_back(
             std::make_unique<SkinControl>(std::move(c.name), c.area, c.backColour, c.textColour));
+        if (!byName_.contains(buttons_.back()->Name)) {
+            byName_.insert(buttons_.back()->Name, buttons_.back().get());
+        }
     }
     // The back buffer is a picture of its own: placeholders write into the
     // normal picture and the back buffer separately.
@@ -336,12 +340,7 @@ void Skin::LeaveTimerTick() {
 // ---- operations by name ----
 
 SkinControl* Skin::FindButton(const QString& name) const {
-    for (const auto& b : buttons_) {
-        if (b->Name == name) {
-            return b.get();
-        }
-    }
-    return nullptr;
+    return byName_.value(name, nullptr);
 }
 
 void Skin::SetCaption(const QString& name, const QString& text) {
@@ -475,6 +474,18 @@ void Skin::SetColours(const QString& name, Colour24 textColour, Colour24 backCol
             Present(false);
         }
     }
+}
+
+void Skin::SetDisabledTextColour(const QStringList& names, int colour) {
+    for (const QString& name : names) {
+        if (SkinControl* b = FindButton(name)) {
+            b->DisabledTextColour = colour < 0 ? -1 : int(Colour24(colour) & 0xFFFFFF);
+            if (!b->Enabled) {
+                PaintButton(*b);
+            }
+        }
+    }
+    Present(false);
 }
 
 void Skin::MakeSpin(const QString& name, int minimum, int maximum, int value, bool showNumber,

@@ -8,6 +8,7 @@
 #include "skin/SkinHost.h"
 
 #include <QFont>
+#include <QHash>
 #include <QImage>
 #include <QPoint>
 #include <QRect>
@@ -90,6 +91,9 @@ public:
     void MakeSwatch(const QString& name);
     void SetSwatchColour(const QString& name, Colour24 colour);
     void SetColours(const QString& name, Colour24 textColour, Colour24 backColour, bool repaint);
+    // The caption colour of a disabled control (see SkinControl), so that a
+    // disabled button reads plainly as such; negative for none.
+    void SetDisabledTextColour(const QStringList& names, int colour);
     void MakeSpin(const QString& name, int minimum, int maximum, int value, bool showNumber,
                   const QString& text);
     void SetSpinValue(const QString& name, int value, const QString& text);
@@ -147,6 +151,9 @@ private:
     std::unique_ptr<QTimer> leaveTimer_;
     SkinHost* host_ = nullptr;
     std::vector<std::unique_ptr<SkinControl>> buttons_;
+    // Name -> the first control of that name, so that lookups by name stay
+    // cheap in descriptions with very many controls.
+    QHash<QString, SkinControl*> byName_;
     SkinControl* capturedButton_ = nullptr;
     QPoint dragLast_;
     bool dragging_ = false;

@@ -40,6 +40,9 @@ public:
     QString Name;
     Colour24 BackColour = kWhite;
     Colour24 TextColour = kBlack;
+    // The caption's colour while the control is disabled; negative: the
+    // same as TextColour (labels are disabled controls and keep theirs).
+    int DisabledTextColour = -1;
     int Align = -1; // negative left, 0 centred, positive right
     int FontSize = 8;
     bool WordWrap = false;

@@ -51,10 +51,14 @@ SkinIni SkinIni::FromBytes(const QByteArray& bytes) {
                 continue;
             }
             const QString name = line.mid(1, close - 1).trimmed().toString();
-            current = const_cast<Section*>(ini.FindSection(name));
-            if (!current) {
-                ini.sections_.push_back(Section{name, {}});
+            const QString folded = name.toCaseFolded();
+            const auto found = ini.sectionIndex_.constFind(folded);
+            if (found == ini.sectionIndex_.constEnd()) {
+                ini.sectionIndex_.insert(folded, ini.sections_.size());
+                ini.sections_.push_back(Section{name, {}, {}});
                 current = &ini.sections_.back();
+            } else {
+                current = &ini.sections_[*found];
             }
             continue;
         }
@@ -63,14 +67,9 @@ SkinIni SkinIni::FromBytes(const QByteArray& bytes) {
             continue;
         }
         const QString key = line.left(eq).trimmed().toString();
-        bool seen = false;
-        for (const Entry& e : current->entries) {
-            if (e.key.compare(key, Qt::CaseInsensitive) == 0) {
-                seen = true;
-                break;
-            }
-        }
-        if (!seen) {
+        const QString folded = key.toCaseFolded();
+        if (!current->index.contains(folded)) {
+            current->index.insert(folded, qsizetype(current->entries.size()));
             current->entries.push_back(Entry{key, line.mid(eq + 1).trimmed().toString()});
         }
     }
@@ -86,20 +85,15 @@ SkinIni SkinIni::FromFile(const QString& path) {
 }
 
 const SkinIni::Section* SkinIni::FindSection(const QString& name) const {
-    for (const Section& s : sections_) {
-        if (s.name.compare(name, Qt::CaseInsensitive) == 0) {
-            return &s;
-        }
-    }
-    return nullptr;
+    const auto found = sectionIndex_.constFind(name.toCaseFolded());
+    return found == sectionIndex_.constEnd() ? nullptr : &sections_[*found];
 }
 
 QString SkinIni::Value(const QString& section, const QString& key) const {
     if (const Section* s = FindSection(section)) {
-        for (const Entry& e : s->entries) {
-            if (e.key.compare(key, Qt::CaseInsensitive) == 0) {
-                return e.value;
-            }
+        const auto found = s->index.constFind(key.toCaseFolded());
+        if (found != s->index.constEnd()) {
+            return s->entries[size_t(*found)].value;
         }
     }
     return {};
@@ -113,6 +107,17 @@ QStringList SkinIni::Keys(const QString& section) const {
         }
     }
     return keys;
+}
+
+QStringList SkinIni::Values(const QString& section) const {
+    QStringList values;
+    if (const Section* s = FindSection(section)) {
+        values.reserve(qsizetype(s->entries.size()));
+        for (const Entry& e : s->entries) {
+            values.push_back(e.value);
+        }
+    }
+    return values;
 }
 
 namespace {
@@ -279,8 +284,9 @@ bool ReadSkinDescription(const QString& folder, const QString& file, SkinDescrip
     }
 
     const QString buttons = QStringLiteral("BUTTONPOS");
-    for (const QString& key : ini.Keys(buttons)) {
-        const QString value = ini.Value(buttons, key);
+    const QStringList values = ini.Values(buttons);
+    out.controls.reserve(size_t(values.size()));
+    for (const QString& value : values) {
         if (value.isEmpty()) {
             continue;
         }

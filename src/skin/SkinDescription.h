@@ -6,6 +6,7 @@
 #include "skin/SkinArea.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QImage>
 #include <QPoint>
 #include <QString>
@@ -37,6 +38,8 @@ public:
     QString Value(const QString& section, const QString& key) const;
     // The keys of a section in file order (first occurrences only).
     QStringList Keys(const QString& section) const;
+    // The values of a section in the order of Keys.
+    QStringList Values(const QString& section) const;
 
 private:
     struct Entry {
@@ -46,9 +49,13 @@ private:
     struct Section {
         QString name;
         std::vector<Entry> entries;
+        // Case-folded key -> position in entries: a description may hold
+        // tens of thousands of keys, and every line looks its key up.
+        QHash<QString, qsizetype> index;
     };
     const Section* FindSection(const QString& name) const;
     std::vector<Section> sections_;
+    QHash<QString, size_t> sectionIndex_; // case-folded name -> position
 };
 
 // One BUTTONPOS line as read by the pattern name,x,y,w,h,cx,cy,outer,inner,

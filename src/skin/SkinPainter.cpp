@@ -146,7 +146,8 @@ void DrawCaption(QImage& backBuffer, const QFont& skinFont, const SkinControl& b
 
     font.setPointSize(std::clamp(b.FontSize, 1, 512));
     painter.setFont(font);
-    painter.setPen(ToQColor(b.TextColour));
+    const bool dimmed = !b.Enabled && b.DisabledTextColour >= 0;
+    painter.setPen(ToQColor(dimmed ? Colour24(b.DisabledTextColour) : b.TextColour));
     if (b.Kind == sbkSpin) {
         DrawSingleLine(painter, b.SpinTextArea.Rect.ToQRect(), b.Caption, Qt::AlignHCenter, true);
         return;

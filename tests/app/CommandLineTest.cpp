@@ -54,8 +54,10 @@ TEST(CommandLine, OptionsTakeTheirValues) {
 }
 
 TEST(CommandLine, BadOptionsAreErrors) {
-    for (auto words : {Args({"--home"}), Args({"--device-log="}), Args({"--simulat"}),
-                       Args({"Hide", "--sim-control"})}) {
+    // An empty folder name (an unset variable in a script) is no default.
+    for (auto words :
+         {Args({"--home"}), Args({"--home", ""}), Args({"--home="}), Args({"--device-log="}),
+          Args({"--simulat"}), Args({"Hide", "--sim-control"})}) {
         EXPECT_FALSE(ParseCommandLine(words).Ok()) << words.join(QLatin1Char(' ')).toStdString();
     }
 }

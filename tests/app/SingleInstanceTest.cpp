@@ -9,13 +9,16 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <csignal>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 namespace halvorn {
@@ -131,6 +134,58 @@ TEST(InstanceChannel, GarbageAndSilentPeersAreDroppedWithoutEffect) {
     ASSERT_TRUE(good.Send(InstanceMessage::End));
     ASSERT_TRUE(WaitUntil([&] { return !received.messages.empty(); }));
     EXPECT_EQ(received.messages.front(), InstanceMessage::End);
+}
+
+TEST(InstanceChannel, CommandsAreAnsweredAndOversizedOnesDropped) {
+    test::App();
+    PrivateFolder folder;
+    const QString path = InstanceSocketPath(folder.Path());
+    InstanceServer server;
+    ASSERT_TRUE(server.Listen(path));
+    QStringList got;
+    QObject::connect(&server, &InstanceServer::CommandReceived,
+                     [&](quint64 id, const QStringList& words) {
+                         got = words;
+                         server.Answer(id, 1, QStringLiteral("refused: ") + words.join(u' '));
+                     });
+    // The client blocks until the answer: it runs beside the event loop.
+    const QStringList words{"edit", "/home/ü", "2", "button.4=Ctrl+Alt+A", "a\nb"};
+    std::atomic<bool> done{false};
+    bool ok = false;
+    int status = -1;
+    QString text;
+    std::thread client([&] {
+        InstanceClient c;
+        ok = c.Connect(path) && c.Command(words, 5000, status, text);
+        done = true;
+    });
+    EXPECT_TRUE(WaitUntil([&] { return done.load(); }, 6000));
+    client.join();
+    ASSERT_TRUE(ok);
+    EXPECT_EQ(got, words);
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(text, QStringLiteral("refused: ") + words.join(u' '));
+
+    // A length past the limit is hung up on without a signal.
+    got.clear();
+    const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const QByteArray encoded = QFile::encodeName(path);
+    std::memcpy(address.sun_path, encoded.constData(), static_cast<size_t>(encoded.size()));
+    ASSERT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    unsigned char header[kInstanceMessageSize + 4];
+    unsigned char message[kInstanceMessageSize];
+    EncodeInstanceMessage(InstanceMessage::Command, message);
+    std::memcpy(header, message, kInstanceMessageSize);
+    const uint32_t length = kInstanceCommandLimit + 1;
+    for (int i = 0; i < 4; ++i)
+        header[kInstanceMessageSize + i] = static_cast<unsigned char>(length >> (8 * i));
+    ASSERT_EQ(write(fd, header, sizeof header), static_cast<ssize_t>(sizeof header));
+    char byte = 0;
+    EXPECT_TRUE(WaitUntil([&] { return recv(fd, &byte, 1, MSG_DONTWAIT) == 0; }, 3000));
+    EXPECT_TRUE(got.isEmpty());
+    close(fd);
 }
 
 TEST(SingleInstance, SecondStartSignalsShowAndEndModeAloneEndsAtOnce) {

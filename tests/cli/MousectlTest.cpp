@@ -1,12 +1,16 @@
+#include "profiles/FunctionTemplates.h"
 #include "profiles/MacroTable.h"
 #include "profiles/ProfileRecord.h"
 
+#include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -19,7 +23,8 @@ struct CliRun {
     QString err;
 };
 
-CliRun Mousectl(const QStringList& args, const QProcessEnvironment& env = {}) {
+CliRun Mousectl(const QStringList& args, const QProcessEnvironment& env = {},
+                const QByteArray& input = {}, QByteArray* binaryOut = nullptr) {
     QProcess process;
     QProcessEnvironment environment =
         env.isEmpty() ? QProcessEnvironment::systemEnvironment() : env;
@@ -28,6 +33,8 @@ CliRun Mousectl(const QStringList& args, const QProcessEnvironment& env = {}) {
         environment.insert(QStringLiteral("HALVORN_MOUSE_HOME"), QStringLiteral("/nonexistent"));
     process.setProcessEnvironment(environment);
     process.start(QStringLiteral(HALVORN_BUILD_DIR "/halvorn-mousectl"), args);
+    process.write(input);
+    process.closeWriteChannel();
     if (!process.waitForFinished(30000)) {
         process.kill();
         process.waitForFinished();
@@ -35,7 +42,10 @@ CliRun Mousectl(const QStringList& args, const QProcessEnvironment& env = {}) {
     }
     CliRun run;
     run.status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    run.out = QString::fromUtf8(process.readAllStandardOutput());
+    const QByteArray out = process.readAllStandardOutput();
+    if (binaryOut)
+        *binaryOut = out;
+    run.out = QString::fromUtf8(out);
     run.err = QString::fromUtf8(process.readAllStandardError());
     return run;
 }
@@ -107,6 +117,24 @@ TEST_F(MousectlTest, ExitStatusesAndMessages) {
         {{"profile", "show", Path("missing.pro")}, 1, "no such file"},
         {{"profile", "show", Path("short.pro")}, 1, "not a profile file (0 bytes"},
         {{"profile", "show", dir.path()}, 1, "cannot be read"},
+        {{"--home", ""}, 2, "--home needs a folder"},
+        {{"--home=", "profile", "show", "x.pro"}, 2, "--home needs a folder"},
+        {{"profile", "edit", Path("x.pro")}, 2, "usage:"},
+        {{"profile", "edit", "dpi.1=500"}, 2, "usage:"},
+        {{"profile", "edit", "--profile"}, 2, "--profile needs a number"},
+        {{"profile", "edit", Path("x.pro"), "--profile", "1", "rate=125"}, 2, "usage:"},
+        {{"profile", "edit", Path("x.pro"), "rate=125", "stray"}, 2, "no SETTING=VALUE"},
+        {{"profile", "edit", "--profile", "7", "rate=125"}, 1, "--profile takes 1..5"},
+        {{"profile", "edit", Path("missing.pro"), "rate=125"}, 1, "no such file"},
+        {{"profile", "from-json", Path("missing.json")}, 2, "usage:"},
+        {{"profile", "from-json", Path("missing.json"), Path("x.pro")}, 1, "no such file"},
+        {{"profile", "select"}, 2, "usage:"},
+        {{"profile", "select", "6"}, 1, "must be 1..5"},
+        {{"apply", "--profile"}, 2, "--profile needs a value"},
+        {{"apply", "--profile", "7"}, 1, "--profile takes 1..5"},
+        {{"apply", "--frobnicate"}, 2, "unknown option"},
+        {{"battery", "extra"}, 2, "usage:"},
+        {{"devices", "--profile", "1"}, 2, "unknown option"},
         {{"profile", "factory", "0", Path("x.pro")}, 1, "must be 1..5"},
         {{"profile", "factory", "6", Path("x.pro")}, 1, "must be 1..5"},
         {{"profile", "factory", "two", Path("x.pro")}, 1, "must be 1..5"},
@@ -125,8 +153,365 @@ TEST_F(MousectlTest, ExitStatusesAndMessages) {
     }
     EXPECT_FALSE(QFile::exists(Path("x.pro")));
     const CliRun help = Mousectl({"--help"});
-    for (const char* command : {"profile show", "profile factory", "macros show"})
+    for (const char* command :
+         {"profile show", "profile factory", "profile edit", "profile from-json", "profile select",
+          "macros show", "devices", "apply", "battery", "--version"})
         EXPECT_TRUE(help.out.contains(QString::fromLatin1(command))) << command;
+    const CliRun version = Mousectl({"--version"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_TRUE(version.out.startsWith(QStringLiteral("halvorn-mousectl ")))
+        << version.out.toStdString();
+}
+
+QByteArray Bytes(const ProfileRecord& record) {
+    return QByteArray(reinterpret_cast<const char*>(record.Bytes().data()), 2020);
+}
+
+void WriteAll(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+ButtonSlot WithFunction(ButtonSlot slot, TemplateId id) {
+    slot.function = FunctionTemplate(id);
+    return slot;
+}
+
+// A home whose macro file holds one macro "Reload" (S down, S up).
+ButtonSlot SaveOneMacro(const QString& home) {
+    MacroTable table;
+    const int index = AddMacro(table);
+    ButtonSlot macro = NewMacroRecord();
+    macro.details.SetName(QStringLiteral("Reload"));
+    WriteMacroEvents(macro.function, {MakeMacroEvent(19, true), MakeMacroEvent(19, false)});
+    StoreMacro(table, index, macro);
+    EXPECT_TRUE(SaveMacros(table, home));
+    return table.Macro(index);
+}
+
+TEST_F(MousectlTest, EditsChangeTheRecordAsTheWindowWould) {
+    const ButtonSlot macro = SaveOneMacro(dir.path());
+    const ProfileRecord factory = FactoryProfile(1);
+    struct Row {
+        QStringList settings;
+        std::function<void(ProfileRecord&)> expected;
+    };
+    const auto stage = [](ProfileRecord& p, int n, auto change) {
+        DpiStage s = p.Stage(n);
+        change(s);
+        p.SetStage(n, s);
+    };
+    const Row rows[] = {
+        {{"button.3=Right Click"},
+         [](ProfileRecord& p) {
+             p.SetButton(2, WithFunction(p.Button(2), TemplateId::MouseBtnRight));
+         }},
+        {{"button.2=click", "button.1=COPY"},
+         [](ProfileRecord& p) {
+             p.SetButton(1, WithFunction(p.Button(1), TemplateId::MouseBtnLeft));
+             p.SetButton(0, WithFunction(p.Button(0), TemplateId::Copy));
+         }},
+        {{"button.6=Disable", "button.7=Play / Pause", "button.8=Show Desktop"},
+         [](ProfileRecord& p) {
+             p.SetButton(5, WithFunction(p.Button(5), TemplateId::KeyDisable));
+             p.SetButton(6, WithFunction(p.Button(6), TemplateId::PlayPause));
+             p.SetButton(7, WithFunction(p.Button(7), TemplateId::Desktop));
+         }},
+        {{"button.4=Ctrl+Alt+A"},
+         [](ProfileRecord& p) {
+             ButtonSlot s = p.Button(3);
+             s.function = FunctionTemplate(TemplateId::HotKey);
+             for (int f = 0; f < 5; ++f)
+                 s.details.SetComboFlag(ComboFlag(f), f == ComboCtrl || f == ComboAlt);
+             WriteMacroEvents(s.function,
+                              {MakeMacroEvent(KeyLeftCtrl, true), MakeMacroEvent(KeyLeftAlt, true),
+                               MakeMacroEvent(KeyA, true), MakeMacroEvent(KeyA, false),
+                               MakeMacroEvent(KeyLeftAlt, false),
+                               MakeMacroEvent(KeyLeftCtrl, false)});
+             p.SetButton(3, s);
+         }},
+        {{"button.9=F5"},
+         [](ProfileRecord& p) {
+             ButtonSlot s = p.Button(8);
+             s.function = FunctionTemplate(TemplateId::HotKey);
+             for (int f = 0; f < 5; ++f)
+                 s.details.SetComboFlag(ComboFlag(f), false);
+             WriteMacroEvents(s.function,
+                              {MakeMacroEvent(KeyF4 + 1, true), MakeMacroEvent(KeyF4 + 1, false)});
+             p.SetButton(8, s);
+         }},
+        // The macro's record; the repeat choice stays the button's, as in the
+        // selection dialog.
+        {{"button.10=macro:Reload"},
+         [&macro](ProfileRecord& p) {
+             ButtonSlot s = macro;
+             for (int r = 1; r <= 3; ++r)
+                 s.details.SetRepeatMode(r, p.Button(9).details.RepeatMode(r));
+             p.SetButton(9, s);
+         }},
+        {{"dpi.2=7200", "dpi.3.color=#FF8000", "dpi.5.enabled=off"},
+         [&](ProfileRecord& p) {
+             stage(p, 1, [](DpiStage& s) { s.SetDpiIndex(5); });
+             stage(p, 2, [](DpiStage& s) { s.SetColour({9, 4, 0}); });
+             stage(p, 4, [](DpiStage& s) { s.SetEnabled(false); });
+         }},
+        {{"dpi.current=4"},
+         [](ProfileRecord& p) {
+             p.SetCurrentStage(3);
+         }},
+        {{"rate=1000", "light=breathing", "brightness=1", "speed=3", "color=#00FFFF"},
+         [](ProfileRecord& p) {
+             p.SetReportRate(8);
+             p.SetLightMode(1);
+             p.SetBrightness(1);
+             p.SetBreathSpeed(3);
+             p.SetProfileColour({0, 9, 9});
+         }},
+        {{"pointer.speed=17", "pointer.acceleration=on", "pointer.doubleclick=410",
+          "pointer.wheel=7"},
+         [](ProfileRecord& p) {
+             p.SetPointerSpeed(17);
+             p.SetPointerPrecision(1);
+             p.SetDoubleClickTime(410);
+             p.SetWheelLines(7);
+         }},
+        {{"pointer.wheel=page"},
+         [](ProfileRecord& p) {
+             p.SetWheelPage(1);
+         }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.settings.join(u' ').toStdString());
+        const QString file = Path("edit.pro");
+        ProfileRecord start = factory;
+        WriteAll(file, Bytes(start));
+        const CliRun run =
+            Mousectl(QStringList{"--home", dir.path(), "profile", "edit", file} + row.settings);
+        ASSERT_EQ(run.status, 0) << run.err.toStdString();
+        EXPECT_TRUE(run.out.isEmpty() && run.err.isEmpty());
+        ProfileRecord expected = factory;
+        row.expected(expected);
+        expected.UpdateChecksum();
+        EXPECT_EQ(ReadAll(file), Bytes(expected));
+    }
+}
+
+TEST_F(MousectlTest, RefusedEditsNameTheSettingAndLeaveTheFileAlone) {
+    SaveOneMacro(dir.path());
+    ProfileRecord start = FactoryProfile(0);
+    const QString file = Path("keep.pro");
+    struct Row {
+        QStringList settings;
+        const char* message;
+    };
+    const Row rows[] = {
+        {{"rate=300"}, "rate: takes 125|250|500|1000"},
+        {{"dpi.2=750"}, "dpi.2: takes 500|1000|2000|3000|4000|7200"},
+        {{"dpi.7=500"}, "dpi.7: stages are 1..6"},
+        {{"dpi.1.color=red"}, "dpi.1.color: takes a colour #RRGGBB"},
+        {{"dpi.2.enabled=off"}, "the active stage cannot be switched off"},
+        {{"dpi.6.enabled=off", "dpi.current=6"}, "stage 6 is switched off"},
+        {{"brightness=4"}, "brightness: takes 0..3"},
+        {{"light=blink"}, "light: takes steady|breathing"},
+        {{"pointer.speed=0"}, "pointer.speed: takes 1..20"},
+        {{"pointer.wheel=11"}, "pointer.wheel: takes 1..10 (lines) or page"},
+        {{"pointer.doubleclick=50"}, "pointer.doubleclick: takes 200..900"},
+        {{"volume=3"}, "volume: is no setting"},
+        {{"button.11=Click"}, "button.11: buttons are 1..10"},
+        {{"button.2=Teleport"}, "'Teleport' is no function"},
+        {{"button.2=Ctrl+Teleport"}, "is no function"},
+        {{"button.3=DPI +"}, "DPI + is only for button 5"},
+        {{"button.1=Fire Key"}, "Fire Key is only for button 10"},
+        {{"button.2=DPI -"}, "DPI - is only for button 4"},
+        {{"button.1=Copy"}, "no button would keep Click"},
+        {{"button.2=macro:Nothing"}, "no macro named 'Nothing'"},
+        // One bad setting stops the good ones before it too.
+        {{"rate=1000", "dpi.1=500", "brightness=9"}, "brightness: takes 0..3"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.settings.join(u' ').toStdString());
+        WriteAll(file, Bytes(start));
+        const CliRun run =
+            Mousectl(QStringList{"--home", dir.path(), "profile", "edit", file} + row.settings);
+        EXPECT_EQ(run.status, 1);
+        EXPECT_TRUE(run.err.contains(QString::fromLatin1(row.message))) << run.err.toStdString();
+        EXPECT_EQ(run.err.count(u'\n'), 1) << run.err.toStdString();
+        EXPECT_EQ(ReadAll(file), Bytes(start));
+    }
+    // Moving Click first keeps the rule within one call.
+    WriteAll(file, Bytes(start));
+    EXPECT_EQ(Mousectl({"profile", "edit", file, "button.3=Click", "button.1=Copy"}).status, 0);
+}
+
+TEST_F(MousectlTest, HomeProfilesAreEditedInPlace) {
+    const CliRun run =
+        Mousectl({"--home", dir.path(), "profile", "edit", "--profile", "3", "rate=250"});
+    ASSERT_EQ(run.status, 0) << run.err.toStdString();
+    ProfileRecord expected = FactoryProfile(2);
+    expected.SetReportRate(2);
+    expected.UpdateChecksum();
+    EXPECT_EQ(ReadAll(dir.filePath("config/Default3.pro")), Bytes(expected));
+}
+
+TEST_F(MousectlTest, JsonRoundTripGivesTheSameFile) {
+    SaveOneMacro(dir.path());
+    std::vector<QStringList> edits;
+    for (int n = 1; n <= 5; ++n)
+        edits.push_back({});
+    edits.push_back({"button.4=Ctrl+Shift+Alt+Win+F4", "button.9=macro:Reload", "dpi.2=4000",
+                     "dpi.3.color=#123456", "light=breathing", "pointer.wheel=page"});
+    for (std::size_t k = 0; k < edits.size(); ++k) {
+        SCOPED_TRACE(k);
+        const QString file = Path("a.pro");
+        WriteAll(file, Bytes(FactoryProfile(int(std::min<std::size_t>(k, 4)))));
+        if (!edits[k].isEmpty()) {
+            ASSERT_EQ(
+                Mousectl(QStringList{"--home", dir.path(), "profile", "edit", file} + edits[k])
+                    .status,
+                0);
+        }
+        const CliRun json = Mousectl({"profile", "show", "--json", file});
+        ASSERT_EQ(json.status, 0);
+        WriteAll(Path("a.json"), json.out.toUtf8());
+        const CliRun back = Mousectl({"profile", "from-json", Path("a.json"), Path("b.pro")});
+        ASSERT_EQ(back.status, 0) << back.err.toStdString();
+        EXPECT_EQ(ReadAll(Path("b.pro")), ReadAll(file));
+    }
+}
+
+TEST_F(MousectlTest, BadJsonIsRefusedWithItsPathAndNothingIsWritten) {
+    const CliRun json = Mousectl(
+        {"profile", "show", "--json", QStringLiteral(HALVORN_TEST_DATA "/profiles/Default1.pro")});
+    ASSERT_EQ(json.status, 0);
+    const QJsonObject good = QJsonDocument::fromJson(json.out.toUtf8()).object();
+    const auto with = [&good](const std::function<void(QJsonObject&)>& change) {
+        QJsonObject o = good;
+        change(o);
+        return QJsonDocument(o).toJson();
+    };
+    const auto stageField = [](QJsonObject& o, int n, const char* key, const QJsonValue& v) {
+        QJsonArray stages = o["dpiStages"].toArray();
+        QJsonObject s = stages[n].toObject();
+        s[QLatin1String(key)] = v;
+        stages[n] = s;
+        o["dpiStages"] = stages;
+    };
+    struct Row {
+        QByteArray text;
+        const char* message;
+    };
+    const Row rows[] = {
+        {"{", "$: not JSON"},
+        {"[]", "$: must be an object"},
+        {with([](QJsonObject& o) { o["colour"] = 1; }), "$.colour: unknown key"},
+        {with([](QJsonObject& o) { o.remove("name"); }), "$.name: missing"},
+        {with([](QJsonObject& o) { o["name"] = 5; }), "$.name: must be a string"},
+        {with([](QJsonObject& o) { o["name"] = QStringLiteral("a name far longer than twenty"); }),
+         "$.name: takes at most 20"},
+        {with([&](QJsonObject& o) { stageField(o, 2, "dpiIndex", 9); }),
+         "$.dpiStages[2].dpiIndex: takes 0..5"},
+        {with([&](QJsonObject& o) { stageField(o, 2, "dpiIndex", 1.5); }),
+         "$.dpiStages[2].dpiIndex: must be a whole number"},
+        {with([&](QJsonObject& o) { stageField(o, 0, "enabled", QStringLiteral("yes")); }),
+         "$.dpiStages[0].enabled: must be true or false"},
+        {with([&](QJsonObject& o) { stageField(o, 1, "extra", 1); }),
+         "$.dpiStages[1].extra: unknown key"},
+        {with([](QJsonObject& o) {
+             o["reportRate"] = QJsonObject{{"code", 3}};
+         }),
+         "$.reportRate.code: takes 1, 2, 4 or 8"},
+        {with([](QJsonObject& o) { o["wakeMode"] = QStringLiteral("never"); }),
+         "$.wakeMode: takes \"key\"|\"motion\""},
+        {with([](QJsonObject& o) { o["buttons"] = QJsonArray{}; }),
+         "$.buttons: must have 10 entries"},
+        {with([](QJsonObject& o) {
+             QJsonArray b = o["buttons"].toArray();
+             QJsonObject one = b[3].toObject();
+             one["details"] = QStringLiteral("zz");
+             b[3] = one;
+             o["buttons"] = b;
+         }),
+         "$.buttons[3].details: takes 74 hexadecimal digits"},
+        {with([](QJsonObject& o) {
+             QJsonArray b = o["buttons"].toArray();
+             QJsonObject one = b[3].toObject();
+             one["eventCount"] = 41;
+             b[3] = one;
+             o["buttons"] = b;
+         }),
+         "$.buttons[3].eventCount: takes 0..40"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.message);
+        const QString out = Path("out.pro");
+        WriteAll(out, "precious");
+        const CliRun run = Mousectl({"profile", "from-json", "-", out}, {}, row.text);
+        EXPECT_EQ(run.status, 1);
+        EXPECT_TRUE(run.err.contains(QString::fromLatin1(row.message))) << run.err.toStdString();
+        EXPECT_EQ(ReadAll(out), QByteArray("precious"));
+    }
+}
+
+// A receiver-like node in a fake sysfs tree for devices: its descriptor and
+// its /dev entry (empty: none).
+void AddFakeNode(const QString& root, const QString& name, const QByteArray& descriptor,
+                 const QString& linkTarget) {
+    const QString folder = root + "/sys/class/hidraw/" + name + "/device";
+    ASSERT_TRUE(QDir().mkpath(folder));
+    WriteAll(root + "/sys/class/hidraw/" + name + "/uevent",
+             "MAJOR=241\nDEVNAME=" + name.toUtf8() + "\n");
+    WriteAll(folder + "/uevent",
+             "DRIVER=hid-generic\nHID_ID=0003:00001209:00000001\nHID_NAME=Fake\n");
+    WriteAll(folder + "/report_descriptor", descriptor);
+    QDir().mkpath(root + "/dev");
+    if (!linkTarget.isEmpty())
+        QFile::link(linkTarget, root + "/dev/" + name);
+}
+
+TEST_F(MousectlTest, DevicesSaysWhyANodeIsNotTheReceiver) {
+    const QByteArray receiver =
+        QByteArray::fromHex("06f2f10af2f1a1018505090115002600ff750895058102090295069102c0");
+    AddFakeNode(dir.path(), "hidraw0", QByteArray::fromHex("a101"), {});
+    AddFakeNode(dir.path(), "hidraw1", receiver, dir.filePath("nowhere"));
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("HALVORN_HIDRAW_ROOT", dir.path());
+    const CliRun run = Mousectl({"--home", dir.filePath("home"), "devices"}, env);
+    ASSERT_EQ(run.status, 0) << run.err.toStdString();
+    EXPECT_TRUE(run.out.contains("not the receiver: report descriptor rejected"))
+        << run.out.toStdString();
+    EXPECT_FALSE(run.out.contains("usage page/usage is not")) << run.out.toStdString();
+    EXPECT_TRUE(run.out.contains("cannot be opened: " + dir.filePath("dev/hidraw1") +
+                                 " is not a hidraw node"))
+        << run.out.toStdString();
+}
+
+TEST_F(MousectlTest, DashIsStandardInputAndOutput) {
+    QByteArray factory;
+    ASSERT_EQ(Mousectl({"profile", "factory", "2", "-"}, {}, {}, &factory).status, 0);
+    EXPECT_EQ(factory, ReadAll(QStringLiteral(HALVORN_TEST_DATA "/profiles/Default2.pro")));
+
+    const CliRun shown = Mousectl({"profile", "show", "-"}, {}, factory);
+    EXPECT_EQ(shown.status, 0);
+    EXPECT_TRUE(shown.out.contains(QStringLiteral("File:              standard input")));
+    EXPECT_TRUE(shown.out.contains(QStringLiteral("Name:              Default2")));
+
+    QByteArray edited;
+    ASSERT_EQ(Mousectl({"profile", "edit", "-", "rate=500"}, {}, factory, &edited).status, 0);
+    ProfileRecord expected = FactoryProfile(1);
+    expected.SetReportRate(4);
+    expected.UpdateChecksum();
+    EXPECT_EQ(edited, Bytes(expected));
+
+    const CliRun json = Mousectl({"profile", "show", "--json", "-"}, {}, edited);
+    QByteArray back;
+    ASSERT_EQ(Mousectl({"profile", "from-json", "-", "-"}, {}, json.out.toUtf8(), &back).status, 0);
+    EXPECT_EQ(back, edited);
+
+    const CliRun truncated = Mousectl({"profile", "show", "-"}, {}, factory.left(100));
+    EXPECT_EQ(truncated.status, 1);
+    EXPECT_TRUE(
+        truncated.err.contains(QStringLiteral("standard input: not a profile file (100 bytes")));
 }
 
 TEST_F(MousectlTest, DamagedProfileIsShownButReportedAndLeftAlone) {

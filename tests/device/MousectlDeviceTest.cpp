@@ -10,7 +10,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 
 using namespace halvorn;
@@ -131,21 +133,98 @@ TEST_F(MousectlTest, FailuresExitWithWhatFailed) {
         const char* message;
     };
     const std::vector<Case> cases = {
-        {{"--sim-fault", "no-echo=4"}, "command 4 of 17 (button 4) failed: 0x53 (03 00 00 00 00)"},
+        // One count for failure and success: the final settings command too.
+        {{"--sim-fault", "no-echo=4"}, "command 4 of 18 (button 4) failed: 0x53 (03 00 00 00 00)"},
         {{"--sim-fault", "unplug=12"},
-         "command 12 of 17 (DPI stage 1) failed: 0xb2 (00 09 09 00 05), no receiver"},
-        {{"--sim-fault", "silent"}, "command 1 of 17 (button 1) failed"},
+         "command 12 of 18 (DPI stage 1) failed: 0xb2 (00 09 09 00 05), no receiver"},
+        {{"--sim-fault", "silent"}, "command 1 of 18 (button 1) failed"},
         {{"--sim-fault", "never-confirm", "--sim-fault", "no-echo=19"},
-         "resending the settings failed"},
+         "command 18 of 18 (settings with the report rate) failed"},
         {{"--profile", "6"}, "--profile takes 1..5"},
         {{home.filePath("missing.pro")}, "is not a valid profile file"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args.join(' ').toStdString());
         const CliRun r = RunTool(QStringList{"apply"} + SimArgs() + c.args);
-        EXPECT_NE(r.exitCode, 0);
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_TRUE(r.err.contains(QLatin1String(c.message))) << r.err.toStdString();
+        EXPECT_EQ(r.err.count('\n'), 1) << r.err.toStdString();
+        EXPECT_TRUE(r.out.isEmpty()) << r.out.toStdString();
+    }
+}
+
+TEST_F(MousectlTest, SuccessCountsTheSameCommandsAndPrintsOnlyTheResult) {
+    const CliRun r = RunTool(QStringList{"apply"} + SimArgs());
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    // Not a terminal: no progress anywhere, the result alone on stdout.
+    EXPECT_EQ(r.out, "applied profile 1 (18 commands)\n");
+    EXPECT_TRUE(r.err.isEmpty()) << r.err.toStdString();
+    EXPECT_EQ(SentCommands(Log()).size(), 18u);
+}
+
+TEST_F(MousectlTest, SelectMakesAProfileCurrentAndUploadsIt) {
+    const CliRun r = RunTool(QStringList{"profile", "select", "3"} + SimArgs());
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(r.out, "applied profile 3 (18 commands)\n");
+    EXPECT_EQ(SentCommands(Log()), ExpectedApply(FactoryProfile(2)));
+    // The next apply without --profile takes the selected one.
+    const CliRun again = RunTool(QStringList{"apply"} + SimArgs());
+    ASSERT_EQ(again.exitCode, 0) << again.err.toStdString();
+    EXPECT_EQ(SentCommands(Log()), ExpectedApply(FactoryProfile(2)));
+}
+
+TEST_F(MousectlTest, SimulatorFilesThatCannotBeWrittenOrAreNotOursFail) {
+    QFile broken(home.filePath("broken.json"));
+    ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+    broken.write("my notes, not a mouse state");
+    broken.close();
+    struct Case {
+        QStringList args;
+        const char* message;
+    };
+    const std::vector<Case> cases = {
+        {{"apply", "--simulate", "--sim-state", home.filePath("no/such/folder/s.json")},
+         "cannot be written"},
+        {{"battery", "--simulate", "--sim-state", home.path()}, "cannot be written"},
+        {{"apply", "--simulate", "--sim-state", home.filePath("broken.json")},
+         "is not a state file of the simulated mouse"},
+        {{"apply", "--simulate", "--device-log", "/dev/full"},
+         "/dev/full: the device log could not be written"},
+        {{"battery", "--simulate", "--device-log", "/dev/full"},
+         "/dev/full: the device log could not be written"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.join(' ').toStdString());
+        const CliRun r = RunTool(c.args);
+        EXPECT_EQ(r.exitCode, 1);
         EXPECT_TRUE(r.err.contains(QLatin1String(c.message))) << r.err.toStdString();
     }
+    QFile again(home.filePath("broken.json"));
+    ASSERT_TRUE(again.open(QIODevice::ReadOnly));
+    EXPECT_EQ(again.readAll(), "my notes, not a mouse state");
+}
+
+TEST_F(MousectlTest, BatteryRangeThatAcceptsNothingAndBadIniTextAreNamed) {
+    QFile ini(home.filePath("config.ini"));
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write("[Setting]\nBatteryValidMin=200\nBatteryValidMax=100\n");
+    ini.close();
+    CliRun r = RunTool({"battery", "--simulate", "--sim-battery", "150"});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(r.err.contains("BatteryValidMin=200 .. BatteryValidMax=100 accepts no reading"))
+        << r.err.toStdString();
+
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    static const char text[] = "[Setting]\nBatteryValidMin=2\0"
+                               "00\x1b"
+                               "[31m\n";
+    ini.write(QByteArray(text, sizeof text - 1));
+    ini.close();
+    r = RunTool({"battery", "--simulate"});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_FALSE(r.err.contains(QChar(0)));
+    EXPECT_FALSE(r.err.contains(QChar(0x1b)));
+    EXPECT_TRUE(r.err.contains("2\\x0000\\x1b[31m")) << r.err.toStdString();
 }
 
 TEST_F(MousectlTest, ApplyGivesUpWhenTheMouseNeverConfirms) {
@@ -226,6 +305,27 @@ TEST_F(MousectlTest, BatteryPrintsReadingPictureAndCharging) {
     r = RunTool({"battery", "--simulate", "--sim-battery", "charging"});
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
     EXPECT_TRUE(r.out.contains("charging: yes")) << r.out.toStdString();
+}
+
+TEST_F(MousectlTest, JsonOfBatteryAndDevices) {
+    CliRun r = RunTool({"battery", "--json", "--simulate", "--sim-battery", "240"});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    const QJsonObject battery = QJsonDocument::fromJson(r.out.toUtf8()).object();
+    EXPECT_EQ(battery["reading"].toInt(), 240);
+    EXPECT_EQ(battery["picture"].toInt(), 5);
+    EXPECT_EQ(battery["pictureFile"].toString(), "BatteryState4.bmp");
+    EXPECT_FALSE(battery["charging"].toBool());
+
+    r = RunTool({"devices", "--simulate", "--json"});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    const QJsonObject devices = QJsonDocument::fromJson(r.out.toUtf8()).object();
+    EXPECT_EQ(devices["vendorId"].toString(), "1209");
+    const QJsonObject receiver = devices["devices"].toArray()[0].toObject();
+    EXPECT_EQ(receiver["path"].toString(), "sim:receiver");
+    EXPECT_TRUE(receiver["receiver"].toBool());
+    EXPECT_TRUE(receiver["canBeOpened"].toBool());
+    EXPECT_TRUE(receiver["rejectedBecause"].isNull());
+    EXPECT_EQ(receiver["outputReportLength"].toInt(), 7);
 }
 
 TEST_F(MousectlTest, DevicesExplainsTheSimulatedReceiver) {

@@ -2,6 +2,7 @@
 
 #include "settings/Languages.h"
 #include "skin/Skin.h"
+#include "skinhost/SkinItemKey.h"
 
 #include <QApplication>
 #include <QDir>
@@ -109,6 +110,40 @@ TEST(MessageBox, EachAnsweringItemGivesItsResult) {
     }
     // Labels raise nothing; Escape (any other way out) gives 2.
     EXPECT_EQ(RunBox(box, file, [&] { ClickItem(box, QStringLiteral("Caption Message")); }), 2);
+}
+
+TEST(MessageBox, FocusedAnswerTakesReturnAndSpace) {
+    BoxSkins skins;
+    const QString file = skins.Write(QStringLiteral("skin_message.ini"), {"BUTTON_OK1"});
+    SkinnedMessageBox box;
+    box.SetSkinsFolder(skins.Path());
+    auto key = [&box](const char* item) {
+        return box.findChild<SkinItemKey*>(QStringLiteral("Key ") + QLatin1String(item));
+    };
+    auto send = [](QWidget* to, int k) {
+        ASSERT_NE(to, nullptr);
+        QKeyEvent press(QEvent::KeyPress, k, Qt::NoModifier);
+        QCoreApplication::sendEvent(to, &press);
+    };
+    // OK has the focus as the box opens: Return answers OK, and so does Space.
+    for (const int k : {int(Qt::Key_Return), int(Qt::Key_Enter), int(Qt::Key_Space)}) {
+        EXPECT_EQ(RunBox(box, file,
+                         [&] {
+                             EXPECT_EQ(box.focusWidget(), key("BUTTON_OK"));
+                             send(box.focusWidget(), k);
+                         }),
+                  1)
+            << k;
+    }
+    // Tab moves the focus to Cancel, whose Space or Return answers Cancel.
+    EXPECT_EQ(RunBox(box, file,
+                     [&] {
+                         QWidget* first = box.focusWidget();
+                         ASSERT_NE(first, nullptr);
+                         EXPECT_EQ(first->nextInFocusChain(), key("BUTTON_CANCEL"));
+                         send(key("BUTTON_CANCEL"), Qt::Key_Space);
+                     }),
+              2);
 }
 
 TEST(MessageBox, CaptionsFollowTheLanguageAndTheTable) {

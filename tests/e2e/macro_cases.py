@@ -23,6 +23,7 @@ MENU_COMBO_KEY = 7
 # The codes the mouse receives for the keys used here.
 DEVICE_L_CTRL = 58
 DEVICE_A = 31
+DEVICE_C = 48
 DEVICE_X = 47
 DEVICE_Y = 22
 
@@ -115,9 +116,31 @@ def recorded_macro_reaches_the_mouse(s):
                                  (DEVICE_Y, False)], "rec")
 
 
+def held_key_is_recorded_once(s):
+    """A key held for two seconds repeats (under X11 as release and press
+    pairs); the macro still gets one press and one release."""
+    program = s.start()
+    window = s.wait_main_shown(pid=program.pid)
+    dialog = open_dialog(s, window, MENU_MACRO_MANAGER, "Macro Manager")
+    s.click_item(dialog, MANAGER_SKIN, "BUTTON_New")
+    time.sleep(0.2)
+    s.key("h", "o", "l", "d", "Return")
+    s.click_item(dialog, MANAGER_SKIN, "BUTTON_Start_Record")
+    time.sleep(0.2)
+    s.display.xdotool("keydown", "c")
+    time.sleep(2.0)
+    s.display.xdotool("keyup", "c")
+    time.sleep(0.3)
+    s.click_item(dialog, MANAGER_SKIN, "BUTTON_Start_Record")
+    s.click_item(dialog, MANAGER_SKIN, "BUTTON_OK")
+    wait_closed(s, "Macro Manager")
+    apply_and_expect(s, window, [(DEVICE_C, True), (DEVICE_C, False)], "hold")
+
+
 CASES = {
     "combo_key_reaches_the_mouse": combo_key_reaches_the_mouse,
     "recorded_macro_reaches_the_mouse": recorded_macro_reaches_the_mouse,
+    "held_key_is_recorded_once": held_key_is_recorded_once,
 }
 
 if __name__ == "__main__":

@@ -5,6 +5,7 @@
 #include "profiles/SlotText.h"
 #include "settings/Languages.h"
 #include "skin/Skin.h"
+#include "skinhost/SkinItemKey.h"
 
 #include <QAction>
 #include <QApplication>
@@ -23,6 +24,7 @@ constexpr int VkB = 0x42;
 constexpr int VkF5 = 0x74;
 constexpr int VkHome = 0x24;
 constexpr int VkLControl = 0xA2;
+constexpr int VkSpace = 0x20;
 
 ButtonSlot ComboSlot() {
     return SlotWithFunction(FunctionTemplate(TemplateId::HotKey));
@@ -333,6 +335,37 @@ TEST_F(AssignmentDialogTest, NewMacroIsNamedInPlaceAndReachesTheFileOnlyOnOk) {
     EXPECT_EQ(slot.details.ShownName(), "kept");
 }
 
+TEST_F(AssignmentDialogTest, FocusEnteringTheMacroListSelectsNothing) {
+    WriteMacros({QStringLiteral("M001"), QStringLiteral("M002")});
+    // A button that runs a program: no macro of its name.
+    ButtonSlot slot = SlotWithFunction(FunctionTemplate(TemplateId::Execute));
+    const ButtonSlot before = slot;
+    Open(adtMacroManager, slot);
+    QListWidget& list = *form->MacroList();
+    EXPECT_EQ(list.currentRow(), -1);
+    for (const Qt::FocusReason reason :
+         {Qt::TabFocusReason, Qt::ActiveWindowFocusReason, Qt::OtherFocusReason}) {
+        QFocusEvent out(QEvent::FocusOut, reason);
+        QApplication::sendEvent(&list, &out);
+        QFocusEvent in(QEvent::FocusIn, reason);
+        QApplication::sendEvent(&list, &in);
+        EXPECT_EQ(list.currentRow(), -1) << "focus reason " << reason;
+        EXPECT_TRUE(list.selectedItems().isEmpty());
+        EXPECT_TRUE(EventNames().isEmpty()) << "a macro's events were loaded";
+    }
+    // OK without a chosen macro leaves the button as it was.
+    EXPECT_EQ(Finish(QStringLiteral("BUTTON_OK"), slot), ResultCancel);
+    EXPECT_EQ(SlotText(slot, LanguageText), SlotText(before, LanguageText));
+
+    // A line picked by the user is selected, and the focus keeps it.
+    Open(adtMacroManager, slot);
+    list.setCurrentRow(1);
+    QFocusEvent in(QEvent::FocusIn, Qt::TabFocusReason);
+    QApplication::sendEvent(&list, &in);
+    EXPECT_EQ(list.currentRow(), 1);
+    EXPECT_EQ(EventNames(), (QStringList{"Av", "A^"}));
+}
+
 TEST_F(AssignmentDialogTest, NamingEndsWithoutANewMacro) {
     struct Case {
         const char* name;
@@ -431,6 +464,101 @@ TEST_F(AssignmentDialogTest, FullTableOffersNoNewMacro) {
     form->NewMacro();
     EXPECT_EQ(ListedNames().size(), MacroTable::MaxMacros);
     EXPECT_TRUE(form->NameField()->isHidden());
+}
+
+// ---------------------------------------------------------------------------
+// Keyboard use
+
+void SendKey(QWidget* to, int key) {
+    ASSERT_NE(to, nullptr);
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+    QApplication::sendEvent(to, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
+    QApplication::sendEvent(to, &release);
+}
+
+TEST_F(AssignmentDialogTest, MacroManagerWorksFromTheKeyboard) {
+    WriteMacros({QStringLiteral("one")});
+    ButtonSlot slot = MacroSlot();
+    Open(adtMacroManager, slot);
+    QListWidget* list = form->MacroList();
+    auto key = [this](const char* item) {
+        return form->findChild<SkinItemKey*>(QStringLiteral("Key ") + QLatin1String(item));
+    };
+
+    // Tab from the macro list reaches the four buttons.
+    QStringList reached;
+    for (QWidget* w = list->nextInFocusChain(); w != list; w = w->nextInFocusChain())
+        if (auto* item = qobject_cast<SkinItemKey*>(w); item && !item->isHidden())
+            reached << item->Item();
+    for (const char* item : {"BUTTON_New", "BUTTON_Delete", "BUTTON_OK", "BUTTON_CANCEL"})
+        EXPECT_TRUE(reached.contains(QLatin1String(item))) << item << " is not in the Tab order";
+
+    // Space on New names a new macro; Escape in the name drops it.
+    SendKey(key("BUTTON_New"), Qt::Key_Space);
+    ASSERT_FALSE(form->NameField()->isHidden());
+    SendKey(form->NameField(), Qt::Key_Escape);
+    EXPECT_EQ(ListedNames(), QStringList{"one"});
+    EXPECT_EQ(form->ModalResult(), 0) << "Escape in the name field ends only the naming";
+
+    // Escape elsewhere cancels.
+    SendKey(list, Qt::Key_Escape);
+    EXPECT_EQ(form->ModalResult(), ResultCancel);
+    form->CloseDialog(slot);
+
+    // Enter outside the name field is OK; with a chosen macro the button gets it.
+    Open(adtMacroManager, slot);
+    list->setCurrentRow(0);
+    SendKey(list, Qt::Key_Return);
+    ASSERT_EQ(form->ModalResult(), ResultOk);
+    ASSERT_EQ(form->CloseDialog(slot), ResultOk);
+    EXPECT_EQ(slot.details.ShownName(), "one");
+}
+
+TEST_F(AssignmentDialogTest, RecordingStartedByKeyboardRecordsNotItsOwnKey) {
+    WriteMacros({QStringLiteral("rec")});
+    ButtonSlot slot = MacroSlot();
+    slot.details.SetName(QStringLiteral("rec"));
+    Open(adtMacroManager, slot);
+    EXPECT_TRUE(Caption(QStringLiteral("Caption Capture Hint")).isEmpty());
+    auto* record = form->findChild<SkinItemKey*>(QStringLiteral("Key BUTTON_Start_Record"));
+    ASSERT_NE(record, nullptr);
+    QKeyEvent space(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier);
+    QApplication::sendEvent(record, &space);
+    ASSERT_TRUE(form->Recording());
+    // The dialog says how to leave a capture that takes every key.
+    EXPECT_EQ(Caption(QStringLiteral("Caption Capture Hint")), LanguageText(Lang::RecordingHint));
+    // The Space that started it comes up: no event.
+    Release(VkSpace);
+    Type(VkA);
+    EXPECT_EQ(EventNames(), (QStringList{"Av", "A^"}));
+    Click(QStringLiteral("BUTTON_Start_Record"));
+    EXPECT_TRUE(Caption(QStringLiteral("Caption Capture Hint")).isEmpty());
+}
+
+TEST_F(AssignmentDialogTest, KeyFieldDialogSaysHowToLeaveIt) {
+    ButtonSlot slot = ComboSlot();
+    Open(adtComboKey, slot);
+    EXPECT_EQ(Caption(QStringLiteral("Caption Capture Hint")), LanguageText(Lang::KeyFieldHint));
+    // Escape is a key for the field there, not a way out.
+    form->KeyField()->setFocus();
+    const CapturedKeyEvent esc = TranslateNativeKey(KEY_ESC + 8, 0, false);
+    EXPECT_TRUE(form->OnKeyEvent(esc.vk, esc.flags));
+    EXPECT_EQ(form->KeyField()->text(), "Esc");
+    EXPECT_EQ(form->ModalResult(), 0);
+}
+
+TEST_F(AssignmentDialogTest, CheckRowsCarryTheirWordsAsCaptions) {
+    ButtonSlot slot = MacroSlot();
+    Open(adtMacroManager, slot);
+    EXPECT_EQ(Caption(QStringLiteral("BUTTON_Delay_ON_OFF")), LanguageText(Lang::MacroDelay));
+    EXPECT_EQ(Caption(QStringLiteral("BUTTON_LoopTimes_ON_OFF")), LanguageText(Lang::MacroLoop));
+    Finish(QStringLiteral("BUTTON_CANCEL"), slot);
+    ChooseLanguageList(LanguageSettingTurkish);
+    Open(adtMacroManager, slot);
+    EXPECT_EQ(Caption(QStringLiteral("BUTTON_Delay_ON_OFF")), QString::fromUtf8("Gecikme"));
+    EXPECT_EQ(Caption(QStringLiteral("BUTTON_LoopTimes_ON_OFF")), QString::fromUtf8("Döngü"));
+    ChooseLanguageList(LanguageSettingEnglish);
 }
 
 // ---------------------------------------------------------------------------

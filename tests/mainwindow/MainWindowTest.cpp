@@ -501,6 +501,19 @@ TEST_F(MainWindowTest, ChoosingTurkishSwitchesEveryCaptionAndIsStored) {
     EXPECT_EQ(Caption(ButtonPage(), "Btn1"), LanguageTextOf(LanguageList::Turkish, Lang::Click));
     EXPECT_EQ(Caption(DpiPage(), "DPIColorMode2"),
               LanguageTextOf(LanguageList::Turkish, Lang::Profile) + "2");
+    // Words that stood in the pictures are captions now, and switch too.
+    const struct {
+        Skin* skin;
+        const char* item;
+        int text;
+    } words[] = {{&ButtonPage(), "Radio scrollspeed_ON_OFF", Lang::ScrollLines},
+                 {&ButtonPage(), "Radio one page", Lang::ScrollOnePage},
+                 {&DpiPage(), "Standard Mode", Lang::LightSteady},
+                 {&DpiPage(), "Breath Mode", Lang::LightBreath}};
+    for (const auto& w : words)
+        EXPECT_EQ(Caption(*w.skin, QLatin1String(w.item)),
+                  LanguageTextOf(LanguageList::Turkish, w.text))
+            << w.item;
     // The menu keeps naming each language in its own words.
     EXPECT_EQ(form->LanguageMenu()->actions().constFirst()->text(), "English");
 

@@ -222,7 +222,16 @@ TEST(HidOpenErrorText, NamesTheRemedy) {
     EXPECT_TRUE(HidOpenErrorText(EACCES, "/dev/hidraw3").contains("udev rule"));
     EXPECT_TRUE(HidOpenErrorText(EPERM, "/dev/hidraw3").contains("/dev/hidraw3"));
     EXPECT_TRUE(HidOpenErrorText(EBUSY, "/dev/hidraw3").contains("busy"));
-    EXPECT_TRUE(HidOpenErrorText(ENODEV, "/dev/hidraw3").contains("gone"));
+    EXPECT_TRUE(HidOpenErrorText(ENODEV, "/nonexistent/hidraw3").contains("gone"));
+    // A node that is there was not unplugged: say what it is instead.
+    QTemporaryDir dir;
+    const QString file = dir.filePath("hidraw9");
+    QFile(file).open(QIODevice::WriteOnly);
+    for (int error : {ENOENT, ENODEV, ENXIO}) {
+        EXPECT_TRUE(HidOpenErrorText(error, file).contains("not a hidraw node (not a character"))
+            << HidOpenErrorText(error, file).toStdString();
+        EXPECT_TRUE(HidOpenErrorText(error, "/dev/null").contains("no driver answers"));
+    }
     EXPECT_FALSE(HidOpenErrorText(EMFILE, "/dev/hidraw3").isEmpty());
 }
 

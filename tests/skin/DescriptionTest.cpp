@@ -27,6 +27,7 @@ TEST(SkinIni, SectionsKeysAndFirstOccurrence) {
     EXPECT_EQ(ini.Value("Screen", "Over"), "");
     EXPECT_EQ(ini.Value("OTHER", "normal"), "c.bmp");
     EXPECT_EQ(ini.Keys("BUTTONPOS"), QStringList({"z", "a"}));
+    EXPECT_EQ(ini.Values("ButtonPos"), QStringList({"Z,1,2,3,4", "A,1,2,3,4"}));
     EXPECT_EQ(ini.Value("BUTTONPOS", "z"), "Z,1,2,3,4");
 }
 

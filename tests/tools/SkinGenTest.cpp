@@ -159,6 +159,32 @@ TEST(SkinGenDescriptions, EveryLineReadsBackAsItsLayoutRow) {
     }
 }
 
+TEST(SkinGenWords, ControlsWhoseWordsTheWindowsDrawAreFreeOfWords) {
+    // These words follow the language as captions; a word painted into the
+    // picture below them would stay in one language.
+    const struct {
+        const char* file;
+        const char* item;
+    } captioned[] = {{"skin_button_control.ini", "Radio scrollspeed_ON_OFF"},
+                     {"skin_button_control.ini", "Radio one page"},
+                     {"skin_dpi_control.ini", "Standard Mode"},
+                     {"skin_dpi_control.ini", "Breath Mode"},
+                     {"skin_macro_manager.ini", "BUTTON_Delay_ON_OFF"},
+                     {"skin_macro_manager.ini", "BUTTON_LoopTimes_ON_OFF"}};
+    const QVector<WindowSkin> windows = skingen::buildWindows();
+    for (const auto& c : captioned) {
+        const WindowSkin* window = nullptr;
+        for (const WindowSkin& w : windows)
+            if (w.file == QLatin1String(c.file))
+                window = &w;
+        ASSERT_NE(window, nullptr) << c.file;
+        const Item* item = window->find(QLatin1String(c.item));
+        ASSERT_NE(item, nullptr) << c.item;
+        EXPECT_TRUE(item->text.isEmpty())
+            << c.item << " has \"" << item->text.toStdString() << "\" in its picture";
+    }
+}
+
 TEST(SkinGenIcons, IcoFileReadsBackEverySizeWithTransparency) {
     QImage a(16, 16, QImage::Format_ARGB32);
     a.fill(Qt::transparent);

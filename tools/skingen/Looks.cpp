@@ -29,7 +29,9 @@ Face faceFor(State state) {
     case State::Down:
         return {pal::kAccentDeep, pal::kAccent, pal::kAccent};
     case State::Disable:
-        return {QColor(0x13, 0x15, 0x14), QColor(0x20, 0x24, 0x22), pal::kTextOff};
+        // Sunk into the panel, its border faint and its face struck through
+        // (drawDisabledHatch): plainly not available next to an idle control.
+        return {pal::kPanel, QColor(0x24, 0x28, 0x26), pal::kTextOff};
     }
     return {};
 }
@@ -73,8 +75,8 @@ void fillFace(QPainter& p, const QRect& r, const Face& face, qreal cut, bool gra
 void drawDisabledHatch(QPainter& p, const QRect& r, qreal cut) {
     p.save();
     p.setClipPath(cutCornerPath(inner(r, 1.5), cut), Qt::IntersectClip);
-    p.setPen(QPen(QColor(0, 0, 0, 70), 1.0));
-    for (int x = r.left() - r.height(); x < r.right(); x += 4) {
+    p.setPen(QPen(QColor(0xFF, 0xFF, 0xFF, 22), 1.0));
+    for (int x = r.left() - r.height(); x < r.right(); x += 5) {
         p.drawLine(QPointF(x, r.bottom() + 1), QPointF(x + r.height() + 1, r.top()));
     }
     p.restore();

@@ -246,10 +246,10 @@ WindowSkin buttonPageSkin() {
               QStringLiteral("Spin Double Click Speed"), 264);
     sliderRow(QStringLiteral("ScrollSpeedCaption"), QStringLiteral("Scroll speed"),
               QStringLiteral("Spin scroll speed"), 324);
-    w.items.append(item(QStringLiteral("Radio scrollspeed_ON_OFF"), px, 384, 120, 28,
-                        Look::RadioRow, QStringLiteral("Lines")));
-    w.items.append(item(QStringLiteral("Radio one page"), px + 128, 384, 120, 28, Look::RadioRow,
-                        QStringLiteral("One page")));
+    // Their words are captions the window draws in the current language.
+    w.items.append(
+        item(QStringLiteral("Radio scrollspeed_ON_OFF"), px, 384, 120, 28, Look::RadioRow));
+    w.items.append(item(QStringLiteral("Radio one page"), px + 128, 384, 120, 28, Look::RadioRow));
     return w;
 }
 
@@ -309,10 +309,9 @@ WindowSkin dpiPageSkin() {
         item(QStringLiteral("BreathLightColor"), cx + 5 * step + 20, 228, 48, 28, Look::Swatch));
     // Lighting: steady or breathing, then brightness and breathing speed as
     // dials with their four levels beside them.
-    Item steady = item(QStringLiteral("Standard Mode"), cx, 284, 152, 34, Look::Chip,
-                       QStringLiteral("STEADY"), 1);
-    Item breath = item(QStringLiteral("Breath Mode"), cx + 160, 284, 152, 34, Look::Chip,
-                       QStringLiteral("BREATH"), 2);
+    // The chips carry their mode's icon; the words are the window's captions.
+    Item steady = item(QStringLiteral("Standard Mode"), cx, 284, 152, 34, Look::Chip, {}, 1);
+    Item breath = item(QStringLiteral("Breath Mode"), cx + 160, 284, 152, 34, Look::Chip, {}, 2);
     w.items.append(steady);
     w.items.append(breath);
     const auto dialGroup = [&](const QString& caption, const QString& slider, const QString& radio,
@@ -399,6 +398,8 @@ WindowSkin comboSkin() {
     }
     w.items.append(item(QStringLiteral("Single Key"), 24, 124, 392, 32, Look::Field));
     w.items.append(item(QStringLiteral("Caption Single Key"), 24, 160, 392, 16, Look::Label));
+    // How to leave the dialog while the key field takes every key.
+    w.items.append(item(QStringLiteral("Caption Capture Hint"), 24, 178, 392, 18, Look::Label));
     addDialogButtons(w, true);
     return w;
 }
@@ -442,13 +443,16 @@ WindowSkin macroManagerSkin() {
     w.items.append(
         item(QStringLiteral("BUTTON_List_key_sequence"), 296, 78, 280, 200, Look::Field));
     w.items.append(item(QStringLiteral("BUTTON_Start_Record"), 296, 290, 280, 32, Look::Record));
-    Item delay = item(QStringLiteral("BUTTON_Delay_ON_OFF"), 296, 334, 120, 28, Look::RadioRow,
-                      QStringLiteral("Delay"), 1);
-    Item loop = item(QStringLiteral("BUTTON_LoopTimes_ON_OFF"), 424, 334, 88, 28, Look::RadioRow,
-                     QStringLiteral("Loop"), 1);
+    // Check rows; their words are the dialog's captions.
+    Item delay =
+        item(QStringLiteral("BUTTON_Delay_ON_OFF"), 296, 334, 120, 28, Look::RadioRow, {}, 1);
+    Item loop =
+        item(QStringLiteral("BUTTON_LoopTimes_ON_OFF"), 424, 334, 88, 28, Look::RadioRow, {}, 1);
     w.items.append(delay);
     w.items.append(loop);
     w.items.append(item(QStringLiteral("Edit_Times"), 520, 336, 56, 24, Look::Field));
+    // How to end a recording, which takes every key.
+    w.items.append(item(QStringLiteral("Caption Capture Hint"), 24, 396, 300, 32, Look::Label));
     addDialogButtons(w, true);
     return w;
 }

@@ -9,6 +9,7 @@
 #include <span>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace halvorn {
@@ -37,8 +38,18 @@ QString HidOpenErrorText(int error, const QString& devNode) {
         return QStringLiteral("%1 is busy").arg(devNode);
     case ENOENT:
     case ENODEV:
-    case ENXIO:
-        return QStringLiteral("%1 is gone (unplugged?)").arg(devNode);
+    case ENXIO: {
+        // The node may still be there: then it is no device a driver answers
+        // for, which is not the same as an unplugged receiver.
+        struct stat st {};
+        if (::lstat(QFile::encodeName(devNode).constData(), &st) != 0)
+            return QStringLiteral("%1 is gone (unplugged?)").arg(devNode);
+        if (!S_ISCHR(st.st_mode))
+            return QStringLiteral("%1 is not a hidraw node (not a character device)").arg(devNode);
+        return QStringLiteral("%1 is not a hidraw node, or its device is gone (no driver "
+                              "answers)")
+            .arg(devNode);
+    }
     default:
         return QStringLiteral("cannot open %1: %2")
             .arg(devNode, QString::fromLocal8Bit(std::strerror(error)));
