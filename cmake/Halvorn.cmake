@@ -52,6 +52,7 @@ function(halvorn_add_fuzzer name)
     target_link_libraries(${name} PRIVATE ${ARG_LINK})
     target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
     target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+    halvorn_target_options(${name})
     set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz)
 endfunction()
 

@@ -4,6 +4,7 @@
 //
 //   bench/device_bench [--quick]
 
+#include "apply/ProfileApply.h"
 #include "device/DeviceLink.h"
 #include "device/UploadCommands.h"
 #include "profiles/ProfileFiles.h"
@@ -79,7 +80,8 @@ Measure RunUpload(bool worstCase, int latencyMs, const QString& home, bool withS
     ProfileStore store;
     if (worstCase)
         MakeWorstCase(store.Shown());
-    DeviceLink link(sim, store, home);
+    DeviceLink link(sim, store, home, Settings());
+    ProfileApply apply(link, store, MutableSettings(), home);
     link.Start();
     bool finalDone = false;
     link.upload.OnSettingsSent = [&](bool final, bool ok) {
@@ -92,7 +94,7 @@ Measure RunUpload(bool worstCase, int latencyMs, const QString& home, bool withS
     t.start();
     bool ok = true;
     if (withSaves) {
-        ok = link.ApplyProfile() == ApplyResult::Sent;
+        ok = apply.ApplyProfile() == ApplyResult::Sent;
     } else {
         ProfileStore::BusyScope busy(store);
         for (int n = 0; n < ButtonCount && ok; ++n)
@@ -117,7 +119,7 @@ double MeasuredRoundTrip(int latencyMs, const QString& home) {
     sim.SetLatency(latencyMs);
     sim.AddDevice(SimDeviceDescription::Receiver(Settings().vendorId, Settings().productId), false);
     ProfileStore store;
-    DeviceLink link(sim, store, home);
+    DeviceLink link(sim, store, home, Settings());
     link.Start();
     constexpr int kCount = 200;
     QElapsedTimer t;
@@ -227,7 +229,7 @@ int main(int argc, char** argv) {
             ProfileStore store;
             QElapsedTimer t;
             t.start();
-            MakeCurrent(store, -1, home.path());
+            MakeCurrent(store, -1, MutableSettings(), home.path());
             SaveProfiles(store, home.path(), -1);
             saves.push_back(static_cast<double>(t.nsecsElapsed()) / 1e6);
             apply.push_back(RunUpload(false, 1, home.path(), true).wholeMs);
@@ -241,7 +243,8 @@ int main(int argc, char** argv) {
     {
         SimHidController sim;
         ProfileStore store;
-        DeviceLink link(sim, store, home.path());
+        DeviceLink link(sim, store, home.path(), Settings());
+        ProfileApply apply(link, store, MutableSettings(), home.path());
         link.Start();
         std::printf("  no receiver:                     %ld\n", IdleWakeUps(idleMs));
         sim.AddDevice(SimDeviceDescription::Receiver(Settings().vendorId, Settings().productId));
@@ -250,7 +253,7 @@ int main(int argc, char** argv) {
         link.upload.OnSettingsSent = [&](bool final, bool ok) {
             finalDone |= final && ok;
         };
-        link.ApplyProfile();
+        apply.ApplyProfile();
         WaitUntil([&] {
             if (finalDone)
                 return true;

@@ -2,8 +2,8 @@
 // menu look, which is Qt's own cost; the difference is what the look adds
 // (screen copy, blur and mix once per menu window, restyling the menus).
 
+#include "desktop/ScreenGrab.h"
 #include "dialogs/MenuSkin.h"
-#include "platform/ScreenGrab.h"
 
 #include <QAction>
 #include <QApplication>

@@ -29,7 +29,7 @@ struct World {
     World() {
         receiver = sim.AddDevice(
             SimDeviceDescription::Receiver(Settings().vendorId, Settings().productId), false);
-        link = std::make_unique<DeviceLink>(sim, store, home.path());
+        link = std::make_unique<DeviceLink>(sim, store, home.path(), Settings());
         link->Start();
     }
 };

@@ -66,10 +66,10 @@ bool SameBytes(const auto& bytes, const uint8_t* data, size_t size) {
 }
 
 void DescribeSlot(const ButtonSlot& slot) {
-    const QString text = SlotText(slot);
-    for (const AssignDialogType type :
-         {adtComboKey, adtKeyboardKey, adtMacroManager, adtMacroSelect})
-        (void)DescribeAssignment(type, slot);
+    const QString text = SlotText(slot, LanguageText);
+    for (const AssignmentKind kind :
+         {AssignmentKind::ComboKey, AssignmentKind::KeyboardKey, AssignmentKind::Macro})
+        (void)DescribeAssignment(kind, slot);
     Check(slot.details.ShownName().size() <= static_cast<qsizetype>(AssignmentDetails::NameUnits));
     if (slot.function.Category() == CategoryMacro)
         Check(text == slot.details.ShownName());

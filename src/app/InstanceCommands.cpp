@@ -51,6 +51,10 @@ InstanceCommandAnswer Upload(MainWindow& window) {
     case ApplyResult::Sent:
     case ApplyResult::Deferred:
         return {0, QStringLiteral("applied profile %1 (by the running halvorn-mouse)").arg(number)};
+    case ApplyResult::NoClick:
+        return Refuse(QStringLiteral("profile %1 has no button with Click: not applied (the mouse "
+                                     "would be left without a click)")
+                          .arg(number));
     case ApplyResult::Failed:
         break;
     }

@@ -2,6 +2,7 @@
 // battery. Each can use the simulated mouse instead of a real receiver.
 #include "cli/Commands.h"
 
+#include "apply/ProfileApply.h"
 #include "device/DeviceLink.h"
 #include "device/UploadCommands.h"
 #include "platform/AtomicFileWrite.h"
@@ -417,10 +418,12 @@ int ApplyProfileCommand(CliContext& context, const DeviceArgs& args, const QStri
     DeviceSession session;
     if (!OpenSession(context, args, session))
         return CliFailure;
-    DeviceLink link(*session.controller, store, home);
+    DeviceLink link(*session.controller, store, home, Settings());
+    // The command line links no desktop library: the desktop's own stores
+    // (GSettings) are the window's; here the settings go to the file store.
     std::unique_ptr<PointerSettings> pointer =
-        CreatePointerSettings(QDir(home).filePath(QStringLiteral("pointer-settings.ini")));
-    link.upload.SetPointerSettings(pointer.get());
+        CreateFilePointerSettings(QDir(home).filePath(QStringLiteral("pointer-settings.ini")));
+    ProfileApply apply(link, store, MutableSettings(), home, pointer.get());
     link.Start();
     if (!link.ReceiverReady())
         return CliFail(context,
@@ -467,8 +470,22 @@ int ApplyProfileCommand(CliContext& context, const DeviceArgs& args, const QStri
                                          failed.Describe(), reason));
     };
 
-    if (link.ApplyProfile() != ApplyResult::Sent)
+    const ApplyResult result = apply.ApplyProfile();
+    if (result == ApplyResult::NoClick)
+        return CliFail(context, QStringLiteral("profile %1 has no button with Click: not applied "
+                                               "(the mouse would be left without a click)")
+                                    .arg(store.ShownProfile() + 1));
+    // The upload goes on when a file could not be saved; the file is
+    // reported with the upload's outcome.
+    const QString unsaved = apply.LastReport().unsavedFile;
+    const auto saveFailure = [&] {
+        if (!unsaved.isEmpty())
+            CliFail(context, QStringLiteral("could not save %1").arg(unsaved));
+    };
+    if (result != ApplyResult::Sent) {
+        saveFailure();
         return failure();
+    }
 
     // The mouse confirms, and the next resend tick sends the real report rate.
     bool finalSent = false;
@@ -482,6 +499,8 @@ int ApplyProfileCommand(CliContext& context, const DeviceArgs& args, const QStri
     QObject::connect(&limit, &QTimer::timeout, [] { WakeWaits(); });
     limit.start(kConfirmLimitMs);
     WaitUntil([&] { return finalSent || resendFailed || !limit.isActive(); });
+    if (!finalSent)
+        saveFailure();
     if (resendFailed)
         return failure();
     progress.End();
@@ -491,6 +510,12 @@ int ApplyProfileCommand(CliContext& context, const DeviceArgs& args, const QStri
                                     .arg(kConfirmLimitMs / 1000));
     if (!simOk)
         return CliFailure;
+    if (!unsaved.isEmpty())
+        return CliFail(context, QStringLiteral("profile %1 was written into the mouse (%2 "
+                                               "commands), but could not save %3")
+                                    .arg(store.ShownProfile() + 1)
+                                    .arg(total)
+                                    .arg(unsaved));
     context.out << "applied profile " << store.ShownProfile() + 1 << " (" << total
                 << " commands)\n";
     context.out.flush();
@@ -556,12 +581,12 @@ int RunBattery(CliContext& context, const QStringList& rawArgs) {
     DeviceSession session;
     if (!OpenSession(context, args, session))
         return CliFailure;
-    DeviceLink link(*session.controller, store, context.home);
+    DeviceLink link(*session.controller, store, context.home, Settings());
     bool reported = false;
-    link.hooks.ShowBattery = [&] {
+    QObject::connect(&link.events, &DeviceEvents::BatteryChanged, [&] {
         reported = true;
         WakeWaits();
-    };
+    });
     link.Start();
     if (!link.ReceiverReady())
         return CliFail(context,

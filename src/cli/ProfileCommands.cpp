@@ -126,7 +126,7 @@ void PrintProfile(QTextStream& out, const QString& path, const ProfileRecord& p)
     out << "Buttons:\n";
     for (int n = 0; n < ButtonCount; ++n) {
         const ButtonSlot slot = p.Button(n);
-        QString text = SlotText(slot);
+        QString text = SlotText(slot, LanguageText);
         if (text.isEmpty())
             text = QStringLiteral("(function %1 of category %2)")
                        .arg(slot.function.FunctionIndex())

@@ -2,6 +2,7 @@
 
 #include "profiles/KeyCodes.h"
 #include "profiles/SlotText.h"
+#include "settings/Languages.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -187,7 +188,7 @@ QJsonObject ProfileToJson(const QString& file, const ProfileRecord& p) {
         const auto& details = slot.details.Bytes();
         buttons.append(QJsonObject{
             {"button", n + 1},
-            {"text", SlotText(slot)},
+            {"text", SlotText(slot, LanguageText)},
             {"category", f.CategoryByte()},
             {"functionIndex", f.FunctionIndex()},
             {"singleKey", f.SingleKey()},

@@ -20,9 +20,9 @@ QString DeviceCommand::Describe() const {
     return s + QLatin1Char(')');
 }
 
-CommandChannel::CommandChannel(ReceiverLink& link, DeviceHooks& hooks)
+CommandChannel::CommandChannel(ReceiverLink& link, const DeviceGate& gate)
     : link_(link)
-    , hooks_(hooks) {
+    , gate_(gate) {
     TimerDevAck.setSingleShot(true);
     // The pause is part of every command's cost: it must not stretch.
     TimerDevAck.setTimerType(Qt::PreciseTimer);
@@ -60,7 +60,7 @@ bool CommandChannel::Send(const DeviceCommand& command) {
     // followed by the attachment of another receiver ends the wait too.
     const uint64_t generation = link_.Generation();
     WaitUntil([&] {
-        return !ackPending_ || !TimerDevAck.isActive() || hooks_.Terminating() || !link_.Ready() ||
+        return !ackPending_ || !TimerDevAck.isActive() || gate_.Terminating() || !link_.Ready() ||
                link_.Generation() != generation;
     });
     if (ackPending_) {
@@ -68,10 +68,10 @@ bool CommandChannel::Send(const DeviceCommand& command) {
         sending_ = false;
         return false;
     }
-    if (command.NeedsPause() && !hooks_.Terminating()) {
+    if (command.NeedsPause() && !gate_.Terminating()) {
         TimerDevAck.stop();
         TimerDevAck.start(pauseMs);
-        WaitUntil([&] { return !TimerDevAck.isActive() || hooks_.Terminating(); });
+        WaitUntil([&] { return !TimerDevAck.isActive() || gate_.Terminating(); });
     }
     sending_ = false;
     return true;

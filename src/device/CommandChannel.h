@@ -5,7 +5,7 @@
 // and button commands the mouse needs a short pause before the next one.
 
 #include "device/DeviceCommand.h"
-#include "device/DeviceHooks.h"
+#include "device/DeviceEvents.h"
 #include "device/ReceiverLink.h"
 
 #include <QTimer>
@@ -16,7 +16,7 @@ namespace halvorn {
 
 class CommandChannel {
 public:
-    CommandChannel(ReceiverLink& link, DeviceHooks& hooks);
+    CommandChannel(ReceiverLink& link, const DeviceGate& gate);
 
     // True when the command was written completely and its echo came back
     // within the time-out. Not re-entrant: callers keep sends apart.
@@ -45,7 +45,7 @@ private:
     bool Send(const DeviceCommand& command);
 
     ReceiverLink& link_;
-    DeviceHooks& hooks_;
+    const DeviceGate& gate_;
     DeviceCommand lastCommand_;
     bool ackPending_ = false;
     bool sending_ = false;

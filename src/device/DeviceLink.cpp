@@ -4,12 +4,12 @@ namespace halvorn {
 
 DeviceLink::DeviceLink(HidController& controller, ProfileStore& store, const QString& home,
                        const AppSettings& settings)
-    : receiver(controller, hooks, settings.vendorId, settings.productId)
-    , channel(receiver, hooks)
+    : receiver(controller, gate, events, settings.vendorId, settings.productId)
+    , channel(receiver, gate)
     , battery(settings.battery.lowLevel, settings.battery.fullLevel, settings.batteryValidMin,
               settings.batteryValidMax)
-    , upload(channel, receiver, store, hooks, home)
-    , input(receiver, channel, upload, battery, store, hooks, home) {
+    , upload(channel, receiver, store, gate, settings)
+    , input(receiver, channel, upload, battery, store, gate, events, home) {
     receiver.OnAttached = [this] {
         upload.ResetResend();
         battery.StopCharging();
@@ -24,8 +24,7 @@ DeviceLink::DeviceLink(HidController& controller, ProfileStore& store, const QSt
         input.HidCtrlDeviceData(d, r);
     };
     battery.OnChanged = [this] {
-        if (hooks.ShowBattery)
-            hooks.ShowBattery();
+        Q_EMIT events.BatteryChanged();
     };
 }
 

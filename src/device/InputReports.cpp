@@ -5,18 +5,19 @@
 namespace halvorn {
 
 InputReports::InputReports(ReceiverLink& link, CommandChannel& channel, ProfileUpload& upload,
-                           BatteryState& battery, ProfileStore& store, DeviceHooks& hooks,
-                           QString home)
+                           BatteryState& battery, ProfileStore& store, const DeviceGate& gate,
+                           DeviceEvents& events, QString home)
     : link_(link)
     , channel_(channel)
     , upload_(upload)
     , battery_(battery)
     , store_(store)
-    , hooks_(hooks)
+    , gate_(gate)
+    , events_(events)
     , home_(std::move(home)) {}
 
 void InputReports::HidCtrlDeviceData(HidDevice& device, const QByteArray& report) {
-    if (!hooks_.Ready() || hooks_.Terminating() || &device != link_.Receiver())
+    if (!gate_.Ready() || gate_.Terminating() || &device != link_.Receiver())
         return;
     if (report.size() != ReceiverLink::kInputReportLength ||
         static_cast<uint8_t>(report[0]) != ReceiverLink::kReportId)
@@ -48,8 +49,7 @@ void InputReports::StageReport(uint8_t stage) {
         ProfileRecord& current = store_.Current();
         if (current.CurrentStage() != stage) {
             current.SetCurrentStage(stage);
-            if (store_.CurrentProfile() == store_.ShownProfile() && hooks_.RefreshDpiPage)
-                hooks_.RefreshDpiPage();
+            Q_EMIT events_.StageChangedByMouse(stage);
         }
     }
     if (stage == store_.Current().CurrentStage())

@@ -5,7 +5,7 @@
 
 #include "device/BatteryState.h"
 #include "device/CommandChannel.h"
-#include "device/DeviceHooks.h"
+#include "device/DeviceEvents.h"
 #include "device/ProfileUpload.h"
 #include "device/ReceiverLink.h"
 #include "profiles/ProfileStore.h"
@@ -22,7 +22,8 @@ inline constexpr uint8_t ReportStage = 0x76;   // "v": the mouse switched to a D
 class InputReports {
 public:
     InputReports(ReceiverLink& link, CommandChannel& channel, ProfileUpload& upload,
-                 BatteryState& battery, ProfileStore& store, DeviceHooks& hooks, QString home);
+                 BatteryState& battery, ProfileStore& store, const DeviceGate& gate,
+                 DeviceEvents& events, QString home);
 
     // One input report, report ID first. Reports of another size or ID, from
     // another device than the attached receiver, before the program is ready
@@ -37,7 +38,8 @@ private:
     ProfileUpload& upload_;
     BatteryState& battery_;
     ProfileStore& store_;
-    DeviceHooks& hooks_;
+    const DeviceGate& gate_;
+    DeviceEvents& events_;
     QString home_;
 };
 

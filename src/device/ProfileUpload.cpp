@@ -1,9 +1,6 @@
 #include "device/ProfileUpload.h"
 
 #include "device/UploadCommands.h"
-#include "platform/PointerSettings.h"
-#include "profiles/ProfileFiles.h"
-#include "settings/Settings.h"
 
 namespace halvorn {
 
@@ -14,12 +11,12 @@ constexpr uint8_t kUploadReportRate = 4;
 } // namespace
 
 ProfileUpload::ProfileUpload(CommandChannel& channel, ReceiverLink& link, ProfileStore& store,
-                             DeviceHooks& hooks, QString home)
+                             const DeviceGate& gate, const AppSettings& settings)
     : channel_(channel)
     , link_(link)
     , store_(store)
-    , hooks_(hooks)
-    , home_(std::move(home)) {
+    , gate_(gate)
+    , settings_(settings) {
     TimerDeviceResend.setSingleShot(true);
     TimerDeviceResend.setInterval(2000);
     // The resend tick is part of every apply's duration: it must not stretch.
@@ -53,7 +50,7 @@ bool ProfileUpload::UploadSettings(bool final) {
                                                current.BreathSpeed(), current.Brightness());
     bool ok = Send(SettingsCommand(final ? current.ReportRate() : kUploadReportRate, lighting));
     if (!final && ok) {
-        const bool ownColours = Settings().DpiIndicatorOn();
+        const bool ownColours = settings_.DpiIndicatorOn();
         for (int s : StageOrder(current.CurrentStage())) {
             // The profile may have changed during the previous command's wait.
             const ProfileRecord& profile = store_.Current();
@@ -74,57 +71,25 @@ bool ProfileUpload::UploadSettings(bool final) {
     return ok;
 }
 
-ApplyResult ProfileUpload::ApplyProfile() {
-    if (resendBusy_) {
-        // We run inside the resend's own wait, so it cannot finish before we
-        // return: waiting for it here would never end. Apply as soon as it has.
-        applyAfterResend_ = true;
-        return ApplyResult::Deferred;
-    }
-    ProfileStore::BusyScope busy(store_);
+bool ProfileUpload::Upload() {
     TimerDeviceResend.stop();
-    if (hooks_.LockUserInterface)
-        hooks_.LockUserInterface(true);
-
-    MakeCurrent(store_, -1, home_);
-    ApplyPointerSettings();
-    SaveProfiles(store_, home_, -1);
     bool ok = true;
     for (int n = 0; n < ButtonCount && ok; ++n)
         ok = UploadButton(n);
     if (ok)
         ok = UploadSettings(false);
-
-    if (hooks_.LockUserInterface)
-        hooks_.LockUserInterface(false);
-    return ok ? ApplyResult::Sent : ApplyResult::Failed;
-}
-
-void ProfileUpload::ApplyPointerSettings() {
-    if (!pointer_)
-        return;
-    const ProfileRecord& shown = store_.Shown();
-    PointerProfile wanted;
-    wanted.precision = shown.PointerPrecision();
-    wanted.speed = shown.PointerSpeed();
-    wanted.doubleClickTime = shown.DoubleClickTime();
-    wanted.wheelLines = shown.WheelLines();
-    // Range and difference rules live with the settings store.
-    ApplyPointerProfile(*pointer_, wanted);
+    return ok;
 }
 
 void ProfileUpload::TimerDeviceResendTimer() {
     TimerDeviceResend.stop();
     resendBusy_ = true;
-    if (!hooks_.Terminating())
+    if (!gate_.Terminating())
         UploadSettings(!resendNeeded_);
     resendBusy_ = false;
     WakeWaits();
-    if (applyAfterResend_) {
-        applyAfterResend_ = false;
-        // From the event loop, once this handler has returned.
-        QTimer::singleShot(0, &context_, [this] { ApplyProfile(); });
-    }
+    if (OnResendDone)
+        OnResendDone();
 }
 
 } // namespace halvorn

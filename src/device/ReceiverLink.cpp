@@ -16,10 +16,11 @@ bool HasReportId(const HidDevice& device, HidReportType type, uint8_t id) {
 }
 } // namespace
 
-ReceiverLink::ReceiverLink(HidController& controller, DeviceHooks& hooks, uint16_t vid,
-                           uint16_t pid)
+ReceiverLink::ReceiverLink(HidController& controller, const DeviceGate& gate, DeviceEvents& events,
+                           uint16_t vid, uint16_t pid)
     : controller_(controller)
-    , hooks_(hooks)
+    , gate_(gate)
+    , events_(events)
     , vid_(vid)
     , pid_(pid) {
     controller_.OnArrival = [this](HidDevice& d) {
@@ -81,7 +82,7 @@ bool ReceiverLink::Ready() const {
 }
 
 void ReceiverLink::HidCtrlArrival(HidDevice& device) {
-    if (!hooks_.Ready() || hooks_.Terminating() || Ready())
+    if (!gate_.Ready() || gate_.Terminating() || Ready())
         return;
     if (device.VendorId() != vid_ || device.ProductId() != pid_ || !IsReceiver(device))
         return;
@@ -109,21 +110,16 @@ void ReceiverLink::HidCtrlArrival(HidDevice& device) {
         QObject::connect(&sleepTimer, &QTimer::timeout, [] { WakeWaits(); });
         sleepTimer.start(sleep);
         WaitUntil([&] {
-            return !sleepTimer.isActive() || generation_ != generation || hooks_.Terminating();
+            return !sleepTimer.isActive() || generation_ != generation || gate_.Terminating();
         });
-        if (generation_ != generation || !Ready() || hooks_.Terminating())
+        if (generation_ != generation || !Ready() || gate_.Terminating())
             return;
     }
-    if (hooks_.UpdateAttachedState)
-        hooks_.UpdateAttachedState();
-    const bool show = showOnFirstArrival;
-    showOnFirstArrival = false;
-    if (hooks_.ShowMainWindow)
-        hooks_.ShowMainWindow(show, true);
+    Q_EMIT events_.ReceiverAttached();
 }
 
 bool ReceiverLink::HidCtrlEnumerate(HidDevice& device) {
-    if (!hooks_.Ready() || hooks_.Terminating())
+    if (!gate_.Ready() || gate_.Terminating())
         return false;
     if (IsReceiver(device)) {
         HidCtrlArrival(device);
@@ -134,7 +130,7 @@ bool ReceiverLink::HidCtrlEnumerate(HidDevice& device) {
 }
 
 void ReceiverLink::HidCtrlDeviceUnplug(HidDevice& device) {
-    if (!hooks_.Ready() || hooks_.Terminating() || &device != receiver_)
+    if (!gate_.Ready() || gate_.Terminating() || &device != receiver_)
         return;
     HidDevice* gone = receiver_;
     receiver_ = nullptr;
@@ -145,10 +141,7 @@ void ReceiverLink::HidCtrlDeviceUnplug(HidDevice& device) {
         OnDetached();
     // A command waiting for this receiver's echo ends now.
     WakeWaits();
-    if (hooks_.UpdateAttachedState)
-        hooks_.UpdateAttachedState();
-    if (hooks_.CloseMainWindow)
-        hooks_.CloseMainWindow();
+    Q_EMIT events_.ReceiverLost();
     controller_.Enumerate();
 }
 

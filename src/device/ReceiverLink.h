@@ -3,7 +3,7 @@
 // when it is plugged in, and again after the attached one goes away. At most
 // one receiver is attached at a time.
 
-#include "device/DeviceHooks.h"
+#include "device/DeviceEvents.h"
 #include "platform/HidController.h"
 
 #include <QByteArray>
@@ -21,7 +21,8 @@ public:
     static constexpr int kOutputReportLength = 7;
     static constexpr uint8_t kReportId = 5;
 
-    ReceiverLink(HidController& controller, DeviceHooks& hooks, uint16_t vid, uint16_t pid);
+    ReceiverLink(HidController& controller, const DeviceGate& gate, DeviceEvents& events,
+                 uint16_t vid, uint16_t pid);
     ~ReceiverLink();
     ReceiverLink(const ReceiverLink&) = delete;
     ReceiverLink& operator=(const ReceiverLink&) = delete;
@@ -41,9 +42,6 @@ public:
     uint64_t Generation() const { return generation_; }
     HidController& Controller() { return controller_; }
 
-    // Cleared by the first arrival (and by a start with Hide).
-    bool showOnFirstArrival = true;
-
     void HidCtrlArrival(HidDevice& device);
     bool HidCtrlEnumerate(HidDevice& device);
     void HidCtrlDeviceUnplug(HidDevice& device);
@@ -60,7 +58,8 @@ public:
 
 private:
     HidController& controller_;
-    DeviceHooks& hooks_;
+    const DeviceGate& gate_;
+    DeviceEvents& events_;
     uint16_t vid_;
     uint16_t pid_;
     HidDevice* receiver_ = nullptr;

@@ -6,7 +6,7 @@
 // keys it keeps the keyboard to itself and turns each key event into a key
 // number of the records.
 
-#include "platform/KeyCapture.h"
+#include "desktop/KeyCapture.h"
 #include "profiles/ButtonSlot.h"
 #include "profiles/MacroTable.h"
 #include "profiles/SlotText.h"
@@ -26,6 +26,14 @@ class QListWidget;
 class QMenu;
 
 namespace halvorn {
+
+// The four assignment dialogs; the number is what callers pass around.
+enum AssignDialogType : int {
+    adtComboKey = 0,
+    adtKeyboardKey = 1,
+    adtMacroManager = 2,
+    adtMacroSelect = 3,
+};
 
 class Skin;
 class SkinControl;

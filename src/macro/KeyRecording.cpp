@@ -5,7 +5,7 @@
 
 #include "macro/AssignmentDialog.h"
 
-#include "platform/LinuxKeyTable.h"
+#include "desktop/LinuxKeyTable.h"
 #include "profiles/FunctionTemplates.h"
 #include "settings/Languages.h"
 #include "skin/Skin.h"

@@ -219,7 +219,7 @@ void MainWindow::RefreshButtonCaptions(int button) {
     const int first = button < 0 ? 0 : button;
     const int last = button < 0 ? ButtonCount - 1 : button;
     for (int j = first; j <= last; ++j)
-        buttonPageSkin_->SetCaption(items::Buttons[j], SlotText(shown.Button(j)));
+        buttonPageSkin_->SetCaption(items::Buttons[j], SlotText(shown.Button(j), LanguageText));
     buttonPageSkin_->Present();
 }
 

@@ -6,9 +6,9 @@
 #include "mainwindow/MenuItemStyle.h"
 #include "mainwindow/PageRules.h"
 
+#include "desktop/ShellOpen.h"
 #include "device/BatteryState.h"
 #include "macro/AssignmentDialog.h"
-#include "platform/ShellOpen.h"
 #include "profiles/ProfileFiles.h"
 #include "profiles/ProfileStore.h"
 #include "settings/Languages.h"
@@ -31,6 +31,7 @@
 #include <QStyle>
 #include <QTimer>
 
+#include <cstdio>
 #include <map>
 #include <ranges>
 
@@ -146,32 +147,46 @@ MainWindow::MainWindow(const MainWindowServices& services, QWidget* parent)
 
     device_ = std::make_unique<MainWindowDevice>(services_.hid, services_.pointer, *store_,
                                                  services_.homeFolder);
-    DeviceHooks& hooks = device_->Hooks();
-    hooks.IsReady = [this] {
-        return ready_;
-    };
-    hooks.IsTerminating = [this] {
-        return exitRequested_;
-    };
-    hooks.UpdateAttachedState = [this] {
+    device_->Gate().ready = ready_;
+    showOnFirstArrival_ = services_.showOnFirstArrival;
+    ConnectDeviceEvents();
+}
+
+void MainWindow::ConnectDeviceEvents() {
+    DeviceEvents& events = device_->Events();
+    connect(&events, &DeviceEvents::ReceiverAttached, this, [this] {
         UpdateAttachedState();
-    };
-    hooks.ShowMainWindow = [this](bool show, bool reload) {
-        ShowMainWindow(show, reload);
-    };
-    hooks.CloseMainWindow = [this] {
-        close();
-    };
-    hooks.LockUserInterface = [this](bool locked) {
-        LockUserInterface(locked);
-    };
-    hooks.ShowBattery = [this] {
-        ShowBattery();
-    };
-    hooks.RefreshDpiPage = [this] {
-        RefreshStages();
-    };
-    device_->SetShowOnFirstArrival(services_.showOnFirstArrival);
+        // Shown on the first arrival unless started with Hide; every arrival
+        // reloads the profiles from their files.
+        const bool show = showOnFirstArrival_;
+        showOnFirstArrival_ = false;
+        ShowMainWindow(show, true);
+    });
+    connect(&events, &DeviceEvents::ReceiverLost, this, [this] {
+        UpdateAttachedState();
+        close(); // hides it: the program lives on in the tray
+    });
+    connect(&events, &DeviceEvents::StageChangedByMouse, this, [this] {
+        // Only the page of the profile the mouse holds follows the mouse.
+        if (store_->CurrentProfile() == store_->ShownProfile())
+            RefreshStages();
+    });
+    connect(&events, &DeviceEvents::BatteryChanged, this, [this] { ShowBattery(); });
+
+    ProfileApply& apply = device_->Applier();
+    connect(&apply, &ProfileApply::Started, this, [this] { LockUserInterface(true); });
+    connect(&apply, &ProfileApply::Finished, this, [this](const ApplyReport& report) {
+        if (report.result == ApplyResult::NoClick) {
+            ShowClickWarning();
+            return;
+        }
+        LockUserInterface(false);
+        // A failed save is not shown in the window (the mouse got the
+        // profile all the same); it is logged.
+        if (!report.unsavedFile.isEmpty())
+            std::fprintf(stderr, "halvorn-mouse: could not save %s\n",
+                         qUtf8Printable(report.unsavedFile));
+    });
 }
 
 MainWindow::~MainWindow() {
@@ -196,10 +211,11 @@ bool MainWindow::Build() {
 
 void MainWindow::SetReady(bool ready) {
     ready_ = ready;
+    device_->Gate().ready = ready;
 }
 
 void MainWindow::SetShowOnFirstArrival(bool show) {
-    device_->SetShowOnFirstArrival(show);
+    showOnFirstArrival_ = show;
 }
 
 void MainWindow::StartDevice() {
@@ -276,6 +292,7 @@ void MainWindow::PackHiddenSkins() {
 
 void MainWindow::RequestExit() {
     exitRequested_ = true;
+    device_->Gate().ending = true;
     close();
 }
 

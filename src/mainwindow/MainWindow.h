@@ -202,6 +202,8 @@ private:
     bool ButtonPageDeviceEvent(Skin& skin, SkinControl& control);
     bool PointerSettingsEvent(Skin& skin, SkinControl& control);
     void LockUserInterface(bool locked);
+    // What the window does about the device link's events and Apply.
+    void ConnectDeviceEvents();
     void ReloadProfiles();
     QString ProfilesFolder() const;
     void OpenLink(const QString& address);
@@ -214,6 +216,8 @@ private:
     bool exitRequested_ = false;
     bool uiLocked_ = false;
     bool everShown_ = false;
+    // Cleared by the first arrival of a receiver (and by a start with Hide).
+    bool showOnFirstArrival_ = true;
     int shownPage_ = -1;
     int menuButton_ = 0;
     int menuItemWidth_ = 0;

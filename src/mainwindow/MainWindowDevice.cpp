@@ -23,10 +23,14 @@ MainWindowDevice::MainWindowDevice(HidController* hid, PointerSettings* pointer,
         emptyController_ = std::make_unique<EmptyHidController>();
         hid = emptyController_.get();
     }
-    link_ = std::make_unique<DeviceLink>(*hid, store, home);
-    link_->upload.SetPointerSettings(pointer);
+    link_ = std::make_unique<DeviceLink>(*hid, store, home, Settings());
+    apply_ = std::make_unique<ProfileApply>(*link_, store, MutableSettings(), home, pointer);
 }
 
-MainWindowDevice::~MainWindowDevice() = default;
+MainWindowDevice::~MainWindowDevice() {
+    // The apply step refers to the link.
+    apply_.reset();
+    link_.reset();
+}
 
 } // namespace halvorn

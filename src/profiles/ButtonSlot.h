@@ -1,6 +1,6 @@
 #pragma once
 // What one mouse button does: the 88-byte ButtonSlot, made of the
-// AssignmentDetails the dialogs keep (37 bytes, never sent to the mouse) and
+// AssignmentDetails the program keeps (37 bytes, never sent to the mouse) and
 // the FunctionRecord that is uploaded (51 bytes). Macro records of the macro
 // file have the same layout.
 
@@ -42,21 +42,21 @@ public:
 
     const std::array<uint8_t, Size>& Bytes() const { return bytes_; }
 
-    // The kind of function: the low four bits of byte 0.
-    uint8_t Category() const { return bytes_[0] & 0x0F; }
-    uint8_t CategoryByte() const { return bytes_[0]; }
-    void SetCategory(uint8_t value) { bytes_[0] = value; }
-    uint8_t FunctionIndex() const { return bytes_[1]; }
-    void SetFunctionIndex(uint8_t value) { bytes_[1] = value; }
-    KeyIndex SingleKey() const { return bytes_[2]; }
-    void SetSingleKey(KeyIndex value) { bytes_[2] = value; }
-    uint8_t ButtonIndex() const { return bytes_[3]; }
-    void SetButtonIndex(uint8_t value) { bytes_[3] = value; }
+    // The kind of function: the low four bits of its byte.
+    uint8_t Category() const { return bytes_[CategoryOffset] & 0x0F; }
+    uint8_t CategoryByte() const { return bytes_[CategoryOffset]; }
+    void SetCategory(uint8_t value) { bytes_[CategoryOffset] = value; }
+    uint8_t FunctionIndex() const { return bytes_[FunctionIndexOffset]; }
+    void SetFunctionIndex(uint8_t value) { bytes_[FunctionIndexOffset] = value; }
+    KeyIndex SingleKey() const { return bytes_[SingleKeyOffset]; }
+    void SetSingleKey(KeyIndex value) { bytes_[SingleKeyOffset] = value; }
+    uint8_t ButtonIndex() const { return bytes_[ButtonIndexOffset]; }
+    void SetButtonIndex(uint8_t value) { bytes_[ButtonIndexOffset] = value; }
     // As stored; a damaged record may hold more than MaxEvents.
-    uint8_t EventCount() const { return bytes_[4]; }
-    void SetEventCount(uint8_t value) { bytes_[4] = value; }
-    uint8_t CheckByte() const { return bytes_[5]; }
-    void SetCheckByte(uint8_t value) { bytes_[5] = value; }
+    uint8_t EventCount() const { return bytes_[EventCountOffset]; }
+    void SetEventCount(uint8_t value) { bytes_[EventCountOffset] = value; }
+    uint8_t CheckByte() const { return bytes_[CheckByteOffset]; }
+    void SetCheckByte(uint8_t value) { bytes_[CheckByteOffset] = value; }
 
     // The events the record can really hold: EventCount, but never more than
     // MaxEvents, so a damaged count cannot lead a reader past the record.
@@ -70,8 +70,17 @@ public:
     friend bool operator==(const FunctionRecord&, const FunctionRecord&) = default;
 
 private:
+    static constexpr std::size_t CategoryOffset = 0;
+    static constexpr std::size_t FunctionIndexOffset = 1;
+    static constexpr std::size_t SingleKeyOffset = 2;
+    static constexpr std::size_t ButtonIndexOffset = 3;
+    static constexpr std::size_t EventCountOffset = 4;
+    static constexpr std::size_t CheckByteOffset = 5;
+    // One bit per event (press set), then one key per event.
     static constexpr std::size_t PressBitmapOffset = 6;
     static constexpr std::size_t EventKeysOffset = 11;
+    static_assert(PressBitmapOffset + (MaxEvents + 7) / 8 == EventKeysOffset);
+    static_assert(EventKeysOffset + MaxEvents == Size);
     std::array<uint8_t, Size> bytes_{};
 };
 static_assert(sizeof(FunctionRecord) == FunctionRecord::Size);

@@ -5,6 +5,7 @@
 #include "profiles/ProfileStore.h"
 #include "profiles/SlotText.h"
 #include "profiles/StageRules.h"
+#include "settings/Languages.h"
 
 #include <QRegularExpression>
 
@@ -26,7 +27,7 @@ std::optional<TemplateId> TemplateByCaption(const QString& text) {
             continue;
         ButtonSlot slot;
         slot.function = FunctionTemplate(templateId);
-        if (SlotText(slot).compare(text, Qt::CaseInsensitive) == 0)
+        if (SlotText(slot, LanguageText).compare(text, Qt::CaseInsensitive) == 0)
             return templateId;
     }
     return std::nullopt;
@@ -78,7 +79,7 @@ bool ComboFromCaption(const QString& text, ButtonSlot& slot) {
     if (!WriteComboEvents(built.function, pressed, key))
         return false;
     // Only what the dialog itself would caption this way.
-    if (DescribeAssignment(adtComboKey, built).compare(text, Qt::CaseInsensitive) != 0)
+    if (DescribeAssignment(AssignmentKind::ComboKey, built).compare(text, Qt::CaseInsensitive) != 0)
         return false;
     slot = built;
     return true;

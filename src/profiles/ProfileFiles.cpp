@@ -71,7 +71,7 @@ void LoadProfiles(ProfileStore& store, const QString& home, int index) {
     SetShownProfile(store, store.CurrentProfile());
 }
 
-bool SaveProfiles(ProfileStore& store, const QString& home, int index) {
+bool SaveProfiles(ProfileStore& store, const QString& home, int index, QString* unsaved) {
     if (index >= ProfileCount)
         return false;
     const ProfileStore::BusyScope busy(store);
@@ -82,8 +82,12 @@ bool SaveProfiles(ProfileStore& store, const QString& home, int index) {
     for (int i = 0; i < ProfileCount; ++i) {
         if (index >= 0 && i != index)
             continue;
-        if (!WriteProfileFile(ProfileFilePath(home, i), store.Profile(i)))
+        const QString path = ProfileFilePath(home, i);
+        if (!WriteProfileFile(path, store.Profile(i))) {
+            if (allWritten && unsaved)
+                *unsaved = path;
             allWritten = false;
+        }
     }
     return allWritten;
 }

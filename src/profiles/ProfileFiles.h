@@ -52,8 +52,9 @@ void LoadProfiles(ProfileStore& store, const QString& home, int index);
 
 // index 0..4 saves that profile, a negative index all five, above 4 nothing.
 // Creates the config folder when needed; a file that cannot be written is
-// skipped and keeps its old content. True when every selected file was written.
-bool SaveProfiles(ProfileStore& store, const QString& home, int index);
+// skipped and keeps its old content. True when every selected file was
+// written; otherwise the first that was not goes to `unsaved` when given.
+bool SaveProfiles(ProfileStore& store, const QString& home, int index, QString* unsaved = nullptr);
 
 // Writes the shown profile, with a fresh checksum (kept in memory too), to
 // `path`. No folder is created. False when it could not be written.

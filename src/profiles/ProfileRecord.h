@@ -97,6 +97,18 @@ public:
     static constexpr std::size_t WheelLinesOffset = 2013;
     static constexpr std::size_t WheelPageOffset = 2017;
     static constexpr std::size_t ChecksumOffset = 2018;
+    // Each block starts where the one before it ends.
+    static_assert(NameOffset + NameBytes == GamePathOffset);
+    static_assert(GamePathOffset + GamePathBytes == ButtonsOffset);
+    static_assert(ButtonsOffset + ButtonCount * ButtonSlot::Size == ReportRateOffset);
+    static_assert(ProfileColourOffset + 3 == DpiStagesOffset);
+    static_assert(DpiStagesOffset + DpiStageCount * DpiStage::Size == PointerSpeedOffset);
+    static_assert(PointerSpeedOffset + 4 == PointerPrecisionOffset);
+    static_assert(PointerPrecisionOffset + 1 == DoubleClickTimeOffset);
+    static_assert(DoubleClickTimeOffset + 4 == WheelLinesOffset);
+    static_assert(WheelLinesOffset + 4 == WheelPageOffset);
+    static_assert(WheelPageOffset + 1 == ChecksumOffset);
+    static_assert(ChecksumOffset + 2 == Size);
 
     ProfileRecord() = default; // all zero
     explicit ProfileRecord(std::span<const uint8_t, Size> bytes);

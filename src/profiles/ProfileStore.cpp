@@ -50,14 +50,20 @@ void SetShownProfile(ProfileStore& store, int index) {
         store.shown_ = index;
 }
 
-bool MakeCurrent(ProfileStore& store, int index, const QString& home) {
+bool MakeCurrent(ProfileStore& store, int index, AppSettings& settings, const QString& home,
+                 QString* unsaved) {
     if (index < 0)
         index = store.ShownProfile();
     if (!IsProfileIndex(index))
         return false;
     store.SetCurrentProfile(index);
-    MutableSettings().currentProfile = index;
-    return WriteCurrentProfile(index, Settings().dpiIndicator, SettingsFiles::InFolder(home, {}));
+    settings.currentProfile = index;
+    const SettingsFiles files = SettingsFiles::InFolder(home, {});
+    if (WriteCurrentProfile(index, settings.dpiIndicator, files))
+        return true;
+    if (unsaved)
+        *unsaved = files.config;
+    return false;
 }
 
 void AssignTemplate(ProfileStore& store, int button, TemplateId id) {

@@ -1,5 +1,5 @@
 #pragma once
-// The five profiles the program keeps in memory, which one the window shows,
+// The five profiles the program keeps in memory, which one is shown,
 // which one the mouse was last given, and the busy flag that keeps the
 // mouse's stage reports out while profiles are loaded, saved or uploaded.
 
@@ -76,17 +76,20 @@ void FactoryReset(ProfileStore& store, int index);
 // Shows profile 0..4; other values are ignored.
 void SetShownProfile(ProfileStore& store, int index);
 
-// Makes profile `index` (negative: the shown one) the current profile and
-// writes CurrentProfile and DPI Indicator to config.ini in `home`; other
-// values do nothing. False for such values or when config.ini could not be
-// written (the change in memory stays).
-bool MakeCurrent(ProfileStore& store, int index, const QString& home);
+// Makes profile `index` (negative: the shown one) the current profile, in
+// the store and in `settings`, and writes CurrentProfile and DPI Indicator to
+// config.ini in `home`; other values do nothing. False for such values or
+// when config.ini could not be written (the change in memory stays; its path
+// goes to `unsaved` when given).
+bool MakeCurrent(ProfileStore& store, int index, AppSettings& settings, const QString& home,
+                 QString* unsaved = nullptr);
 
 // Replaces the FunctionRecord of button 0..9 of the shown profile by a
 // template; the AssignmentDetails stay.
 void AssignTemplate(ProfileStore& store, int button, TemplateId id);
 
-// True when a button other than `button` has the function Click.
+// True when a button other than `button` has the function Click (a negative
+// `button`: when any button has it).
 bool HasOtherClick(const ProfileRecord& profile, int button);
 
 } // namespace halvorn

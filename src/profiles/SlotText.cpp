@@ -1,7 +1,6 @@
 #include "profiles/SlotText.h"
 
 #include "profiles/MacroTable.h"
-#include "settings/Languages.h"
 
 #include <QStringList>
 
@@ -43,14 +42,13 @@ bool WriteComboEvents(FunctionRecord& record, const std::vector<KeyIndex>& modif
     return true;
 }
 
-QString DescribeAssignment(AssignDialogType type, const ButtonSlot& slot) {
-    switch (type) {
-    case adtMacroManager:
-    case adtMacroSelect:
+QString DescribeAssignment(AssignmentKind kind, const ButtonSlot& slot) {
+    switch (kind) {
+    case AssignmentKind::Macro:
         return slot.details.ShownName();
-    case adtKeyboardKey:
+    case AssignmentKind::KeyboardKey:
         return KeyName(slot.function.SingleKey());
-    case adtComboKey: {
+    case AssignmentKind::ComboKey: {
         static constexpr std::array<std::pair<ComboFlag, const char*>, 4> modifiers{
             {{ComboCtrl, "Ctrl"}, {ComboShift, "Shift"}, {ComboAlt, "Alt"}, {ComboWin, "Win"}}};
         QStringList parts;
@@ -69,16 +67,16 @@ QString DescribeAssignment(AssignDialogType type, const ButtonSlot& slot) {
     return {};
 }
 
-QString SlotText(const ButtonSlot& slot) {
+QString SlotText(const ButtonSlot& slot, FunctionNameLookup functionName) {
     switch (slot.function.Category()) {
     case CategoryCombo:
-        return DescribeAssignment(adtComboKey, slot);
+        return DescribeAssignment(AssignmentKind::ComboKey, slot);
     case CategoryKey:
-        return DescribeAssignment(adtKeyboardKey, slot);
+        return DescribeAssignment(AssignmentKind::KeyboardKey, slot);
     case CategoryMacro:
-        return DescribeAssignment(adtMacroSelect, slot);
+        return DescribeAssignment(AssignmentKind::Macro, slot);
     default:
-        return LanguageText(slot.function.FunctionIndex());
+        return functionName ? functionName(slot.function.FunctionIndex()) : QString();
     }
 }
 

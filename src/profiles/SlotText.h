@@ -1,5 +1,5 @@
 #pragma once
-// How a button's function is named on the button page and in the tools: the
+// How a button's function is named in its caption and in the tools: the
 // language's function name, or for combo keys, keyboard keys and macros the
 // assignment itself ("Ctrl+Shift+A", "F5", the macro's name).
 
@@ -11,13 +11,12 @@
 
 namespace halvorn {
 
-// The four assignment dialogs; the number is what callers pass around.
-enum AssignDialogType : int {
-    adtComboKey = 0,
-    adtKeyboardKey = 1,
-    adtMacroManager = 2,
-    adtMacroSelect = 3,
-};
+// What a slot's assignment is described as.
+enum class AssignmentKind { ComboKey, KeyboardKey, Macro };
+
+// The language's name of a function: its FunctionIndex item of the language
+// table (LanguageText for the program's language).
+using FunctionNameLookup = QString (*)(int item);
 
 // The key of a combo-key slot as its event sequence holds it: after the
 // pressed modifiers (none when the None flag is set). A sequence of
@@ -29,14 +28,14 @@ KeyIndex ComboKeyOf(const ButtonSlot& slot);
 // unchanged) when there is neither a key nor a modifier.
 bool WriteComboEvents(FunctionRecord& record, const std::vector<KeyIndex>& modifiers, KeyIndex key);
 
-// The text for a slot of one of the dialog types: for combo keys the set
-// modifiers and the key joined by '+', for a keyboard key the key's name,
-// for macros the name (at most 15 characters); empty for other types.
-QString DescribeAssignment(AssignDialogType type, const ButtonSlot& slot);
+// The text for a slot of one kind: for combo keys the set modifiers and the
+// key joined by '+', for a keyboard key the key's name, for macros the name
+// (at most 15 characters); empty for other values.
+QString DescribeAssignment(AssignmentKind kind, const ButtonSlot& slot);
 
 // The caption of a button: DescribeAssignment for combo keys (category 2),
-// keyboard keys (3) and macros (7), else the current language's name of the
-// function (its FunctionIndex item).
-QString SlotText(const ButtonSlot& slot);
+// keyboard keys (3) and macros (7), else the function's name from
+// `functionName`.
+QString SlotText(const ButtonSlot& slot, FunctionNameLookup functionName);
 
 } // namespace halvorn

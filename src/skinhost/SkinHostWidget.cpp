@@ -1,6 +1,6 @@
 #include "skinhost/SkinHostWidget.h"
 
-#include "platform/PointerButtons.h"
+#include "desktop/PointerButtons.h"
 
 #include <QApplication>
 #include <QCursor>

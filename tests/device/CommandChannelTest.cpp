@@ -113,7 +113,7 @@ TEST_F(DeviceFixture, ApplicationEndingEndsTheWait) {
     receiverDevice->Mouse().faults.silent = true;
     link->channel.ackTimeoutMs = 3000;
     QTimer::singleShot(20, [&] {
-        terminating = true;
+        link->gate.ending = true;
         WakeWaits();
     });
     QElapsedTimer t;

@@ -3,6 +3,7 @@
 // real device link, a throw-away home folder, and short timers where the
 // behaviour does not depend on their values.
 
+#include "apply/ProfileApply.h"
 #include "device/DeviceLink.h"
 #include "profiles/ProfileStore.h"
 #include "settings/Settings.h"
@@ -72,7 +73,10 @@ protected:
         MakeLink();
     }
 
-    void TearDown() override { link.reset(); }
+    void TearDown() override {
+        apply.reset();
+        link.reset();
+    }
 
     SimHidDevice* AddReceiver(bool announce = false) {
         return sim.AddDevice(SimDeviceDescription::Receiver(settings.vendorId, settings.productId),
@@ -81,21 +85,23 @@ protected:
 
     // A fresh link over the same controller; attaches what is present.
     void MakeLink() {
+        apply.reset();
         link.reset();
         link = std::make_unique<DeviceLink>(sim, store, home.path(), settings);
+        apply = std::make_unique<ProfileApply>(*link, store, settings, home.path());
         Shorten(*link);
-        link->hooks.UpdateAttachedState = [this] {
+        // What the main window does about arrival and removal, recorded: its
+        // state follows both; it is shown (or stays hidden when started with
+        // Hide) on the first arrival, reloaded on every one, closed on removal.
+        QObject::connect(&link->events, &DeviceEvents::ReceiverAttached, [this] {
             ++attachedStateCalls;
-        };
-        link->hooks.ShowMainWindow = [this](bool show, bool reload) {
-            showCalls.push_back({show, reload});
-        };
-        link->hooks.CloseMainWindow = [this] {
+            showCalls.push_back({showOnFirstArrival, true});
+            showOnFirstArrival = false;
+        });
+        QObject::connect(&link->events, &DeviceEvents::ReceiverLost, [this] {
+            ++attachedStateCalls;
             ++closeCalls;
-        };
-        link->hooks.IsTerminating = [this] {
-            return terminating;
-        };
+        });
         link->Start();
     }
 
@@ -114,9 +120,10 @@ protected:
     SimHidController sim;
     SimHidDevice* receiverDevice = nullptr;
     std::unique_ptr<DeviceLink> link;
+    std::unique_ptr<ProfileApply> apply;
     int attachedStateCalls = 0;
     int closeCalls = 0;
-    bool terminating = false;
+    bool showOnFirstArrival = true;
     std::vector<std::pair<bool, bool>> showCalls;
 };
 

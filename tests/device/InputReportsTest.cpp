@@ -22,11 +22,9 @@ protected:
 
 TEST_F(InputReportsTest, StageReportFollowsTheMouseAndConfirms) {
     int refreshes = 0;
-    link->hooks.RefreshDpiPage = [&] {
-        ++refreshes;
-    };
+    QObject::connect(&link->events, &DeviceEvents::StageChangedByMouse, [&] { ++refreshes; });
     receiverDevice->Mouse().faults.neverConfirm = true;
-    ASSERT_EQ(link->ApplyProfile(), ApplyResult::Sent);
+    ASSERT_EQ(apply->ApplyProfile(), ApplyResult::Sent);
     ASSERT_TRUE(link->upload.ResendNeeded());
 
     receiverDevice->PressDpiButton(+1); // stage 1 -> 2
@@ -64,9 +62,7 @@ TEST_F(InputReportsTest, StageReportWhileProfilesAreBusyOnlyConfirms) {
 
 TEST_F(InputReportsTest, ForeignAndMalformedReportsAreDropped) {
     int shows = 0;
-    link->hooks.ShowBattery = [&] {
-        ++shows;
-    };
+    QObject::connect(&link->events, &DeviceEvents::BatteryChanged, [&] { ++shows; });
     SimHidDevice* other = AddReceiver(false);
     const std::vector<std::pair<HidDevice*, QByteArray>> dropped = {
         {other, SimMouse::InputReport(0x75, 230)},                  // not the receiver

@@ -7,7 +7,9 @@
 #include "profiles/FunctionTemplates.h"
 #include "profiles/ProfileFiles.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -31,14 +33,15 @@ protected:
         ASSERT_TRUE(home.isValid());
     }
 
-    CliRun RunTool(const QStringList& args) {
+    // homeDir: the --home given; the test's folder when empty.
+    CliRun RunTool(const QStringList& args, const QString& homeDir = {}) {
         QProcess p;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.remove("HALVORN_MOUSE_HOME");
         env.insert("HALVORN_POINTER_BACKEND", "file");
         p.setProcessEnvironment(env);
         p.start(QStringLiteral(HALVORN_BUILD_DIR "/halvorn-mousectl"),
-                QStringList{"--home", home.path()} + args);
+                QStringList{"--home", homeDir.isEmpty() ? home.path() : homeDir} + args);
         EXPECT_TRUE(p.waitForFinished(30000));
         return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()),
                 QString::fromUtf8(p.readAllStandardError())};
@@ -52,6 +55,10 @@ protected:
         QFile f(home.filePath("state.json"));
         EXPECT_TRUE(f.open(QIODevice::ReadOnly));
         return QJsonDocument::fromJson(f.readAll()).object();
+    }
+    QString ConfigText() const {
+        QFile f(home.filePath("config.ini"));
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
     }
     QString LogPath() const { return home.filePath("device.log"); }
     QStringList SimArgs() const {
@@ -224,6 +231,70 @@ TEST_F(MousectlTest, ApplyGivesUpWhenTheMouseNeverConfirms) {
     const CliRun r = RunTool(QStringList{"apply", "--sim-fault", "never-confirm"} + SimArgs());
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_TRUE(r.err.contains("did not confirm the settings within 10 s")) << r.err.toStdString();
+}
+
+TEST_F(MousectlTest, ApplyThatCannotSaveUploadsAndFailsNamingTheFile) {
+    // Root writes through permissions, so the cases are made of paths that
+    // cannot be written by anyone.
+    struct Case {
+        const char* name;
+        QString homeDir;
+        QString regularFile; // made a regular file first
+        QString unsaved;     // the file the message must name
+    };
+    const QString folder = home.path();
+    const std::vector<Case> cases = {
+        {"home is a regular file", folder + "/home", folder + "/home", folder + "/home/config.ini"},
+        {"home below a regular file", folder + "/file/home", folder + "/file",
+         folder + "/file/home/config.ini"},
+        {"config folder is a regular file", folder + "/h", folder + "/h/config",
+         folder + "/h/config/Default1.pro"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir().mkpath(QFileInfo(c.regularFile).path());
+        QFile f(c.regularFile);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.close();
+        QFile::remove(LogPath());
+        const CliRun r = RunTool(QStringList{"apply"} + SimArgs(), c.homeDir);
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_EQ(r.err.count(u'\n'), 1) << r.err.toStdString();
+        EXPECT_TRUE(r.err.contains("profile 1 was written into the mouse (18 commands), but could "
+                                   "not save " +
+                                   c.unsaved))
+            << r.err.toStdString();
+        EXPECT_TRUE(r.out.isEmpty()) << r.out.toStdString();
+        // The upload itself went through.
+        EXPECT_EQ(SentCommands(Log()), ExpectedApply(FactoryProfile(0)));
+        QDir(c.homeDir).removeRecursively();
+        QFile::remove(c.regularFile);
+    }
+}
+
+TEST_F(MousectlTest, ApplyOfAProfileWithoutClickSendsNothing) {
+    // Every byte 0xff, with a valid checksum: no button holds Click.
+    ProfileRecord noClick =
+        *ProfileRecord::FromBytes(std::vector<uint8_t>(ProfileRecord::Size, 0xff));
+    const QString file = home.filePath("noclick.pro");
+    ASSERT_TRUE(WriteProfileFile(file, noClick));
+    ASSERT_EQ(ReadProfileFile(file).status, ProfileFileStatus::Valid);
+    for (const QStringList& args : {QStringList{file}, QStringList{"--profile", "2"}}) {
+        SCOPED_TRACE(args.join(' ').toStdString());
+        if (args.first() == "--profile") { // the same profile, stored as profile 2
+            ASSERT_TRUE(WriteProfileFile(ProfileFilePath(home.path(), 1), noClick));
+        }
+        QFile::remove(LogPath());
+        const CliRun r = RunTool(QStringList{"apply"} + args + SimArgs());
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_TRUE(r.err.contains("has no button with Click: not applied")) << r.err.toStdString();
+        EXPECT_TRUE(!QFile::exists(LogPath()) || SentCommands(Log()).empty());
+    }
+    // Neither made current nor saved.
+    ProfileStore reloaded;
+    LoadProfiles(reloaded, home.path(), -1);
+    EXPECT_EQ(reloaded.Profile(0), FactoryProfile(0));
+    EXPECT_FALSE(ConfigText().contains("CurrentProfile=1"));
 }
 
 TEST_F(MousectlTest, BatteryPrintsReadingPictureAndCharging) {

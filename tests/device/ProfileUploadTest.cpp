@@ -30,7 +30,7 @@ TEST_F(DeviceFixture, FactoryProfileUploadsButtonsSettingsAndStagesThenTheFinalS
         finalSent |= final && ok;
     };
     SetShownProfile(store, 2);
-    ASSERT_EQ(link->ApplyProfile(), ApplyResult::Sent);
+    ASSERT_EQ(apply->ApplyProfile(), ApplyResult::Sent);
 
     std::vector<DeviceCommand> expected = FactoryButtons();
     // Breathing at speed 2, key wake-up: light code 4, breath code 0x20; the
@@ -56,7 +56,7 @@ TEST_F(DeviceFixture, FactoryProfileUploadsButtonsSettingsAndStagesThenTheFinalS
 }
 
 TEST_F(DeviceFixture, StageOrderColoursAndLightByteFollowTheProfile) {
-    MutableSettings().dpiIndicator = 1;
+    settings.dpiIndicator = 1;
     ProfileRecord& p = store.Shown();
     p.SetCurrentStage(2);
     p.SetLightMode(0);
@@ -65,7 +65,7 @@ TEST_F(DeviceFixture, StageOrderColoursAndLightByteFollowTheProfile) {
     p.SetReportRate(8);
     AssignTemplate(store, 6, TemplateId::Copy);
     AssignTemplate(store, 2, TemplateId::KeyDisable);
-    ASSERT_EQ(link->ApplyProfile(), ApplyResult::Sent);
+    ASSERT_EQ(apply->ApplyProfile(), ApplyResult::Sent);
 
     std::vector<DeviceCommand> settings;
     for (const DeviceCommand& c : Sent()) {
@@ -87,7 +87,7 @@ TEST_F(DeviceFixture, StageOrderColoursAndLightByteFollowTheProfile) {
 TEST_F(DeviceFixture, FirstUnacknowledgedCommandEndsTheUploadAfterTheFilesWereSaved) {
     receiverDevice->Mouse().faults.noEchoForCommand = 4; // button 3
     SetShownProfile(store, 1);
-    EXPECT_EQ(link->ApplyProfile(), ApplyResult::Failed);
+    EXPECT_EQ(apply->ApplyProfile(), ApplyResult::Failed);
     const std::vector<DeviceCommand> sent = Sent();
     ASSERT_EQ(sent.size(), 4u);
     EXPECT_EQ(link->channel.LastCommand(), Cmd(0x53, 3, 0, 0, 0, 0));
@@ -100,7 +100,7 @@ TEST_F(DeviceFixture, FirstUnacknowledgedCommandEndsTheUploadAfterTheFilesWereSa
 
 TEST_F(DeviceFixture, MouseThatNeverConfirmsGetsTheSettingsAgainAndAgain) {
     receiverDevice->Mouse().faults.neverConfirm = true;
-    ASSERT_EQ(link->ApplyProfile(), ApplyResult::Sent);
+    ASSERT_EQ(apply->ApplyProfile(), ApplyResult::Sent);
     const auto settingsCommands = [&] {
         std::vector<DeviceCommand> s;
         for (const DeviceCommand& c : Sent())
@@ -129,7 +129,7 @@ TEST_F(DeviceFixture, MouseThatNeverConfirmsGetsTheSettingsAgainAndAgain) {
 
 TEST_F(DeviceFixture, UnplugStopsTheResendCycle) {
     receiverDevice->Mouse().faults.neverConfirm = true;
-    ASSERT_EQ(link->ApplyProfile(), ApplyResult::Sent);
+    ASSERT_EQ(apply->ApplyProfile(), ApplyResult::Sent);
     sim.Unplug(receiverDevice);
     EXPECT_FALSE(link->upload.TimerDeviceResend.isActive());
     EXPECT_FALSE(link->upload.ResendNeeded());
@@ -137,12 +137,12 @@ TEST_F(DeviceFixture, UnplugStopsTheResendCycle) {
 
 TEST_F(DeviceFixture, ApplyDuringAResendRunsRightAfterIt) {
     receiverDevice->Mouse().faults.neverConfirm = true;
-    ASSERT_EQ(link->ApplyProfile(), ApplyResult::Sent);
+    ASSERT_EQ(apply->ApplyProfile(), ApplyResult::Sent);
     std::optional<ApplyResult> nested;
     link->channel.OnCommandDone = [&](const DeviceCommand& c, bool) {
         // The user clicks Apply while the resend waits for an echo.
         if (!nested && link->upload.ResendRunning() && c.Code() == 0xB2)
-            nested = link->ApplyProfile();
+            nested = apply->ApplyProfile();
     };
     const auto buttonCommands = [&] {
         size_t n = 0;
@@ -161,14 +161,14 @@ namespace {
 TEST_F(DeviceFixture, ApplySetsThePointerSettingsThatAreInRange) {
     std::unique_ptr<PointerSettings> pointer =
         CreateFilePointerSettings(home.filePath("pointer-settings.ini"));
-    link->upload.SetPointerSettings(pointer.get());
+    apply->SetPointerSettings(pointer.get());
     const int wheelBefore = pointer->WheelLines().value_or(-1);
     ProfileRecord& p = store.Shown();
     p.SetPointerSpeed(15);
     p.SetDoubleClickTime(300);
     p.SetWheelLines(25); // out of range: left as it is
     p.SetPointerPrecision(1);
-    ASSERT_EQ(link->ApplyProfile(), ApplyResult::Sent);
+    ASSERT_EQ(apply->ApplyProfile(), ApplyResult::Sent);
     EXPECT_EQ(pointer->Speed(), 15);
     EXPECT_EQ(pointer->DoubleClickTime(), 300);
     EXPECT_EQ(pointer->WheelLines().value_or(-1), wheelBefore);

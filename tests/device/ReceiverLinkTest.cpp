@@ -51,8 +51,9 @@ TEST(ReceiverRecognition, EachFailedTestKeepsTheDeviceOut) {
             EXPECT_TRUE(failed.startsWith(QLatin1String(c.failure))) << failed.toStdString();
         else
             EXPECT_TRUE(failed.isEmpty()) << failed.toStdString();
-        DeviceHooks hooks;
-        ReceiverLink link(sim, hooks, vid, pid);
+        DeviceGate gate;
+        DeviceEvents events;
+        ReceiverLink link(sim, gate, events, vid, pid);
         link.EnumerateIfNone();
         EXPECT_EQ(link.Ready(), QString(c.failure).isEmpty());
     }
@@ -80,7 +81,7 @@ TEST_F(DeviceFixture, EnumerationAttachesWithoutSendingAndUnplugDetaches) {
 TEST_F(DeviceFixture, StartedHiddenAttachesAndKeepsTheWindowHidden) {
     sim.Unplug(receiverDevice);
     showCalls.clear();
-    link->receiver.showOnFirstArrival = false; // started with Hide
+    showOnFirstArrival = false; // started with Hide
     AddReceiver(true);
     EXPECT_TRUE(link->ReceiverReady());
     EXPECT_EQ(showCalls, (std::vector<std::pair<bool, bool>>{{false, true}}));
@@ -98,17 +99,14 @@ TEST_F(DeviceFixture, SecondReceiverIsIgnoredUntilTheFirstGoes) {
 
 TEST_F(DeviceFixture, EventsBeforeReadyOrWhileEndingAreIgnored) {
     sim.Unplug(receiverDevice);
-    bool ready = false;
-    link->hooks.IsReady = [&] {
-        return ready;
-    };
+    link->gate.ready = false;
     SimHidDevice* r = AddReceiver(true);
     EXPECT_FALSE(link->ReceiverReady());
-    ready = true;
-    terminating = true;
+    link->gate.ready = true;
+    link->gate.ending = true;
     link->receiver.EnumerateIfNone();
     EXPECT_FALSE(link->ReceiverReady());
-    terminating = false;
+    link->gate.ending = false;
     link->receiver.EnumerateIfNone();
     EXPECT_EQ(link->receiver.Receiver(), r);
 }

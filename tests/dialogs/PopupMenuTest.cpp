@@ -1,7 +1,7 @@
 #include "dialogs/MenuSkin.h"
 
-#include "platform/MenuMetrics.h"
-#include "platform/ScreenGrab.h"
+#include "desktop/MenuMetrics.h"
+#include "desktop/ScreenGrab.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,6 +1,6 @@
 #include "AssignmentDialogFixture.h"
 
-#include "platform/LinuxKeyTable.h"
+#include "desktop/LinuxKeyTable.h"
 #include "settings/Languages.h"
 #include "skin/Skin.h"
 

@@ -1,6 +1,6 @@
 #include "AssignmentDialogFixture.h"
 
-#include "platform/LinuxKeyTable.h"
+#include "desktop/LinuxKeyTable.h"
 #include "profiles/FunctionTemplates.h"
 #include "profiles/SlotText.h"
 #include "settings/Languages.h"
@@ -89,7 +89,7 @@ TEST_F(AssignmentDialogTest, ComboKeyCommitsItsSequence) {
         EXPECT_EQ(ReadMacroEvents(slot.function), c.events);
         EXPECT_EQ(slot.function.Bytes()[6], c.pressBitmap);
         EXPECT_EQ(slot.function.ButtonIndex(), 0);
-        EXPECT_EQ(SlotText(slot), QString::fromLatin1(c.text));
+        EXPECT_EQ(SlotText(slot, LanguageText), QString::fromLatin1(c.text));
     }
 }
 
@@ -118,7 +118,7 @@ TEST_F(AssignmentDialogTest, ComboFlagsAndReopening) {
     EXPECT_FALSE(Checked(QStringLiteral("Ctrl")));
     Type(VkF5);
     ASSERT_EQ(Finish(QStringLiteral("BUTTON_OK"), slot), ResultOk);
-    EXPECT_EQ(SlotText(slot), "F5");
+    EXPECT_EQ(SlotText(slot, LanguageText), "F5");
     EXPECT_EQ(slot.details.Bytes()[1], 1);
     EXPECT_EQ(slot.details.Bytes()[3], 1);
 
@@ -133,7 +133,7 @@ TEST_F(AssignmentDialogTest, ComboFlagsAndReopening) {
     Click(QStringLiteral("Shift"));
     ASSERT_EQ(Finish(QStringLiteral("BUTTON_OK"), slot), ResultOk);
     // The key field still held F5: the combination is Shift+F5.
-    EXPECT_EQ(SlotText(slot), "Shift+F5");
+    EXPECT_EQ(SlotText(slot, LanguageText), "Shift+F5");
 }
 
 TEST_F(AssignmentDialogTest, ComboWithNothingChosenKeepsTheButton) {
@@ -161,7 +161,7 @@ TEST_F(AssignmentDialogTest, ComboFlagsLeftByAMacroNameAreNotTakenForFlags) {
     EXPECT_TRUE(Enabled(QStringLiteral("Ctrl")));
     Type(VkB);
     ASSERT_EQ(Finish(QStringLiteral("BUTTON_OK"), slot), ResultOk);
-    EXPECT_EQ(SlotText(slot), "B");
+    EXPECT_EQ(SlotText(slot, LanguageText), "B");
 }
 
 TEST_F(AssignmentDialogTest, KeyEventsReachTheKeyFieldThroughTheWindow) {
@@ -213,7 +213,7 @@ TEST_F(AssignmentDialogTest, KeyboardKeyStoresTheKeyAndResetsItsNumbers) {
     Press(VkHome, true);
     ASSERT_EQ(Finish(QStringLiteral("BUTTON_OK"), slot), ResultOk);
     EXPECT_EQ(slot.function.SingleKey(), 64);
-    EXPECT_EQ(SlotText(slot), "Home");
+    EXPECT_EQ(SlotText(slot, LanguageText), "Home");
 
     Open(adtKeyboardKey, slot);
     EXPECT_EQ(form->KeyField()->text(), "Home");
@@ -274,7 +274,7 @@ TEST_F(AssignmentDialogTest, MacroSelectCopiesTheMacroAndKeepsTheRepeatChoice) {
     EXPECT_EQ(slot.details.RepeatMode(1), 0);
     EXPECT_EQ(slot.details.RepeatMode(2), 0);
     EXPECT_EQ(slot.details.RepeatMode(3), 1);
-    EXPECT_EQ(SlotText(slot), "two");
+    EXPECT_EQ(SlotText(slot, LanguageText), "two");
 
     // Reopening finds the macro by its name and keeps the button's choice
     // when it is chosen again.
@@ -355,7 +355,7 @@ TEST_F(AssignmentDialogTest, FocusEnteringTheMacroListSelectsNothing) {
     }
     // OK without a chosen macro leaves the button as it was.
     EXPECT_EQ(Finish(QStringLiteral("BUTTON_OK"), slot), ResultCancel);
-    EXPECT_EQ(SlotText(slot), SlotText(before));
+    EXPECT_EQ(SlotText(slot, LanguageText), SlotText(before, LanguageText));
 
     // A line picked by the user is selected, and the focus keeps it.
     Open(adtMacroManager, slot);

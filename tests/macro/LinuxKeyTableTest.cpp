@@ -1,4 +1,4 @@
-#include "platform/LinuxKeyTable.h"
+#include "desktop/LinuxKeyTable.h"
 #include "profiles/KeyCodes.h"
 
 #include <gtest/gtest.h>

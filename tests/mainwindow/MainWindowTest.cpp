@@ -6,15 +6,16 @@
 #include "MainWindowFixture.h"
 #include "dialogs/MenuSkin.h"
 
+#include "desktop/MenuMetrics.h"
 #include "mainwindow/FunctionMenu.h"
 #include "mainwindow/MainWindowDevice.h"
-#include "platform/MenuMetrics.h"
 #include "profiles/FunctionTemplates.h"
 #include "profiles/ProfileFiles.h"
 #include "settings/Languages.h"
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -632,6 +633,52 @@ TEST_F(MainWindowTest, ApplyUploadsTheShownProfileWithTheWindowLocked) {
         ReadProfileFile(ProfileFilePath(homePath, form->Profiles().ShownProfile()));
     ASSERT_EQ(file.status, ProfileFileStatus::Valid);
     EXPECT_EQ(file.record->Button(6).function, FunctionTemplate(TemplateId::Copy));
+}
+
+TEST_F(MainWindowTest, ApplyOfAProfileWithoutClickWarnsAndSendsNothing) {
+    MakeWindow();
+    // Editing cannot get here, a loaded or stored file can.
+    AssignTemplate(form->Profiles(), 0, TemplateId::Copy);
+    const ProfileRecord unsent = Shown();
+    const qsizetype logBefore = sim.Log().size();
+    std::vector<bool> locks;
+    form->OnUiLocked = [&](bool locked) {
+        locks.push_back(locked);
+    };
+    Click(Frame(), "BUTTON_APPLY");
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].skin, "skin_message_hint.ini");
+    EXPECT_EQ(messages[0].message, LanguageText(Lang::ClickRuleWarning));
+    EXPECT_EQ(sim.Log().size(), logBefore);
+    EXPECT_TRUE(locks.empty());
+    EXPECT_EQ(Shown(), unsent); // the edit stays for the user to put right
+    const ProfileFileContent file =
+        ReadProfileFile(ProfileFilePath(homePath, form->Profiles().ShownProfile()));
+    ASSERT_EQ(file.status, ProfileFileStatus::Valid);
+    EXPECT_EQ(file.record->Button(0).function.FunctionIndex(), FunctionIndexClick);
+}
+
+TEST_F(MainWindowTest, ApplyThatCannotSaveUploadsAndOnlyLogs) {
+    MakeWindow();
+    // The profiles' folder is taken by a regular file: no profile file can be written.
+    QDir(homePath + "config").removeRecursively();
+    QFile blocker(homePath + "config");
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    popupChoice = QStringLiteral("Copy");
+    Click(ButtonPage(), "Btn7");
+    testing::internal::CaptureStderr();
+    Click(Frame(), "BUTTON_APPLY");
+    const bool uploaded = WaitFor([&] {
+        return receiver->Mouse().Button(6).kind == SimButtonProgram::Kind::Sequence &&
+               !form->UiLocked();
+    });
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(uploaded);
+    EXPECT_TRUE(messages.empty());
+    EXPECT_NE(log.find("could not save " + (homePath + "config/Default1.pro").toStdString()),
+              std::string::npos)
+        << log;
 }
 
 TEST_F(MainWindowTest, CancelDropsEditsWhenTheWindowOpensAgain) {

@@ -237,14 +237,15 @@ TEST_F(ProfileFilesTest, SavingIntoAHomeThatIsAFileFailsQuietly) {
 
 TEST_F(ProfileFilesTest, MakeCurrentWritesTheCurrentProfile) {
     ProfileStore store;
+    AppSettings settings;
     SetShownProfile(store, 3);
-    EXPECT_TRUE(MakeCurrent(store, -1, home)); // negative: the shown profile
+    EXPECT_TRUE(MakeCurrent(store, -1, settings, home)); // negative: the shown profile
     EXPECT_EQ(store.CurrentProfile(), 3);
     EXPECT_TRUE(ReadAll(home + QStringLiteral("/config.ini")).contains("CurrentProfile=3"));
-    EXPECT_TRUE(MakeCurrent(store, 1, home));
+    EXPECT_TRUE(MakeCurrent(store, 1, settings, home));
     EXPECT_EQ(store.CurrentProfile(), 1);
     EXPECT_EQ(store.ShownProfile(), 3);
-    EXPECT_FALSE(MakeCurrent(store, 5, home));
+    EXPECT_FALSE(MakeCurrent(store, 5, settings, home));
     EXPECT_EQ(store.CurrentProfile(), 1);
     EXPECT_TRUE(ReadAll(home + QStringLiteral("/config.ini")).contains("CurrentProfile=1"));
 }

@@ -208,7 +208,7 @@ TEST(FunctionTemplates, TableIsExactlyAsDocumented) {
         }
         EXPECT_TRUE(std::equal(tail.begin(), tail.end(), t.Bytes().begin() + 6));
     }
-    // The documented example: Copy presses are bits 0 and 1 of byte 6.
+    // Copy (Ctrl+C) presses Ctrl and C first: bits 0 and 1 of byte 6.
     EXPECT_EQ(FunctionTemplate(TemplateId::Copy).Bytes()[6], 0x03);
 }
 

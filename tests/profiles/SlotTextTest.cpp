@@ -70,10 +70,11 @@ TEST_F(SlotTextTest, ComboKeys) {
     for (const Row& row : rows) {
         SCOPED_TRACE(row.text);
         EXPECT_EQ(ComboKeyOf(row.slot), row.key);
-        EXPECT_EQ(DescribeAssignment(adtComboKey, row.slot), QString::fromLatin1(row.text));
-        EXPECT_EQ(SlotText(row.slot), QString::fromLatin1(row.text));
+        EXPECT_EQ(DescribeAssignment(AssignmentKind::ComboKey, row.slot),
+                  QString::fromLatin1(row.text));
+        EXPECT_EQ(SlotText(row.slot, LanguageText), QString::fromLatin1(row.text));
     }
-    // The documented byte image of Ctrl+Alt+A.
+    // The byte image a combo key of Ctrl+Alt+A is stored as.
     const FunctionRecord& f = rows[0].slot.function;
     EXPECT_EQ(f.EventCount(), 6);
     EXPECT_EQ(f.Bytes()[6], 0x07);
@@ -85,31 +86,32 @@ TEST_F(SlotTextTest, KeyboardKeysMacrosAndFunctionNames) {
     ButtonSlot key;
     key.function = FunctionTemplate(TemplateId::KeyboardRepeat);
     key.function.SetSingleKey(102);
-    EXPECT_EQ(SlotText(key), QStringLiteral("NPAD 9"));
+    EXPECT_EQ(SlotText(key, LanguageText), QStringLiteral("NPAD 9"));
     key.function.SetSingleKey(KeyMouseLeft); // no name
-    EXPECT_EQ(SlotText(key), QString());
+    EXPECT_EQ(SlotText(key, LanguageText), QString());
 
     ButtonSlot macro;
     macro.function = FunctionTemplate(TemplateId::MacroManagement);
     macro.details.SetName(QStringLiteral("Reload"));
-    EXPECT_EQ(SlotText(macro), QStringLiteral("Reload"));
+    EXPECT_EQ(SlotText(macro, LanguageText), QStringLiteral("Reload"));
     std::array<uint8_t, ButtonSlot::Size> image = macro.ToBytes();
     for (std::size_t i = 0; i < 16; ++i)
         image[2 * i] = static_cast<uint8_t>('A' + i); // 16 units, no terminator
-    EXPECT_EQ(SlotText(ButtonSlot::FromBytes(image)), QStringLiteral("ABCDEFGHIJKLMNO"));
+    EXPECT_EQ(SlotText(ButtonSlot::FromBytes(image), LanguageText),
+              QStringLiteral("ABCDEFGHIJKLMNO"));
 
     // Only the low four bits of the category count.
     ButtonSlot highBits = macro;
     highBits.function.SetCategory(0x70 | CategoryMacro);
-    EXPECT_EQ(SlotText(highBits), QStringLiteral("Reload"));
+    EXPECT_EQ(SlotText(highBits, LanguageText), QStringLiteral("Reload"));
 
     const ProfileRecord factory = FactoryProfile(0);
     const char* const captions[] = {"Click", "Right Click", "Middle Button", "DPI -", "DPI +",
                                     "ALT",   "CTRL",        "SHIFT",         "HOME",  "Fire Key"};
     for (int b = 0; b < ButtonCount; ++b)
-        EXPECT_EQ(SlotText(factory.Button(b)), QString::fromLatin1(captions[b])) << b;
+        EXPECT_EQ(SlotText(factory.Button(b), LanguageText), QString::fromLatin1(captions[b])) << b;
 
-    EXPECT_EQ(DescribeAssignment(static_cast<AssignDialogType>(9), macro), QString());
+    EXPECT_EQ(DescribeAssignment(static_cast<AssignmentKind>(9), macro), QString());
 }
 
 } // namespace

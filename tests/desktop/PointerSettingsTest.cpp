@@ -1,7 +1,7 @@
 // The pointer-settings rules against the file store, the file store itself,
 // and the GNOME mapping on GSettings' in-memory backend (never the user's).
 
-#include "platform/PointerSettings.h"
+#include "desktop/DesktopPointerSettings.h"
 
 #include <QDir>
 #include <QFile>

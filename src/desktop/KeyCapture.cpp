@@ -1,4 +1,4 @@
-#include "platform/KeyCapture.h"
+#include "desktop/KeyCapture.h"
 
 #include <QGuiApplication>
 

@@ -1,4 +1,4 @@
-#include "platform/LinuxKeyTable.h"
+#include "desktop/LinuxKeyTable.h"
 
 #include <linux/input-event-codes.h>
 

@@ -1,7 +1,7 @@
 // The GNOME desktop's mouse settings through GSettings. Only keys that the
 // installed schema really has are used; the rest stay with the file store.
 
-#include "platform/PointerSettings.h"
+#include "desktop/DesktopPointerSettings.h"
 
 #include <gio/gio.h>
 

@@ -1,4 +1,4 @@
-#include "platform/ScreenGrab.h"
+#include "desktop/ScreenGrab.h"
 
 #include <QGuiApplication>
 #include <QPainter>

@@ -1,4 +1,4 @@
-#include "platform/ShellOpen.h"
+#include "desktop/ShellOpen.h"
 
 #include <QDesktopServices>
 #include <QUrl>

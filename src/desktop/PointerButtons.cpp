@@ -1,4 +1,4 @@
-#include "platform/PointerButtons.h"
+#include "desktop/PointerButtons.h"
 
 #include <QGuiApplication>
 #include <qguiapplication_platform.h>
