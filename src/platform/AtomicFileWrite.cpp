@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QLoggingCategory>
 #include <QSaveFile>
 #include <QtGlobal>
 
@@ -10,6 +11,8 @@
 #include <sys/stat.h>
 
 namespace halvorn {
+
+Q_LOGGING_CATEGORY(lcFileWrites, "halvorn.files")
 
 namespace {
 
@@ -84,7 +87,7 @@ bool WriteFileAtomically(const QString& path, QByteArrayView data, QString* erro
     if (error != nullptr)
         *error = result.error;
     else
-        qWarning("%s", qUtf8Printable(result.error));
+        qCWarning(lcFileWrites, "%s", qUtf8Printable(result.error));
     return false;
 }
 

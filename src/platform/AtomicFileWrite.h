@@ -25,7 +25,8 @@ struct FileWriteResult {
 FileWriteResult WriteFileAtomically(const QString& path, QByteArrayView data);
 
 // The same, for callers that can only say yes or no: a failure's reason goes
-// to `error` when given, to the program's log (standard error) otherwise.
+// to `error` when given, to the program's log (standard error, logging
+// category "halvorn.files") otherwise.
 bool WriteFileAtomically(const QString& path, QByteArrayView data, QString* error);
 
 } // namespace halvorn
