@@ -32,23 +32,11 @@ QString VersionLine() {
     return QStringLiteral("halvorn-mouse %1").arg(QLatin1String(halvorn::kVersion));
 }
 
-// --help, --version and, where no display can be had, a bad option are
-// answered before Qt's GUI starts, which would end the program without a
-// display. Otherwise the options are read after Qt has taken its own (-platform).
-std::optional<int> AnswerWithoutGui(int argc, char* argv[]) {
-    using namespace halvorn;
-    QStringList arguments;
-    for (int i = 0; i < argc; ++i) {
-        arguments.append(QString::fromLocal8Bit(argv[i]));
-    }
-    const CommandLine commandLine = ParseCommandLine(arguments);
-    const bool noDisplay = qEnvironmentVariableIsEmpty("DISPLAY") &&
-                           qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
-                           qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM");
+// A bad option (usage on stderr, status 2), --help and --version; nothing
+// for a command line that starts the program.
+std::optional<int> AnswerOptions(const halvorn::CommandLine& commandLine) {
+    using halvorn::CommandLineUsage;
     if (!commandLine.Ok()) {
-        if (!noDisplay) {
-            return std::nullopt;
-        }
         PrintLine(stderr, QStringLiteral("halvorn-mouse: %1").arg(commandLine.error));
         PrintLine(stderr, CommandLineUsage());
         return 2;
@@ -62,6 +50,25 @@ std::optional<int> AnswerWithoutGui(int argc, char* argv[]) {
         return 0;
     }
     return std::nullopt;
+}
+
+// --help, --version and, where no display can be had, a bad option are
+// answered before Qt's GUI starts, which would end the program without a
+// display. Otherwise the options are read after Qt has taken its own (-platform).
+std::optional<int> AnswerWithoutGui(int argc, char* argv[]) {
+    using namespace halvorn;
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i) {
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+    }
+    const CommandLine commandLine = ParseCommandLine(arguments);
+    const bool noDisplay = qEnvironmentVariableIsEmpty("DISPLAY") &&
+                           qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
+                           qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM");
+    if (!commandLine.Ok() && !noDisplay) {
+        return std::nullopt;
+    }
+    return AnswerOptions(commandLine);
 }
 
 } // namespace
@@ -78,18 +85,8 @@ int main(int argc, char* argv[]) {
     QApplication::setQuitOnLastWindowClosed(false);
 
     const CommandLine commandLine = ParseCommandLine(QApplication::arguments());
-    if (!commandLine.Ok()) {
-        PrintLine(stderr, QStringLiteral("halvorn-mouse: %1").arg(commandLine.error));
-        PrintLine(stderr, CommandLineUsage());
-        return 2;
-    }
-    if (commandLine.help) {
-        PrintLine(stdout, CommandLineUsage());
-        return 0;
-    }
-    if (commandLine.version) {
-        PrintLine(stdout, VersionLine());
-        return 0;
+    if (const std::optional<int> status = AnswerOptions(commandLine)) {
+        return *status;
     }
 
     // The instance check comes before the settings are read, so a second
