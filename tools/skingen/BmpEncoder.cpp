@@ -98,18 +98,6 @@ QVector<QRgb> splitPalette(std::vector<Weighted> colours, int size) {
     return palette;
 }
 
-void put16(QByteArray& out, quint16 v) {
-    char b[2];
-    qToLittleEndian(v, b);
-    out.append(b, 2);
-}
-
-void put32(QByteArray& out, quint32 v) {
-    char b[4];
-    qToLittleEndian(v, b);
-    out.append(b, 4);
-}
-
 // One row in RLE8: runs of one index as (count, index); stretches of
 // differing indexes as absolute blocks (0, count, indexes, padded to even).
 void encodeRow(const uchar* row, int width, QByteArray& out) {
@@ -145,6 +133,18 @@ void encodeRow(const uchar* row, int width, QByteArray& out) {
 }
 
 } // namespace
+
+void put16(QByteArray& out, quint16 v) {
+    char b[2];
+    qToLittleEndian(v, b);
+    out.append(b, 2);
+}
+
+void put32(QByteArray& out, quint32 v) {
+    char b[4];
+    qToLittleEndian(v, b);
+    out.append(b, 4);
+}
 
 PaletteBmp encodePaletteBmp(const QImage& image) {
     const QImage rgb = image.convertToFormat(QImage::Format_RGB32);

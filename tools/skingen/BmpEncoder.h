@@ -19,4 +19,8 @@ struct PaletteBmp {
 
 PaletteBmp encodePaletteBmp(const QImage& image);
 
+// Little-endian fields of the BMP and ICO headers.
+void put16(QByteArray& out, quint16 v);
+void put32(QByteArray& out, quint32 v);
+
 } // namespace halvorn::skingen

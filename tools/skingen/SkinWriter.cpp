@@ -75,18 +75,6 @@ bool saveImage(const QString& path, const QImage& image, const char* format, QSt
     return saveBytes(path, bytes, errors);
 }
 
-void put16(QByteArray& out, quint16 v) {
-    char b[2];
-    qToLittleEndian(v, b);
-    out.append(b, 2);
-}
-
-void put32(QByteArray& out, quint32 v) {
-    char b[4];
-    qToLittleEndian(v, b);
-    out.append(b, 4);
-}
-
 bool lookIsVisible(Look look) {
     return look != Look::Hidden;
 }
