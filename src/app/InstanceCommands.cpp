@@ -6,6 +6,7 @@
 #include "profiles/ProfileEdit.h"
 #include "profiles/ProfileFiles.h"
 #include "profiles/ProfileStore.h"
+#include "settings/Languages.h"
 
 #include <QDir>
 
@@ -122,8 +123,9 @@ InstanceCommandAnswer RunInstanceCommand(MainWindow& window, const QString& home
         ProfileRecord record = store.Profile(n - 1);
         MacroFileContent macros;
         bool macrosRead = false;
-        const QString error =
-            EditProfile(record, words.mid(3), [&](QString& macroError) -> const MacroTable* {
+        const QString error = EditProfile(
+            record, words.mid(3),
+            [&](QString& macroError) -> const MacroTable* {
                 if (!macrosRead) {
                     macros = ReadMacroFile(MacroFilePath(home));
                     macrosRead = true;
@@ -132,7 +134,8 @@ InstanceCommandAnswer RunInstanceCommand(MainWindow& window, const QString& home
                     return &macros.table;
                 macroError = QStringLiteral("%1 cannot be used").arg(MacroFilePath(home));
                 return nullptr;
-            });
+            },
+            EnglishText);
         if (!error.isEmpty())
             return Refuse(error);
         store.Profile(n - 1) = record;

@@ -310,8 +310,8 @@ int RunProfileEdit(CliContext& context, const QStringList& args) {
                                     InputName(file), StatusText(content.status, content.size)));
     }
     MacroSource macros(context.home);
-    const QString error =
-        EditProfile(record, settings, [&macros](QString& e) { return macros(e); });
+    const QString error = EditProfile(
+        record, settings, [&macros](QString& e) { return macros(e); }, EnglishText);
     if (!error.isEmpty())
         return CliFail(context, error);
     return WriteProfileOutput(context, file, record);

@@ -5,7 +5,6 @@
 #include "profiles/ProfileStore.h"
 #include "profiles/SlotText.h"
 #include "profiles/StageRules.h"
-#include "settings/Languages.h"
 
 #include <QRegularExpression>
 
@@ -19,7 +18,7 @@ namespace {
 // The functions the menu assigns at once, by the caption the button shows;
 // those that open a dialog (combo key, keyboard key, macros) are named by
 // what the dialog would caption instead.
-std::optional<TemplateId> TemplateByCaption(const QString& text) {
+std::optional<TemplateId> TemplateByCaption(const QString& text, FunctionNameLookup functionName) {
     for (int id = 0; id < FunctionTemplateCount; ++id) {
         const auto templateId = static_cast<TemplateId>(id);
         if (templateId == TemplateId::MacroManagement || templateId == TemplateId::KeyboardRepeat ||
@@ -27,7 +26,7 @@ std::optional<TemplateId> TemplateByCaption(const QString& text) {
             continue;
         ButtonSlot slot;
         slot.function = FunctionTemplate(templateId);
-        if (SlotText(slot, LanguageText).compare(text, Qt::CaseInsensitive) == 0)
+        if (SlotText(slot, functionName).compare(text, Qt::CaseInsensitive) == 0)
             return templateId;
     }
     return std::nullopt;
@@ -121,9 +120,11 @@ QString DpiChoices() {
 
 class Editor {
 public:
-    Editor(ProfileRecord& record, const std::function<const MacroTable*(QString&)>& macros)
+    Editor(ProfileRecord& record, const std::function<const MacroTable*(QString&)>& macros,
+           FunctionNameLookup functionName)
         : p_(record)
-        , macros_(macros) {}
+        , macros_(macros)
+        , functionName_(functionName) {}
 
     // Empty when applied.
     QString Apply(const QString& assignment) {
@@ -158,7 +159,7 @@ private:
         buttonsChanged_ = true;
         if (value.startsWith(QStringLiteral("macro:"), Qt::CaseInsensitive))
             return Macro(n, value.mid(6));
-        if (const std::optional<TemplateId> id = TemplateByCaption(value)) {
+        if (const std::optional<TemplateId> id = TemplateByCaption(value, functionName_)) {
             const int only = NativeButtonOf(*id);
             if (only >= 0 && only != n)
                 return Refuse(QStringLiteral("%1 is only for button %2").arg(value).arg(only + 1));
@@ -320,6 +321,7 @@ private:
 
     ProfileRecord& p_;
     const std::function<const MacroTable*(QString&)>& macros_;
+    FunctionNameLookup functionName_;
     QString setting_;
     bool buttonsChanged_ = false;
 };
@@ -327,8 +329,9 @@ private:
 } // namespace
 
 QString EditProfile(ProfileRecord& record, const QStringList& assignments,
-                    const std::function<const MacroTable*(QString& macroError)>& macros) {
-    Editor editor(record, macros);
+                    const std::function<const MacroTable*(QString& macroError)>& macros,
+                    FunctionNameLookup functionName) {
+    Editor editor(record, macros, functionName);
     for (const QString& assignment : assignments) {
         const QString error = editor.Apply(assignment);
         if (!error.isEmpty())

@@ -722,4 +722,8 @@ int VisibleLanguageCount() {
     return static_cast<int>(OfferedLanguages().size());
 }
 
+QString EnglishText(int item) {
+    return LanguageTextOf(LanguageList::English, item);
+}
+
 } // namespace halvorn

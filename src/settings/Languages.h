@@ -166,6 +166,9 @@ QString LanguageText(int item);
 // names each language in its own words); empty outside 0..LanguageItemCount - 1.
 QString LanguageTextOf(LanguageList list, int item);
 
+// Item `item` of the English list: the names scripts and the command line use.
+QString EnglishText(int item);
+
 LanguageCharset CharsetOf(LanguageList list);
 
 std::optional<LanguageList> CurrentLanguageList();

@@ -1,5 +1,6 @@
 #include "profiles/SlotText.h"
 #include "profiles/FunctionTemplates.h"
+#include "profiles/ProfileEdit.h"
 #include "profiles/ProfileRecord.h"
 
 #include "settings/Languages.h"
@@ -48,6 +49,16 @@ protected:
     void SetUp() override { SetCurrentLanguageList(LanguageList::English); }
     void TearDown() override { SetCurrentLanguageList(std::nullopt); }
 };
+
+// Scripts name functions in English; the running program edits on their
+// behalf while its window may show another language.
+TEST_F(SlotTextTest, EditsNameFunctionsInEnglishWhateverTheWindowShows) {
+    SetCurrentLanguageList(LanguageList::Turkish);
+    ProfileRecord record = FactoryProfile(0);
+    EXPECT_EQ(EditProfile(record, {QStringLiteral("button.3=copy")}, nullptr, EnglishText),
+              QString());
+    EXPECT_EQ(SlotText(record.Button(2), EnglishText), QStringLiteral("Copy"));
+}
 
 TEST_F(SlotTextTest, ComboKeys) {
     constexpr KeyIndex F5 = 73;
