@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+// Something that knows which program owns the window in front: the X server's
+// active window, sway's focus events, a KWin script or a GNOME Shell
+// extension. A source only reports; what to do about a change is decided
+// above it. Sources are event-driven: nothing runs while the focus stays put.
+class FrontProgramSource : public QObject {
+    Q_OBJECT
+
+public:
+    using QObject::QObject;
+
+    // Starts watching. False when this desktop gives no way to see the program
+    // in front (no such service, refused, protocol missing); Problem() then
+    // says why in a line a user can act on.
+    virtual bool Start() = 0;
+
+    // A short name of the source for the log and the profile window
+    // ("X11", "sway", "KWin", "GNOME Shell").
+    virtual QString Name() const = 0;
+
+    // Why Start() failed or watching stopped; empty while all is well.
+    virtual QString Problem() const { return {}; }
+
+signals:
+    // The window in front changed; pid is its process, 0 when the window has
+    // none (or no window has the focus).
+    void FrontProgramChanged(qint64 pid);
+};
