@@ -3,7 +3,8 @@
 // heap profiler:
 //
 //   QT_QPA_PLATFORM=offscreen bench/cycle_bench [cycles]
-//   heaptrack bench/cycle_bench 30 && heaptrack_print -f heaptrack.cycle_bench.*.zst
+//   heaptrack -o long bench/cycle_bench 30; heaptrack -o short bench/cycle_bench 5
+//   heaptrack_print -f long.zst -d short.zst -l 1
 //
 // A cycle is what bench_shell.py's cycles do through the X server: Apply,
 // wait for the mouse to confirm the settings, unplug the receiver, plug it in
@@ -175,5 +176,9 @@ int main(int argc, char** argv) {
                 (heapLast - heapHalf) / secondHalf);
     std::printf("anonymous memory: %ld KiB -> %ld KiB (%+ld KiB over %d cycles)\n", anonFirst,
                 anonLast, anonLast - anonFirst, cycles - 1);
-    return 0;
+    std::fflush(stdout);
+    // Ends without destructors, so that a heap profiler lists everything
+    // still held after the last cycle as leaked: what grows with the cycles
+    // stands out when two runs of different lengths are compared.
+    std::_Exit(0);
 }
