@@ -52,7 +52,7 @@ SkinnedMessageBox::~SkinnedMessageBox() {
 
 void SkinnedMessageBox::ButtonEvent(SkinControl& button) {
     if (const std::optional<items::BoxAnswer> answer = MeaningOf(items::BoxAnswers, button.Name))
-        done(*answer == items::BoxAnswer::Ok ? kMessageBoxOk : kMessageBoxCancel);
+        done(int(*answer == items::BoxAnswer::Ok ? DialogResult::Ok : DialogResult::Cancel));
 }
 
 QWidget* SkinnedMessageBox::BlockedWindow() const {
@@ -83,12 +83,13 @@ void SkinnedMessageBox::PlaceOverCentre(QSize size) {
          over.top() + (over.height() - size.height()) / 2);
 }
 
-int SkinnedMessageBox::ShowMessageBox(const QString& descriptionFile, const QString& message,
-                                      const QString& title, const QString& secondLine) {
+DialogResult SkinnedMessageBox::ShowMessageBox(const QString& descriptionFile,
+                                               const QString& message, const QString& title,
+                                               const QString& secondLine) {
     if (showing_) {
-        return kMessageBoxCancel; // a box is not shown from within a box
+        return DialogResult::Cancel; // a box is not shown from within a box
     }
-    int result = kMessageBoxCancel;
+    DialogResult result = DialogResult::Cancel;
     skin_.reset();
     const QString folder = skinsFolder_.isEmpty() ? SkinsFolder() : skinsFolder_;
     skin_ = Skin::Create(folder, descriptionFile, 0, 0, imageHint_,
@@ -156,7 +157,7 @@ int SkinnedMessageBox::ShowMessageBox(const QString& descriptionFile, const QStr
     windowHandle()->setTransientParent(owner ? owner->windowHandle() : nullptr);
 
     showing_ = true;
-    result = exec() == kMessageBoxOk ? kMessageBoxOk : kMessageBoxCancel;
+    result = exec() == int(DialogResult::Ok) ? DialogResult::Ok : DialogResult::Cancel;
     showing_ = false;
     // The window the box stood over gets the focus back, as the owner of a
     // closed modal box does; without a window manager nobody else would.
@@ -175,8 +176,8 @@ SkinnedMessageBox* MessageBoxWindow() {
     return Registered().data();
 }
 
-int ShowMessageBox(const QString& descriptionFile, const QString& message, const QString& title,
-                   const QString& secondLine) {
+DialogResult ShowMessageBox(const QString& descriptionFile, const QString& message,
+                            const QString& title, const QString& secondLine) {
     if (SkinnedMessageBox* window = MessageBoxWindow()) {
         return window->ShowMessageBox(descriptionFile, message, title, secondLine);
     }
@@ -186,7 +187,7 @@ int ShowMessageBox(const QString& descriptionFile, const QString& message, const
 
 void CloseMessageBox() {
     if (SkinnedMessageBox* window = MessageBoxWindow(); window && window->IsShowing()) {
-        window->done(kMessageBoxCancel);
+        window->done(int(DialogResult::Cancel));
     }
 }
 

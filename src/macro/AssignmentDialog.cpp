@@ -247,10 +247,10 @@ void AssignmentDialog::PlaceItemKeys() {
 }
 
 bool AssignmentDialog::DialogKey(QObject* watched, int key) {
-    if (modalResult_ != 0 || !skin_)
+    if (modalResult_ != DialogResult::Pending || !skin_)
         return false;
     if (key == Qt::Key_Escape) {
-        EndDialog(ResultCancel);
+        EndDialog(DialogResult::Cancel);
         return true;
     }
     if (key != Qt::Key_Return && key != Qt::Key_Enter)
@@ -264,25 +264,27 @@ bool AssignmentDialog::DialogKey(QObject* watched, int key) {
     return true;
 }
 
-int AssignmentDialog::RunAssignmentDialog(int type, const QString& skinFile, ButtonSlot& slot) {
+DialogResult AssignmentDialog::RunAssignmentDialog(AssignmentDialogKind kind,
+                                                   const QString& skinFile, ButtonSlot& slot) {
     // One dialog at a time: a second request while one is open is refused.
     if (skin_)
-        return ResultCancel;
-    if (!OpenDialog(type, skinFile, slot)) {
+        return DialogResult::Cancel;
+    if (!OpenDialog(kind, skinFile, slot)) {
         ButtonSlot unused = slot;
         CloseDialog(unused);
-        return ResultCancel;
+        return DialogResult::Cancel;
     }
     WaitForResult();
     return CloseDialog(slot);
 }
 
-bool AssignmentDialog::OpenDialog(int type, const QString& skinFile, const ButtonSlot& slot) {
+bool AssignmentDialog::OpenDialog(AssignmentDialogKind kind, const QString& skinFile,
+                                  const ButtonSlot& slot) {
     workSlot_ = slot;
-    type_ = static_cast<AssignDialogType>(type);
-    modalResult_ = 0;
+    kind_ = kind;
+    modalResult_ = DialogResult::Pending;
     recording_ = false;
-    if (type_ == adtComboKey) {
+    if (kind_ == AssignmentDialogKind::ComboKey) {
         // A slot that comes to the combo function from another one carries
         // that function's bytes (a macro's name) where the flags live; they
         // are no flags, and only a committed combination has events.
@@ -319,7 +321,7 @@ bool AssignmentDialog::OpenDialog(int type, const QString& skinFile, const Butto
     PlaceItemKeys();
     SetKeyCapture(false, true);
 
-    if (type_ == adtMacroManager || type_ == adtMacroSelect) {
+    if (kind_ == AssignmentDialogKind::MacroManager || kind_ == AssignmentDialogKind::MacroSelect) {
         LoadMacros(macros_, services_.homeFolder);
         FillMacroList();
         // A button without a macro name opens with no macro, also when the
@@ -333,7 +335,7 @@ bool AssignmentDialog::OpenDialog(int type, const QString& skinFile, const Butto
         UpdateNewItem();
     }
     RefreshDialogView(true);
-    if (type_ == adtComboKey || type_ == adtKeyboardKey)
+    if (kind_ == AssignmentDialogKind::ComboKey || kind_ == AssignmentDialogKind::KeyboardKey)
         SetKeyCapture(true, true);
     SetCaptionTexts();
 
@@ -354,13 +356,13 @@ bool AssignmentDialog::OpenDialog(int type, const QString& skinFile, const Butto
     return true;
 }
 
-int AssignmentDialog::WaitForResult() {
-    if (modalResult_ == 0) {
+DialogResult AssignmentDialog::WaitForResult() {
+    if (modalResult_ == DialogResult::Pending) {
         QEventLoop loop;
         loop_ = &loop;
         // The program ending ends the dialog as cancelled.
         const auto quitting = connect(qApp, &QCoreApplication::aboutToQuit, this,
-                                      [this] { EndDialog(ResultCancel); });
+                                      [this] { EndDialog(DialogResult::Cancel); });
         loop.exec();
         disconnect(quitting);
         loop_ = nullptr;
@@ -368,25 +370,26 @@ int AssignmentDialog::WaitForResult() {
     return modalResult_;
 }
 
-int AssignmentDialog::CloseDialog(ButtonSlot& slot) {
+DialogResult AssignmentDialog::CloseDialog(ButtonSlot& slot) {
     qApp->removeEventFilter(this);
     SetKeyCapture(false, true);
     recording_ = false;
     grab_.Release();
     hide();
-    const int result = modalResult_ == ResultOk ? ResultOk : ResultCancel;
-    if (result == ResultOk)
+    const DialogResult result =
+        modalResult_ == DialogResult::Ok ? DialogResult::Ok : DialogResult::Cancel;
+    if (result == DialogResult::Ok)
         slot = workSlot_;
     skin_.reset();
     return result;
 }
 
-void AssignmentDialog::EndDialog(int result) {
+void AssignmentDialog::EndDialog(DialogResult result) {
     if (skin_)
         SetRecording(false, false);
     recording_ = false;
     SetKeyCapture(false, true);
-    if (type_ == adtMacroManager && skin_) {
+    if (kind_ == AssignmentDialogKind::MacroManager && skin_) {
         // A name still being typed is dropped with the dialog; the next
         // opening finds every control enabled.
         editMacroName_->hide();
@@ -418,19 +421,19 @@ void AssignmentDialog::PlaceWindow() {
 
 void AssignmentDialog::SetUpForType() {
     Skin& skin = *skin_;
-    switch (type_) {
-    case adtComboKey:
+    switch (kind_) {
+    case AssignmentDialogKind::ComboKey:
         skin.MakeCheck(NoneItem, -1);
         skin.MakeCheckList(ModifierItems, -1);
         PlaceControl(items::SingleKeyField, *editKeyboard_);
         break;
-    case adtKeyboardKey:
+    case AssignmentDialogKind::KeyboardKey:
         repeatMinimum_ = 0;
         PlaceControl(items::KeyField, *editKeyboard_);
         editSpeed_->setReadOnly(!PlaceControl(items::SpeedField, *editSpeed_));
         editRepeat_->setReadOnly(!PlaceControl(items::TimesField, *editRepeat_));
         break;
-    case adtMacroManager: {
+    case AssignmentDialogKind::MacroManager: {
         repeatMinimum_ = 1;
         skin.MakeCheckList({DelayItem, LoopTimesItem, RecordItem}, -1);
         skin.SetChecked(LoopTimesItem, true);
@@ -448,7 +451,7 @@ void AssignmentDialog::SetUpForType() {
         SetRecording(false, false);
         break;
     }
-    case adtMacroSelect:
+    case AssignmentDialogKind::MacroSelect:
         repeatMinimum_ = 0;
         skin.MakeCheckList(RepeatItems, 0);
         break;
@@ -458,17 +461,17 @@ void AssignmentDialog::SetUpForType() {
 void AssignmentDialog::SetCaptionTexts() {
     Skin& skin = *skin_;
     int title = Lang::ComboKey;
-    switch (type_) {
-    case adtComboKey:
+    switch (kind_) {
+    case AssignmentDialogKind::ComboKey:
         title = Lang::ComboKey;
         break;
-    case adtKeyboardKey:
+    case AssignmentDialogKind::KeyboardKey:
         title = Lang::KeyboardKeys;
         break;
-    case adtMacroManager:
+    case AssignmentDialogKind::MacroManager:
         title = Lang::MacroManager;
         break;
-    case adtMacroSelect:
+    case AssignmentDialogKind::MacroSelect:
         title = Lang::MacroSelect;
         break;
     }
@@ -516,14 +519,14 @@ QString AssignmentDialog::CaptureHint() const {
     // dialog; the hint says what does.
     if (recording_)
         return LanguageText(Lang::RecordingHint);
-    if (type_ == adtComboKey || type_ == adtKeyboardKey)
+    if (kind_ == AssignmentDialogKind::ComboKey || kind_ == AssignmentDialogKind::KeyboardKey)
         return LanguageText(Lang::KeyFieldHint);
     return QString();
 }
 
 void AssignmentDialog::FillMacroMenu() {
     popupMacro_->clear();
-    if (type_ != adtMacroSelect)
+    if (kind_ != AssignmentDialogKind::MacroSelect)
         return;
     LoadMacros(macros_, services_.homeFolder);
     const QStringList names = ListNames(macros_);
@@ -639,14 +642,15 @@ bool AssignmentDialog::CommitWorkSlot(bool savingAllowed) {
         WriteMacroEvents(workSlot_.function, events);
         // The loop-times field is editable in the macro manager; what the
         // user typed there is kept rather than silently dropped.
-        if (type_ == adtMacroManager && !editRepeat_->isReadOnly() && !editRepeat_->isHidden())
+        if (kind_ == AssignmentDialogKind::MacroManager && !editRepeat_->isReadOnly() &&
+            !editRepeat_->isHidden())
             workSlot_.details.SetLoopCount(
                 static_cast<uint8_t>(NumberFieldText(editRepeat_->text(), 1).toInt()));
         if (!StoreMacro(macros_, index, workSlot_))
             return false;
         if (QListWidgetItem* line = listMacro_->item(index))
             line->setText(workSlot_.details.ShownName());
-        if (savingAllowed && type_ == adtMacroManager)
+        if (savingAllowed && kind_ == AssignmentDialogKind::MacroManager)
             SaveMacros(macros_, services_.homeFolder);
         return true;
     }
@@ -657,25 +661,25 @@ bool AssignmentDialog::CommitWorkSlot(bool savingAllowed) {
 
 void AssignmentDialog::ButtonEvent(Skin& skin, SkinControl& control) {
     if (OkItems.contains(control.Name)) {
-        EndDialog(CommitWorkSlot(true) ? ResultOk : ResultCancel);
+        EndDialog(CommitWorkSlot(true) ? DialogResult::Ok : DialogResult::Cancel);
         return;
     }
     if (CancelItems.contains(control.Name) || CloseItems.contains(control.Name)) {
-        EndDialog(ResultCancel);
+        EndDialog(DialogResult::Cancel);
         return;
     }
     (void)skin;
-    switch (type_) {
-    case adtComboKey:
+    switch (kind_) {
+    case AssignmentDialogKind::ComboKey:
         ComboClick(control);
         break;
-    case adtMacroManager:
+    case AssignmentDialogKind::MacroManager:
         MacroManagerClick(control);
         break;
-    case adtMacroSelect:
+    case AssignmentDialogKind::MacroSelect:
         MacroSelectClick(control);
         break;
-    case adtKeyboardKey:
+    case AssignmentDialogKind::KeyboardKey:
         break;
     }
 }
@@ -716,7 +720,7 @@ void AssignmentDialog::MacroChosen(QAction* item) {
     if (!item || !skin_)
         return;
     popupMacro_->setProperty("tag", item->data());
-    if (type_ != adtMacroSelect)
+    if (kind_ != AssignmentDialogKind::MacroSelect)
         return;
     skin_->SetCaption(MacroItem, item->text());
     skin_->Present();
@@ -757,18 +761,18 @@ void AssignmentDialog::FitEventList() {
 
 void AssignmentDialog::closeEvent(QCloseEvent* event) {
     // Closed by the desktop (a close key or the taskbar): cancelled.
-    if (skin_ && modalResult_ == 0)
-        EndDialog(ResultCancel);
+    if (skin_ && modalResult_ == DialogResult::Pending)
+        EndDialog(DialogResult::Cancel);
     event->ignore();
     hide();
 }
 
-std::function<int(int type, const QString& skinFile, ButtonSlot& slot)>
+std::function<DialogResult(AssignmentDialogKind kind, const QString& skinFile, ButtonSlot& slot)>
 MakeAssignmentDialogRunner(AssignmentDialogServices services) {
     auto window = std::make_shared<QPointer<AssignmentDialog>>();
     auto owned = std::make_shared<std::unique_ptr<AssignmentDialog>>();
-    return [services = std::move(services), window, owned](int type, const QString& skinFile,
-                                                           ButtonSlot& slot) {
+    return [services = std::move(services), window,
+            owned](AssignmentDialogKind kind, const QString& skinFile, ButtonSlot& slot) {
         if (!*window) {
             if (services.mainWindow) {
                 *window = new AssignmentDialog(services, services.mainWindow);
@@ -777,7 +781,7 @@ MakeAssignmentDialogRunner(AssignmentDialogServices services) {
                 *window = owned->get();
             }
         }
-        return (*window)->RunAssignmentDialog(type, skinFile, slot);
+        return (*window)->RunAssignmentDialog(kind, skinFile, slot);
     };
 }
 

@@ -8,12 +8,34 @@
 #include <QString>
 #include <QStringList>
 
+namespace halvorn {
+
+// The four dialogs the window can be.
+enum class AssignmentDialogKind { ComboKey, KeyboardKey, MacroManager, MacroSelect };
+
+} // namespace halvorn
+
 namespace halvorn::items {
 
 inline const QString ComboSkin = QStringLiteral("skin_combo.ini");
 inline const QString KeyboardKeySkin = QStringLiteral("skin_fire_click.ini");
 inline const QString MacroManagerSkin = QStringLiteral("skin_macro_manager.ini");
 inline const QString MacroSelectSkin = QStringLiteral("skin_select_macro.ini");
+
+// The description each kind of dialog is drawn from.
+inline QString SkinOf(AssignmentDialogKind kind) {
+    switch (kind) {
+    case AssignmentDialogKind::ComboKey:
+        return ComboSkin;
+    case AssignmentDialogKind::KeyboardKey:
+        return KeyboardKeySkin;
+    case AssignmentDialogKind::MacroManager:
+        return MacroManagerSkin;
+    case AssignmentDialogKind::MacroSelect:
+        return MacroSelectSkin;
+    }
+    return {};
+}
 
 // Every description: the title and the three items that end the dialog, each
 // of which may be spelled either way.

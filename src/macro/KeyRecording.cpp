@@ -51,7 +51,7 @@ void AssignmentDialog::UpdateGrab() {
 void AssignmentDialog::ActivationChanged(bool active) {
     // Another program in front gets its keys: capture waits until the user
     // comes back.
-    if (!skin_ || modalResult_ != 0)
+    if (!skin_ || modalResult_ != DialogResult::Pending)
         return;
     SetKeyCapture(active ? captureWanted_ : false, false);
 }

@@ -144,12 +144,12 @@ void AssignmentDialog::DropMacro(int index) {
 }
 
 void AssignmentDialog::DeleteSelectedMacro() {
-    const int answer =
+    const DialogResult answer =
         services_.MessageBox
             ? services_.MessageBox(items::QuestionSkin, LanguageText(Lang::DeleteMacroConfirm),
                                    QString(), QString())
-            : ResultCancel;
-    if (answer != ResultOk)
+            : DialogResult::Cancel;
+    if (answer != DialogResult::Ok)
         return;
     DropMacro(listMacro_->currentRow());
     UpdateNewItem();

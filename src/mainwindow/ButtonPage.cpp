@@ -185,7 +185,7 @@ bool MainWindow::AssignFunction(const FunctionMenuEntry& entry, int button) {
     if (button < 0 || button >= ButtonCount || entry.templateIndex < 0)
         return false;
     const auto id = static_cast<TemplateId>(entry.templateIndex);
-    if (entry.dialog == AssignDialog::None) {
+    if (!entry.dialog) {
         AssignTemplate(*store_, button, id);
         return true;
     }
@@ -194,7 +194,7 @@ bool MainWindow::AssignFunction(const FunctionMenuEntry& entry, int button) {
 
     ProfileRecord& shown = store_->Shown();
     ButtonSlot copy;
-    if (entry.dialog == AssignDialog::KeyboardKey)
+    if (entry.dialog == AssignmentDialogKind::KeyboardKey)
         copy.function = shown.Button(button).function; // a key starts without details
     else
         copy = shown.Button(button);
@@ -204,8 +204,7 @@ bool MainWindow::AssignFunction(const FunctionMenuEntry& entry, int button) {
     if (templ.FunctionIndex() != copy.function.FunctionIndex())
         copy.function = templ;
 
-    const int type = static_cast<int>(entry.dialog);
-    if (RunAssignmentDialog(type, AssignDialogSkin(entry.dialog), copy) != 1)
+    if (RunAssignmentDialog(*entry.dialog, items::SkinOf(*entry.dialog), copy) != DialogResult::Ok)
         return false;
     // The dialog ran a modal loop: the shown profile may have been switched
     // meanwhile only by this window, which was blocked, so it is still the one.

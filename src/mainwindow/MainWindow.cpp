@@ -136,7 +136,7 @@ MainWindow::MainWindow(const MainWindowServices& services, QWidget* parent)
     dialogServices.mainWindow = this;
     dialogServices.MessageBox = [this](const QString& skin, const QString& message,
                                        const QString& title, const QString& second) {
-        return MessageBox ? MessageBox(skin, message, title, second) : 2;
+        return MessageBox ? MessageBox(skin, message, title, second) : DialogResult::Cancel;
     };
     // The dialog's macro-name menu opens below its item as the page's menus
     // do: as wide as the item, skinned or plain.

@@ -55,12 +55,12 @@ void MainWindow::SaveProfileCommand() {
 void MainWindow::ResetCommand(bool all) {
     if (!MessageBox)
         return;
-    const int answer = MessageBox(items::QuestionSkin,
-                                  LanguageText(all ? Lang::ResetAllQuestion : Lang::ResetQuestion),
-                                  LanguageText(all ? Lang::ResetAllTitle : Lang::ResetTitle),
-                                  LanguageText(Lang::SaveBeforeReset));
+    const DialogResult answer = MessageBox(
+        items::QuestionSkin, LanguageText(all ? Lang::ResetAllQuestion : Lang::ResetQuestion),
+        LanguageText(all ? Lang::ResetAllTitle : Lang::ResetTitle),
+        LanguageText(Lang::SaveBeforeReset));
     ReleaseSkins();
-    if (answer != 1)
+    if (answer != DialogResult::Ok)
         return;
     FactoryReset(*store_, all ? -1 : store_->ShownProfile());
     RefreshPages();
