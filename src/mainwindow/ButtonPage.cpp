@@ -6,6 +6,7 @@
 #include "mainwindow/MainWindow.h"
 #include "mainwindow/PageRules.h"
 
+#include "platform/PointerSettings.h"
 #include "profiles/FunctionTemplates.h"
 #include "profiles/ProfileStore.h"
 #include "profiles/SlotText.h"
@@ -101,6 +102,9 @@ void MainWindow::SetUpButtonPage() {
     for (const char* label : {"EnhancePointCaption", "PointSpeedCaption", "DoubleClickSpeedCaption",
                               "ScrollSpeedCaption"})
         MakeLabel(skin, QString::fromLatin1(label), -1);
+    // Smaller and dimmer than the labels, on two lines where it needs them.
+    skin.SetCaptionStyle(items::PointerDesktop, QString(), -1, 7, LightGrey, true, true,
+                         SkinRect{});
 
     skin.MakeSwatch(items::BreathLightColor);
     MakeLabel(skin, QStringLiteral("DPIModeCaption"), -1);
@@ -298,6 +302,27 @@ bool MainWindow::PointerSettingsEvent(Skin& skin, SkinControl& control) {
     default:
         return false;
     }
+}
+
+QString MainWindow::PointerDesktopLine() const {
+    const PointerSettings* pointer = services_.pointer;
+    if (!pointer)
+        return {};
+    // In the order of the page's controls, by their own captions.
+    const std::pair<PointerSetting, int> settings[] = {
+        {PointerSetting::Speed, Lang::PointerSpeed},
+        {PointerSetting::Acceleration, Lang::EnhancePointerPrecision},
+        {PointerSetting::DoubleClickTime, Lang::DoubleClickSpeed},
+        {PointerSetting::WheelLines, Lang::ScrollSpeed}};
+    QStringList applied;
+    for (const auto& [setting, item] : settings) {
+        if (pointer->ReachesDesktop(setting))
+            applied << LanguageText(item);
+    }
+    if (applied.isEmpty() || pointer->DesktopName().isEmpty())
+        return LanguageText(Lang::PointerAppliedByNone);
+    return LanguageText(Lang::PointerAppliedBy)
+        .arg(pointer->DesktopName(), applied.join(QStringLiteral(", ")));
 }
 
 void MainWindow::RefreshPointerSettings() {

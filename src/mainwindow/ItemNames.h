@@ -74,5 +74,7 @@ inline const QString BreathLightFunc = "BreathLightFunc";
 inline const QString BreathLightColor = "BreathLightColor";
 inline const QString Light = "Light";
 inline const QString BreathSpeed = "Breath Speed";
+// The button page's line saying which pointer settings this desktop applies.
+inline const QString PointerDesktop = "PointerDesktopCaption";
 
 } // namespace halvorn::items

@@ -624,6 +624,7 @@ void MainWindow::ApplyLanguage() {
         skin.SetCaption(QStringLiteral("High Power"), LanguageText(Lang::HighPower));
         skin.SetCaption(items::ScrollModes[0], LanguageText(Lang::ScrollLines));
         skin.SetCaption(items::ScrollModes[1], LanguageText(Lang::ScrollOnePage));
+        skin.SetCaption(items::PointerDesktop, PointerDesktopLine());
         skin.RepaintAll();
     }
     if (dpiPageSkin_) {

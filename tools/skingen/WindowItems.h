@@ -91,7 +91,8 @@ inline QVector<WindowItems> windowItemTables() {
                            "Radio scrollspeed_ON_OFF",
                            "Scroll speed",
                            "Spin scroll speed",
-                           "ScrollSpeedCaption"});
+                           "ScrollSpeedCaption",
+                           "PointerDesktopCaption"});
         tables.append(t);
     }
     // DPI and lighting page.
