@@ -63,7 +63,10 @@ def falls_from_20_to_4_percent(s):
     in the program's words, with its icon and no sound; charging gives none."""
     notices = Notices(s)
     try:
-        s.start("Hide", env=notices.env)
+        # The window shows once the receiver is attached; reports before
+        # that are not the mouse's yet.
+        s.start(env=notices.env)
+        s.wait_main_shown()
         check(percent(221) == 20 and percent(214) == 4, "the scale is not the default one")
         drop(s, range(221, 213, -1))
         wait_for(lambda: len(notices.lines) >= 2, 5, what="two notices")
@@ -93,7 +96,8 @@ def warnings_off_in_config(s):
     try:
         with open(os.path.join(s.home, "config.ini"), "w") as f:
             f.write("[Setting]\nBatteryWarnings=0\n")
-        s.start("Hide", env=notices.env)
+        s.start(env=notices.env)
+        s.wait_main_shown()
         drop(s, [221, 216, 213])
         time.sleep(0.5)
         program = s.programs[0]
