@@ -6,9 +6,13 @@
 #include "app/SimulatedMouse.h"
 #include "app/SingleInstance.h"
 #include "app/TrayIcon.h"
+#include "desktop/DesktopNotifications.h"
 #include "desktop/DesktopPointerSettings.h"
+#include "device/BatteryState.h"
+#include "device/DeviceEvents.h"
 #include "dialogs/SkinnedMessageBox.h"
 #include "mainwindow/MainWindow.h"
+#include "mainwindow/MainWindowDevice.h"
 #include "platform/HidController.h"
 #include "settings/Languages.h"
 #include "settings/Paths.h"
@@ -84,8 +88,10 @@ bool Application::Start(int& exitCode) {
     // The desktop's pointer settings, or a file of our own where the desktop
     // offers none. A simulated run never changes the real desktop's pointer.
     const QString pointerFile = HomeFolder() + QStringLiteral("pointer-settings.ini");
-    pointer_ = commandLine_.simulate ? CreateFilePointerSettings(pointerFile)
-                                     : CreatePointerSettings(pointerFile);
+    pointer_ =
+        commandLine_.simulate
+            ? CreateFilePointerSettings(pointerFile)
+            : CreatePointerSettings(pointerFile, {Settings().vendorId, Settings().productId});
 
     tray_ = std::make_unique<TrayIcon>(Folders().data);
     QApplication::setWindowIcon(tray_->PluggedIcon());
@@ -100,6 +106,7 @@ bool Application::Start(int& exitCode) {
     form_ = std::make_unique<MainWindow>(services);
     form_->OnAttachedStateChanged = [this](bool plugged) {
         tray_->SetAttached(plugged);
+        UpdateTrayHint();
     };
     form_->OnUiLocked = [this](bool locked) {
         tray_->SetLocked(locked);
@@ -118,7 +125,8 @@ bool Application::Start(int& exitCode) {
         return false;
     }
     form_->setWindowTitle(QLatin1String(kProgramTitle));
-    tray_->SetHint(QLatin1String(kProgramTitle));
+    connect(&form_->Device().Events(), &DeviceEvents::BatteryChanged, this,
+            [this] { OnBatteryChanged(); });
     ApplyTrayTexts();
     form_->SetReady(true);
 
@@ -176,6 +184,35 @@ void Application::OnInstanceMessage(int message) {
 
 void Application::ApplyTrayTexts() {
     tray_->SetMenuTexts(LanguageText(Lang::ControlPanel), LanguageText(Lang::Exit));
+    UpdateTrayHint();
+}
+
+void Application::UpdateTrayHint() {
+    QString hint = QLatin1String(kProgramTitle);
+    if (form_ && form_->IsReceiverAttached()) {
+        const BatteryState& battery = form_->Device().Battery();
+        const int percent =
+            BatteryPercent(battery.Reading(), battery.LowLevel(), battery.FullLevel());
+        if (battery.Charging())
+            hint += u'\n' + LanguageText(Lang::BatteryCharging);
+        else if (percent >= 0)
+            hint += u'\n' + LanguageText(Lang::BatteryLevel).arg(percent);
+    }
+    tray_->SetHint(hint);
+}
+
+void Application::OnBatteryChanged() {
+    UpdateTrayHint();
+    const BatteryState& battery = form_->Device().Battery();
+    const std::optional<int> low = batteryWarnings_.Update(
+        BatteryPercent(battery.Reading(), battery.LowLevel(), battery.FullLevel()),
+        battery.Charging());
+    if (!low || Settings().batteryWarnings == 0)
+        return;
+    QString error;
+    if (!NotifyDesktop(LanguageText(Lang::BatteryLowSummary).arg(*low),
+                       LanguageText(Lang::BatteryLowBody), QStringLiteral("halvorn-mouse"), &error))
+        PrintError(QStringLiteral("the low-battery notice could not be shown: %1").arg(error));
 }
 
 } // namespace halvorn

@@ -637,6 +637,7 @@ void MainWindow::ApplyLanguage() {
         skin.SetCaption(items::PowerLabels[2], LanguageText(Lang::HighPower));
         skin.SetCaption(items::ScrollModes[0], LanguageText(Lang::ScrollLines));
         skin.SetCaption(items::ScrollModes[1], LanguageText(Lang::ScrollOnePage));
+        skin.SetCaption(items::PointerDesktopCaption, PointerDesktopLine());
         skin.RepaintAll();
     }
     if (dpiPageSkin_) {

@@ -250,6 +250,8 @@ WindowSkin buttonPageSkin() {
     w.items.append(
         item(QStringLiteral("Radio scrollspeed_ON_OFF"), px, 384, 120, 28, Look::RadioRow));
     w.items.append(item(QStringLiteral("Radio one page"), px + 128, 384, 120, 28, Look::RadioRow));
+    // Under the controls: which of them this desktop applies (two lines).
+    w.items.append(item(QStringLiteral("PointerDesktopCaption"), px, 418, pw, 34, Look::Label));
     return w;
 }
 
