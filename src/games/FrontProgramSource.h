@@ -3,6 +3,8 @@
 #include <QObject>
 #include <QString>
 
+namespace halvorn {
+
 // Something that knows which program owns the window in front: the X server's
 // active window, sway's focus events, a KWin script or a GNOME Shell
 // extension. A source only reports; what to do about a change is decided
@@ -25,8 +27,10 @@ public:
     // Why Start() failed or watching stopped; empty while all is well.
     virtual QString Problem() const { return {}; }
 
-signals:
+Q_SIGNALS:
     // The window in front changed; pid is its process, 0 when the window has
     // none (or no window has the focus).
     void FrontProgramChanged(qint64 pid);
 };
+
+} // namespace halvorn
