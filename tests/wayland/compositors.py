@@ -40,6 +40,8 @@ A `Compositor` has:
   screenshot()  (width, height, rgb bytes) of the whole output;
   swaymsg(type_or_command, *args), find_window(app_id=None, pid=None),
            windows() for sway;
+  pointer()  a `VirtualPointer` (sway): move(x, y), button(pressed),
+           click(x, y), drag(start, end) in layout coordinates;
   close()  stops everything it started (also on leaving the `with`),
            and every process that inherited its marker, so helpers started
            over D-Bus or by the compositor go too.
@@ -64,8 +66,10 @@ try:
     import harness as _harness  # noqa: E402
 
     _SkipBase = _harness.Skip
+    _FailureBase = _harness.Failure
 except ImportError:  # used on its own
     _SkipBase = Exception
+    _FailureBase = AssertionError
 
 USER = "halvorn-test"
 START_TIMEOUT = 30.0
@@ -75,7 +79,7 @@ class Unavailable(_SkipBase):
     """The compositor cannot run here; the message says why."""
 
 
-class Failure(AssertionError):
+class Failure(_FailureBase):
     pass
 
 
@@ -234,6 +238,7 @@ class Compositor:
             "HALVORN_HARNESS": self.marker,
         }
         self.bus_proc = None
+        self._pointers = []
 
     # -- running things as the user
 
@@ -357,6 +362,12 @@ class Compositor:
             return node
         return None
 
+    def pointer(self):
+        """A virtual pointer on the compositor's seat (wlroots compositors)."""
+        p = VirtualPointer(self)
+        self._pointers.append(p)
+        return p
+
     # -- pictures
 
     def screenshot(self):
@@ -385,6 +396,8 @@ class Compositor:
     # -- ending
 
     def close(self):
+        for p in self._pointers:
+            p.close()
         for proc in reversed(self.procs):
             if proc.poll() is None:
                 try:
@@ -439,6 +452,124 @@ class Compositor:
                 text = f.read().strip()
             if text:
                 print(f"--- {name} (last lines):\n" + "\n".join(text.splitlines()[-25:]), file=sys.stderr)
+
+
+# --- a virtual pointer (wlroots compositors) ----------------------------------------
+
+class VirtualPointer:
+    """A pointer device of the test on a wlroots compositor (sway), through
+    zwlr_virtual_pointer_manager_v1, spoken directly on the Wayland socket.
+    A headless compositor has no pointer of its own; this one moves in output
+    layout coordinates and presses buttons like a mouse would."""
+
+    BTN_LEFT = 0x110
+
+    def __init__(self, comp):
+        path = os.path.join(comp.runtime, comp.env["WAYLAND_DISPLAY"])
+        self.sock = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+        self.sock.settimeout(5)
+        self.sock.connect(path)
+        self.extent = comp.size if not comp.scale else (int(comp.size[0] / comp.scale),
+                                                        int(comp.size[1] / comp.scale))
+        self.buffer = b""
+        self.next_id = 2
+        self.time = 0
+        registry = self._new_id()
+        self._send(1, 1, struct.pack("<I", registry))  # wl_display.get_registry
+        globals_ = {}
+
+        def on_event(obj, opcode, body):
+            if obj == registry and opcode == 0:  # wl_registry.global
+                name, = struct.unpack_from("<I", body, 0)
+                length, = struct.unpack_from("<I", body, 4)
+                interface = body[8:8 + length - 1].decode()
+                version, = struct.unpack_from("<I", body, 8 + (length + 3) // 4 * 4)
+                globals_[interface] = (name, version)
+
+        self._roundtrip(on_event)
+        if "zwlr_virtual_pointer_manager_v1" not in globals_:
+            self.sock.close()
+            raise Unavailable(f"{comp.name} offers no virtual pointer")
+        name, version = globals_["zwlr_virtual_pointer_manager_v1"]
+        manager = self._new_id()
+        interface = b"zwlr_virtual_pointer_manager_v1\0"
+        padded = interface + b"\0" * (-len(interface) % 4)
+        self._send(registry, 0, struct.pack("<II", name, len(interface)) + padded +
+                   struct.pack("<II", min(version, 1), manager))  # wl_registry.bind
+        self.pointer = self._new_id()
+        # create_virtual_pointer(seat: none, the default seat; id)
+        self._send(manager, 0, struct.pack("<II", 0, self.pointer))
+        self._roundtrip()
+
+    def _new_id(self):
+        self.next_id += 1
+        return self.next_id - 1
+
+    def _send(self, obj, opcode, body=b""):
+        self.sock.sendall(struct.pack("<II", obj, (8 + len(body)) << 16 | opcode) + body)
+
+    def _roundtrip(self, on_event=None):
+        callback = self._new_id()
+        self._send(1, 0, struct.pack("<I", callback))  # wl_display.sync
+        deadline = time.monotonic() + 5
+        while True:
+            while len(self.buffer) >= 8:
+                obj, word = struct.unpack_from("<II", self.buffer)
+                size, opcode = word >> 16, word & 0xFFFF
+                if len(self.buffer) < size:
+                    break
+                body, self.buffer = self.buffer[8:size], self.buffer[size:]
+                if obj == 1 and opcode == 0:  # wl_display.error
+                    raise Failure(f"the compositor refused the virtual pointer: {body[12:]!r}")
+                if obj == callback and opcode == 0:
+                    return
+                if on_event:
+                    on_event(obj, opcode, body)
+            if time.monotonic() > deadline:
+                raise Failure("the compositor did not answer the virtual pointer")
+            chunk = self.sock.recv(65536)
+            if not chunk:
+                raise Failure("the compositor closed the virtual pointer's connection")
+            self.buffer += chunk
+
+    def _stamp(self):
+        self.time += 16
+        return self.time
+
+    def move(self, x, y):
+        """To (x, y) in layout coordinates (logical pixels)."""
+        w, h = self.extent
+        self._send(self.pointer, 1, struct.pack("<IIIII", self._stamp(), int(x), int(y), w, h))
+        self._send(self.pointer, 4)  # frame
+        self._roundtrip()
+
+    def button(self, pressed, button=BTN_LEFT):
+        self._send(self.pointer, 2, struct.pack("<III", self._stamp(), button, 1 if pressed else 0))
+        self._send(self.pointer, 4)
+        self._roundtrip()
+
+    def click(self, x, y):
+        self.move(x, y)
+        time.sleep(0.05)
+        self.button(True)
+        time.sleep(0.05)
+        self.button(False)
+
+    def drag(self, start, end, steps=10, hold=0.1):
+        """Presses at `start`, moves in steps to `end` and lets go there."""
+        self.move(*start)
+        time.sleep(0.05)
+        self.button(True)
+        time.sleep(hold)
+        for i in range(1, steps + 1):
+            self.move(start[0] + (end[0] - start[0]) * i // steps,
+                      start[1] + (end[1] - start[1]) * i // steps)
+            time.sleep(0.02)
+        time.sleep(hold)
+        self.button(False)
+
+    def close(self):
+        self.sock.close()
 
 
 def _socket_answers(path):
