@@ -11,6 +11,7 @@
 
 namespace halvorn {
 
+class HiddenNotice;
 class HidController;
 class PointerSettings;
 class SimControlServer;
@@ -40,8 +41,12 @@ public:
     MainWindow* Window() const { return form_.get(); }
     TrayIcon* Tray() const { return tray_.get(); }
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     bool StartSimulation(int& exitCode);
+    void CheckHiddenWithoutTray();
     void OnInstanceMessage(int message);
     void ApplyTrayTexts();
 
@@ -55,6 +60,7 @@ private:
     std::unique_ptr<TrayIcon> tray_;
     std::unique_ptr<MainWindow> form_;
     std::unique_ptr<SkinnedMessageBox> formHint_;
+    std::unique_ptr<HiddenNotice> hiddenNotice_;
 };
 
 } // namespace halvorn

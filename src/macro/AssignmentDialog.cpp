@@ -60,6 +60,8 @@ const QString DeleteItem = QStringLiteral("BUTTON_Delete");
 const QString MacroListItem = QStringLiteral("BUTTON_List_MacroName");
 const QString EventListItem = QStringLiteral("BUTTON_List_key_sequence");
 const QString CaptureHintItem = QStringLiteral("Caption Capture Hint");
+const QString CaptureLimitItem = QStringLiteral("Caption Capture Limit");
+constexpr int LimitText = 0xF0C040;
 constexpr int LightGrey = 0xD8D8D8;
 constexpr int DisabledText = 0x5C625E;
 // Where the words of a check row start: right of its box.
@@ -521,6 +523,28 @@ void AssignmentDialog::SetCaptionTexts() {
                                DisabledText);
     if (SkinControl* hint = skin.FindButton(CaptureHintItem))
         skin.SetCaptionStyle(*hint, CaptureHint(), AlignLeft, 8, Grey, true, true, hint->TextRect);
+    if (SkinControl* limit = skin.FindButton(CaptureLimitItem))
+        skin.SetCaptionStyle(*limit, CaptureLimit(), AlignLeft, 8, LimitText, true, true,
+                             limit->TextRect);
+}
+
+QString AssignmentDialog::CaptureLimit() const {
+    // Said whenever a capture runs without the whole keyboard, so that a
+    // combination the desktop takes for itself is not silently lost.
+    if (!captureInstalled_ || !isVisible() || grab_.DesktopKeysReach())
+        return QString();
+    return QStringLiteral("Keys the desktop keeps for itself (such as Alt+Tab or the Windows key) "
+                          "cannot be captured here.");
+}
+
+void AssignmentDialog::ShowCaptureLimit() {
+    if (!skin_)
+        return;
+    if (SkinControl* limit = skin_->FindButton(CaptureLimitItem);
+        limit && limit->Caption != CaptureLimit()) {
+        skin_->SetCaption(CaptureLimitItem, CaptureLimit());
+        skin_->Present();
+    }
 }
 
 QString AssignmentDialog::CaptureHint() const {

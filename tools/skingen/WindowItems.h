@@ -129,7 +129,7 @@ inline QVector<WindowItems> windowItemTables() {
     {
         WindowItems t{QStringLiteral("skin_combo.ini"), detail::dialogCommon()};
         addAll(t.entries, {"None", "Ctrl", "Shift", "Alt", "Win+", "Single Key",
-                           "Caption Single Key", "Caption Capture Hint"});
+                           "Caption Single Key", "Caption Capture Hint", "Caption Capture Limit"});
         tables.append(t);
     }
     {
@@ -139,10 +139,11 @@ inline QVector<WindowItems> windowItemTables() {
     }
     {
         WindowItems t{QStringLiteral("skin_macro_manager.ini"), detail::dialogCommon()};
-        addAll(t.entries, {"BUTTON_New", "BUTTON_Delete", "BUTTON_List_MacroName",
-                           "BUTTON_List_key_sequence", "Edit_Times", "BUTTON_Start_Record",
-                           "BUTTON_Delay_ON_OFF", "BUTTON_LoopTimes_ON_OFF", "Caption Macro Select",
-                           "Caption Key Sequence", "Caption Capture Hint"});
+        addAll(t.entries,
+               {"BUTTON_New", "BUTTON_Delete", "BUTTON_List_MacroName", "BUTTON_List_key_sequence",
+                "Edit_Times", "BUTTON_Start_Record", "BUTTON_Delay_ON_OFF",
+                "BUTTON_LoopTimes_ON_OFF", "Caption Macro Select", "Caption Key Sequence",
+                "Caption Capture Hint", "Caption Capture Limit"});
         tables.append(t);
     }
     {
