@@ -61,7 +61,7 @@ const QString MacroListItem = QStringLiteral("BUTTON_List_MacroName");
 const QString EventListItem = QStringLiteral("BUTTON_List_key_sequence");
 const QString CaptureHintItem = QStringLiteral("Caption Capture Hint");
 const QString CaptureLimitItem = QStringLiteral("Caption Capture Limit");
-constexpr int LimitText = 0xF0C040;
+constexpr int LimitText = 0x40C0F0; // amber (red in the low byte)
 constexpr int LightGrey = 0xD8D8D8;
 constexpr int DisabledText = 0x5C625E;
 // Where the words of a check row start: right of its box.

@@ -42,6 +42,8 @@ A `Compositor` has:
            windows() for sway;
   pointer()  a `VirtualPointer` (sway): move(x, y), button(pressed),
            click(x, y), drag(start, end) in layout coordinates;
+  keyboard() a `VirtualKeyboard` (sway) with the standard keymap, so key
+           codes are a real keyboard's: press("leftmeta", "b"), type("abc");
   close()  stops everything it started (also on leaving the `with`),
            and every process that inherited its marker, so helpers started
            over D-Bus or by the compositor go too.
@@ -368,6 +370,12 @@ class Compositor:
         self._pointers.append(p)
         return p
 
+    def keyboard(self):
+        """A virtual keyboard with the standard keymap (wlroots compositors)."""
+        k = VirtualKeyboard(self)
+        self._pointers.append(k)
+        return k
+
     # -- pictures
 
     def screenshot(self):
@@ -456,57 +464,54 @@ class Compositor:
 
 # --- a virtual pointer (wlroots compositors) ----------------------------------------
 
-class VirtualPointer:
-    """A pointer device of the test on a wlroots compositor (sway), through
-    zwlr_virtual_pointer_manager_v1, spoken directly on the Wayland socket.
-    A headless compositor has no pointer of its own; this one moves in output
-    layout coordinates and presses buttons like a mouse would."""
-
-    BTN_LEFT = 0x110
+class _WaylandClient:
+    """A bare Wayland client on the compositor's socket: enough of the wire
+    protocol to bind globals and send requests, so the test needs no client
+    library."""
 
     def __init__(self, comp):
         path = os.path.join(comp.runtime, comp.env["WAYLAND_DISPLAY"])
         self.sock = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
         self.sock.settimeout(5)
         self.sock.connect(path)
-        self.extent = comp.size if not comp.scale else (int(comp.size[0] / comp.scale),
-                                                        int(comp.size[1] / comp.scale))
         self.buffer = b""
         self.next_id = 2
         self.time = 0
-        registry = self._new_id()
-        self._send(1, 1, struct.pack("<I", registry))  # wl_display.get_registry
-        globals_ = {}
+        self.registry = self._new_id()
+        self._send(1, 1, struct.pack("<I", self.registry))  # wl_display.get_registry
+        self.globals = {}
 
         def on_event(obj, opcode, body):
-            if obj == registry and opcode == 0:  # wl_registry.global
-                name, = struct.unpack_from("<I", body, 0)
-                length, = struct.unpack_from("<I", body, 4)
+            if obj == self.registry and opcode == 0:  # wl_registry.global
+                name, length = struct.unpack_from("<II", body, 0)
                 interface = body[8:8 + length - 1].decode()
                 version, = struct.unpack_from("<I", body, 8 + (length + 3) // 4 * 4)
-                globals_[interface] = (name, version)
+                self.globals[interface] = (name, version)
 
         self._roundtrip(on_event)
-        if "zwlr_virtual_pointer_manager_v1" not in globals_:
+
+    def _bind(self, interface, version, what):
+        if interface not in self.globals:
             self.sock.close()
-            raise Unavailable(f"{comp.name} offers no virtual pointer")
-        name, version = globals_["zwlr_virtual_pointer_manager_v1"]
-        manager = self._new_id()
-        interface = b"zwlr_virtual_pointer_manager_v1\0"
-        padded = interface + b"\0" * (-len(interface) % 4)
-        self._send(registry, 0, struct.pack("<II", name, len(interface)) + padded +
-                   struct.pack("<II", min(version, 1), manager))  # wl_registry.bind
-        self.pointer = self._new_id()
-        # create_virtual_pointer(seat: none, the default seat; id)
-        self._send(manager, 0, struct.pack("<II", 0, self.pointer))
-        self._roundtrip()
+            raise Unavailable(f"the compositor offers no {what} ({interface})")
+        name, offered = self.globals[interface]
+        new = self._new_id()
+        text = interface.encode() + b"\0"
+        padded = text + b"\0" * (-len(text) % 4)
+        self._send(self.registry, 0, struct.pack("<II", name, len(text)) + padded +
+                   struct.pack("<II", min(version, offered), new))  # wl_registry.bind
+        return new
 
     def _new_id(self):
         self.next_id += 1
         return self.next_id - 1
 
-    def _send(self, obj, opcode, body=b""):
-        self.sock.sendall(struct.pack("<II", obj, (8 + len(body)) << 16 | opcode) + body)
+    def _send(self, obj, opcode, body=b"", fds=()):
+        data = struct.pack("<II", obj, (8 + len(body)) << 16 | opcode) + body
+        if fds:
+            socket.send_fds(self.sock, [data], list(fds))
+        else:
+            self.sock.sendall(data)
 
     def _roundtrip(self, on_event=None):
         callback = self._new_id()
@@ -520,21 +525,43 @@ class VirtualPointer:
                     break
                 body, self.buffer = self.buffer[8:size], self.buffer[size:]
                 if obj == 1 and opcode == 0:  # wl_display.error
-                    raise Failure(f"the compositor refused the virtual pointer: {body[12:]!r}")
+                    raise Failure(f"the compositor sent a protocol error: {body[12:]!r}")
                 if obj == callback and opcode == 0:
                     return
                 if on_event:
                     on_event(obj, opcode, body)
             if time.monotonic() > deadline:
-                raise Failure("the compositor did not answer the virtual pointer")
+                raise Failure("the compositor did not answer the test's client")
             chunk = self.sock.recv(65536)
             if not chunk:
-                raise Failure("the compositor closed the virtual pointer's connection")
+                raise Failure("the compositor closed the test client's connection")
             self.buffer += chunk
 
     def _stamp(self):
         self.time += 16
         return self.time
+
+    def close(self):
+        self.sock.close()
+
+
+class VirtualPointer(_WaylandClient):
+    """A pointer device of the test on a wlroots compositor (sway), through
+    zwlr_virtual_pointer_manager_v1. A headless compositor has no pointer of
+    its own; this one moves in output layout coordinates and presses buttons
+    like a mouse would."""
+
+    BTN_LEFT = 0x110
+
+    def __init__(self, comp):
+        super().__init__(comp)
+        self.extent = comp.size if not comp.scale else (int(comp.size[0] / comp.scale),
+                                                        int(comp.size[1] / comp.scale))
+        manager = self._bind("zwlr_virtual_pointer_manager_v1", 1, "virtual pointer")
+        self.pointer = self._new_id()
+        # create_virtual_pointer(seat: none, the default seat; id)
+        self._send(manager, 0, struct.pack("<II", 0, self.pointer))
+        self._roundtrip()
 
     def move(self, x, y):
         """To (x, y) in layout coordinates (logical pixels)."""
@@ -568,8 +595,67 @@ class VirtualPointer:
         time.sleep(hold)
         self.button(False)
 
-    def close(self):
-        self.sock.close()
+
+# Linux input key codes of the keys the tests type, and the modifier masks
+# of the standard keymap.
+KEYS = {**{c: code for c, code in zip("qwertyuiop", range(16, 26))},
+        **{c: code for c, code in zip("asdfghjkl", range(30, 39))},
+        **{c: code for c, code in zip("zxcvbnm", range(44, 51))},
+        "esc": 1, "enter": 28, "down": 108, "up": 103, "tab": 15, "space": 57,
+        "leftctrl": 29, "leftshift": 42, "leftalt": 56, "leftmeta": 125}
+MODIFIER_MASKS = {"leftshift": 1, "leftctrl": 4, "leftalt": 8, "leftmeta": 64}
+_KEYMAP = b"""xkb_keymap {
+    xkb_keycodes { include "evdev+aliases(qwerty)" };
+    xkb_types { include "complete" };
+    xkb_compat { include "complete" };
+    xkb_symbols { include "pc+us+inet(evdev)" };
+};
+"""
+
+
+class VirtualKeyboard(_WaylandClient):
+    """A keyboard of the test (zwp_virtual_keyboard_manager_v1) with the
+    standard US keymap, so key codes are the ones a real keyboard sends.
+    It stays on the seat while it lives (wtype's keyboard leaves with it,
+    which tells the focused window it lost the keyboard)."""
+
+    def __init__(self, comp):
+        super().__init__(comp)
+        manager = self._bind("zwp_virtual_keyboard_manager_v1", 1, "virtual keyboard")
+        seat = self._bind("wl_seat", 1, "seat")
+        self.keyboard = self._new_id()
+        self._send(manager, 0, struct.pack("<II", seat, self.keyboard))  # create_virtual_keyboard
+        fd = os.memfd_create("keymap")
+        try:
+            os.write(fd, _KEYMAP + b"\0")
+            # keymap(format xkb_v1, fd, size)
+            self._send(self.keyboard, 0, struct.pack("<II", 1, len(_KEYMAP) + 1), fds=[fd])
+        finally:
+            os.close(fd)
+        self._roundtrip()
+        self.mods = 0
+
+    def _key(self, name, pressed):
+        self._send(self.keyboard, 1, struct.pack("<III", self._stamp(), KEYS[name], int(pressed)))
+        if name in MODIFIER_MASKS:
+            bit = MODIFIER_MASKS[name]
+            self.mods = self.mods | bit if pressed else self.mods & ~bit
+            self._send(self.keyboard, 2, struct.pack("<IIII", self.mods, 0, 0, 0))  # modifiers
+        self._roundtrip()
+
+    def press(self, *names, hold=0.05):
+        """Presses the keys in order and lets them go in reverse: one
+        combination ("leftmeta", "b") or one key."""
+        for name in names:
+            self._key(name, True)
+            time.sleep(hold)
+        for name in reversed(names):
+            self._key(name, False)
+            time.sleep(hold)
+
+    def type(self, text):
+        for c in text:
+            self.press(c)
 
 
 def _socket_answers(path):
@@ -639,6 +725,9 @@ def _start_weston(c):
     c.env["WAYLAND_DISPLAY"] = display
     # The desktop shell client comes up after the socket; windows map once it has.
     _wait(lambda: _has_process(c, "weston-desktop-shell"), 10, "weston's desktop shell", alive=proc)
+    # The shell paints its background and panel a moment after it starts;
+    # screenshots before that show black.
+    time.sleep(2.0)
 
 
 def _has_process(c, name):

@@ -4,7 +4,8 @@ simulated mouse under headless sway (window size, moving by the skin's
 title, the cut corners, the function menu in the skin's colours, key capture
 with the compositor's shortcuts passed on) and under headless weston (a
 start with transparent corners). Pointer input comes from a virtual pointer
-of the test, keys from wtype; sway's tree says where windows are."""
+of the test, keys from a virtual keyboard of the test with the standard keymap; sway's
+tree says where windows are."""
 
 import json
 import os
@@ -98,9 +99,6 @@ class Run:
         x, y, _, _ = read_skin(self.skins, FRAME_SKIN)["Page position"]
         return x, y
 
-    def key(self, *args):
-        self.c.run(["wtype", *args], timeout=10, check=True)
-
 
 def on(name, **kw):
     """Runs a case on compositor `name`."""
@@ -122,14 +120,6 @@ def desktop_pixel(comp):
     """The colour of the bare desktop (sway draws a plain grey without a
     background program)."""
     return compositors.pixel(comp.screenshot(), 2, 2)
-
-
-# A keyboard that stays: each wtype brings its own virtual keyboard and takes
-# it away when done, and a seat that loses its last keyboard tells the
-# program's window it lost the focus. A wtype that only waits keeps one there.
-def keep_keyboard(comp):
-    comp.popen(["wtype", "-s", "600000"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    time.sleep(0.3)
 
 
 @on("sway")
@@ -165,7 +155,7 @@ def sway_corners_show_the_desktop(comp, r):
 def sway_function_menu_opens_beside_its_item_in_the_skin_colours(comp, r):
     r.start()
     rect = r.wait_main()
-    keep_keyboard(comp)
+    keyboard = comp.keyboard()
     pointer = comp.pointer()
     px, py = r.page_offset()
     bx, by, bw, bh = read_skin(r.skins, BUTTON_PAGE_SKIN)[f"Btn{BUTTON + 1}"]
@@ -181,7 +171,7 @@ def sway_function_menu_opens_beside_its_item_in_the_skin_colours(comp, r):
           f"no green menu frame at ({mx}, {my}): {frame}, {along}")
     inner = compositors.pixel(shot, mx + 1, my + 40)
     check(max(inner) <= 80, f"the menu's background is not the dark mix: {inner}")
-    r.key("-k", "Escape")
+    keyboard.press("esc")
 
 
 @on("sway", sway_config="bindsym Mod4+b exec touch $XDG_RUNTIME_DIR/desktop-took-super-b")
@@ -192,22 +182,12 @@ def sway_capture_takes_the_desktops_keys_while_it_runs(comp, r):
     flag = os.path.join(comp.runtime, "desktop-took-super-b")
     r.start()
     rect = r.wait_main()
-    keep_keyboard(comp)
+    keyboard = comp.keyboard()
     pointer = comp.pointer()
-    px, py = r.page_offset()
-    pointer.click(*r.item_point(rect, BUTTON_PAGE_SKIN, f"Btn{BUTTON + 1}", (px, py)))
-    time.sleep(0.8)
-    r.key(*(["-k", "Down"] * (MENU_MACRO_MANAGER + 1)), "-k", "Return")
-    dialog = wait_for(lambda: comp.find_window(name="Macro Manager"), 10, what="the macro manager")
-    d = dialog["rect"]
-    drect = (d["x"], d["y"], d["width"], d["height"])
-    time.sleep(0.5)
-    pointer.click(*r.item_point(drect, MANAGER_SKIN, "BUTTON_New"))
-    time.sleep(0.3)
-    r.key("rec", "-k", "Return")
-    pointer.click(*r.item_point(drect, MANAGER_SKIN, "BUTTON_Start_Record"))
-    time.sleep(0.5)
-    r.key("-M", "logo", "b", "-m", "logo")
+    drect = open_recording(comp, r, keyboard, pointer)
+    check(limit_line_pixels(comp, r, drect) == 0,
+          "the dialog says keys are kept though sway passes them on")
+    keyboard.press("leftmeta", "b")
     time.sleep(0.5)
     check(not os.path.exists(flag), "the desktop took Super+B during the recording")
     pointer.click(*r.item_point(drect, MANAGER_SKIN, "BUTTON_Start_Record"))
@@ -221,11 +201,65 @@ def sway_capture_takes_the_desktops_keys_while_it_runs(comp, r):
             if button.get("kind") == "sequence" else None
 
     recorded = wait_for(events, 10, what="the recorded macro in the mouse")
-    presses = [key for key, press in recorded if press]
-    check(len(recorded) == 4 and len(presses) == 2,
-          f"Super+B should record two presses and two releases: {recorded}")
-    r.key("-M", "logo", "b", "-m", "logo")
+    check(len(recorded) == 4 and recorded[0][0] == recorded[3][0] != recorded[1][0]
+          and [p for _, p in recorded] == [True, True, False, False],
+          f"Super+B should record Super down, B down, B up, Super up: {recorded}")
+    keyboard.press("leftmeta", "b")
     wait_for(lambda: os.path.exists(flag), 5, what="the desktop to take Super+B again")
+
+
+def open_recording(comp, r, keyboard, pointer):
+    """Opens the macro manager from the function menu, makes a macro and
+    starts recording; the dialog's rectangle."""
+    rect = r.main_rect()
+    px, py = r.page_offset()
+    pointer.click(*r.item_point(rect, BUTTON_PAGE_SKIN, f"Btn{BUTTON + 1}", (px, py)))
+    time.sleep(0.8)
+    for _ in range(MENU_MACRO_MANAGER + 1):
+        keyboard.press("down")
+    keyboard.press("enter")
+    dialog = wait_for(lambda: comp.find_window(name="Macro Manager"), 10, what="the macro manager")
+    d = dialog["rect"]
+    drect = (d["x"], d["y"], d["width"], d["height"])
+    time.sleep(0.5)
+    pointer.click(*r.item_point(drect, MANAGER_SKIN, "BUTTON_New"))
+    time.sleep(0.3)
+    keyboard.type("rec")
+    keyboard.press("enter")
+    pointer.click(*r.item_point(drect, MANAGER_SKIN, "BUTTON_Start_Record"))
+    time.sleep(0.8)
+    return drect
+
+
+def limit_line_pixels(comp, r, drect):
+    """Pixels in the amber of the line that says the desktop keeps keys."""
+    x, y, w, h = read_skin(r.skins, MANAGER_SKIN)["Caption Capture Limit"]
+    shot = comp.screenshot()
+    return sum(close_to(compositors.pixel(shot, drect[0] + x + i, drect[1] + y + j),
+                        (0xF0, 0xC0, 0x40), 40)
+               for j in range(h) for i in range(w))
+
+
+@on("sway", sway_config="seat * shortcuts_inhibitor disable")
+def sway_capture_says_when_the_desktop_keeps_its_keys(comp, r):
+    """A sway that refuses to pass its shortcuts on: the recording runs, and
+    the dialog says in a line of its own that such keys cannot be captured."""
+    r.start()
+    r.wait_main()
+    drect = open_recording(comp, r, comp.keyboard(), comp.pointer())
+    check(limit_line_pixels(comp, r, drect) > 20, "no line says the desktop keeps its keys")
+
+
+def longest_run(flags):
+    """(start, length) of the longest run of true values."""
+    best, start = (0, 0), None
+    for i, flag in enumerate(flags + [False]):
+        if flag and start is None:
+            start = i
+        elif not flag and start is not None:
+            best = max(best, (i - start, start))
+            start = None
+    return best[1], best[0]
 
 
 @on("weston")
@@ -234,26 +268,35 @@ def weston_starts_with_transparent_corners(comp, r):
     r.start()
     time.sleep(3.0)
     after = comp.screenshot()
-    width, height, _ = before
-    changed = [(x, y) for y in range(0, height, 2) for x in range(0, width, 2)
-               if compositors.pixel(before, x, y) != compositors.pixel(after, x, y)]
-    check(changed, "nothing new on the screen")
-    xs = sorted(x for x, _ in changed)
-    ys = sorted(y for _, y in changed)
-    left, top, right, bottom = xs[0], ys[0], xs[-1], ys[-1]
-    # The main window (the simulated mouse's panel may show beside it): the
-    # largest new area; its corner pixel shows what was there before.
-    check(right - left >= 970 and bottom - top >= 630,
-          f"the new area is {right - left}x{bottom - top}")
-    check(compositors.pixel(after, left, top) == compositors.pixel(before, left, top),
-          "the window's corner covers the desktop")
+    width, height, old = before
+    new = after[2]
+    # Weston's panel (with its clock) is the top 32 rows; below it, the main
+    # window is the one area of new pixels at least 900 wide (the simulated
+    # mouse's panel is smaller).
+    changed = []
+    for y in range(height):
+        row_old = old[y * width * 3:(y + 1) * width * 3]
+        row_new = new[y * width * 3:(y + 1) * width * 3]
+        changed.append([y >= 40 and row_old[i:i + 3] != row_new[i:i + 3]
+                        for i in range(0, width * 3, 3)])
+    rows = [y for y in range(height) if longest_run(changed[y])[1] >= 900]
+    check(rows, "no window on the screen")
+    top, bottom = rows[0], rows[-1]
+    left, run = longest_run(changed[(top + bottom) // 2])
+    check(abs(run - 980) <= 2 and abs(bottom - top + 1 - 640) <= 2,
+          f"the main window is {run}x{bottom - top + 1}, not 980x640")
+    # The cut corners show what was there before; just inside them, the window.
+    for x, y in ((left, top), (left + run - 1, bottom)):
+        check(not changed[y][x], f"the corner at ({x}, {y}) covers the desktop")
+    check(changed[top + 24][left + 24], "the window is not drawn inside its corner")
 
 
 CASES = {
     "sway_window_moves_by_its_title": sway_window_moves_by_its_title,
     "sway_corners_show_the_desktop": sway_corners_show_the_desktop,
-    "sway_function_menu_opens_beside_its_item": sway_function_menu_opens_beside_its_item_in_the_skin_colours,
+    "sway_function_menu_beside_its_item": sway_function_menu_opens_beside_its_item_in_the_skin_colours,
     "sway_capture_takes_the_desktops_keys": sway_capture_takes_the_desktops_keys_while_it_runs,
+    "sway_capture_says_when_keys_are_kept": sway_capture_says_when_the_desktop_keeps_its_keys,
     "weston_starts_with_transparent_corners": weston_starts_with_transparent_corners,
 }
 
