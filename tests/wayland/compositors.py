@@ -658,6 +658,16 @@ class VirtualKeyboard(_WaylandClient):
             self.press(c)
 
 
+def _answers_clients(c):
+    """Whether a client's first round trip is answered: a compositor may
+    take its socket's connections long before it serves them."""
+    try:
+        _WaylandClient(c).close()
+        return True
+    except (OSError, Failure):
+        return False
+
+
 def _socket_answers(path):
     try:
         with socket.socket(socket.AF_UNIX, socket.SOCK_STREAM) as s:
@@ -779,7 +789,7 @@ def _start_gnome(c):
             '<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"\n'
             ' "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">\n'
             f"<busconfig><type>system</type><listen>unix:path={system_socket}</listen>"
-            "<auth>EXTERNAL</auth><policy context=\"default\"><allow send_destination=\"*\"/>"
+            "<auth>EXTERNAL</auth><policy context=\"default\"><allow send_destination=\"*\" eavesdrop=\"true\"/><allow eavesdrop=\"true\"/>"
             "<allow own=\"*\"/><allow user=\"*\"/></policy></busconfig>\n")
     os.chmod(config, 0o644)
     system = c.popen(["dbus-daemon", f"--config-file={config}", "--nofork"],
@@ -817,6 +827,7 @@ def start(name, size=(1280, 800), scale=None, sway_config="", xwayland=False):
         c._start_session_bus()
         starters[name](c)
         c.env["QT_QPA_PLATFORM"] = "wayland"
+        _wait(lambda: _answers_clients(c), START_TIMEOUT, f"{name} to answer a client")
     except BaseException:
         if sys.exc_info()[0] is not Unavailable or os.environ.get("HALVORN_HARNESS_VERBOSE"):
             c._print_logs()

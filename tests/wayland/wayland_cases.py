@@ -291,6 +291,21 @@ def weston_starts_with_transparent_corners(comp, r):
     check(changed[top + 24][left + 24], "the window is not drawn inside its corner")
 
 
+def starts_and_runs(comp, r):
+    """Where the test can neither see windows nor take screenshots (KWin and
+    GNOME Shell answer those only to their own trusted programs), the
+    program at least starts with its translucent windows and its tray icon
+    and keeps running."""
+    r.start()
+    time.sleep(4.0)
+    check(r.proc.poll() is None, f"the program ended with status {r.proc.returncode}")
+    r.sim("state")
+
+
+kwin_starts_and_runs = on("kwin")(starts_and_runs)
+gnome_starts_and_runs = on("gnome")(starts_and_runs)
+
+
 CASES = {
     "sway_window_moves_by_its_title": sway_window_moves_by_its_title,
     "sway_corners_show_the_desktop": sway_corners_show_the_desktop,
@@ -298,6 +313,8 @@ CASES = {
     "sway_capture_takes_the_desktops_keys": sway_capture_takes_the_desktops_keys_while_it_runs,
     "sway_capture_says_when_keys_are_kept": sway_capture_says_when_the_desktop_keeps_its_keys,
     "weston_starts_with_transparent_corners": weston_starts_with_transparent_corners,
+    "kwin_starts_and_runs": kwin_starts_and_runs,
+    "gnome_starts_and_runs": gnome_starts_and_runs,
 }
 
 
