@@ -343,6 +343,7 @@ TEST(MenuSkinInstall, WithoutAScreenCopyMenusAreTranslucentAndKeepTheLook) {
     menu.addAction(QStringLiteral("Copy"));
     QAction* paste = menu.addAction(QStringLiteral("Paste"));
     QImage shown;
+    QRect item;
     {
         MenuCapture capture(menu);
         menu.popup(QPoint(100, 100));
@@ -350,6 +351,7 @@ TEST(MenuSkinInstall, WithoutAScreenCopyMenusAreTranslucentAndKeepTheLook) {
         QCoreApplication::processEvents();
         EXPECT_TRUE(menu.testAttribute(Qt::WA_TranslucentBackground));
         shown = menu.grab().toImage().convertToFormat(QImage::Format_ARGB32);
+        item = menu.actionGeometry(paste);
         menu.hide();
     }
     ASSERT_FALSE(shown.isNull());
@@ -357,7 +359,6 @@ TEST(MenuSkinInstall, WithoutAScreenCopyMenusAreTranslucentAndKeepTheLook) {
     const QRgb back = shown.pixel(1, 1);
     EXPECT_NEAR(qAlpha(back), 192, 1) << "the background weighs 75 % over what lies beneath";
     EXPECT_EQ(back & 0xFFFFFF, 0u);
-    const QRect item = menu.actionGeometry(paste);
     EXPECT_EQ(shown.pixel(item.left() + 2, item.center().y()), kGreen)
         << "the highlight is an opaque green bar";
     UninstallMenuSkin();
