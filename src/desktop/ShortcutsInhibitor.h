@@ -14,9 +14,9 @@ namespace halvorn {
 class ShortcutsInhibitor {
 public:
     enum class State {
-        Requested, // asked; the compositor has not answered yet
+        Requested, // asked; the compositor has not answered yet (for a moment)
         Active,    // the compositor passes its shortcuts on
-        Inactive,  // the compositor keeps them (refused, or the focus is elsewhere)
+        Inactive,  // the compositor keeps them: refused, silent, or the focus is elsewhere
     };
 
     // True on a Wayland session whose compositor offers the protocol.
