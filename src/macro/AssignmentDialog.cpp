@@ -524,8 +524,7 @@ QString AssignmentDialog::CaptureLimit() const {
     // combination the desktop takes for itself is not silently lost.
     if (!captureInstalled_ || !isVisible() || grab_.DesktopKeysReach())
         return QString();
-    return QStringLiteral("Keys the desktop keeps for itself (such as Alt+Tab or the Windows key) "
-                          "cannot be captured here.");
+    return QStringLiteral("Keys the desktop keeps (Alt+Tab, Super) cannot be captured here.");
 }
 
 void AssignmentDialog::ShowCaptureLimit() {

@@ -456,7 +456,7 @@ WindowSkin macroManagerSkin() {
     // How to end a recording, which takes every key.
     w.items.append(item(QStringLiteral("Caption Capture Hint"), 24, 396, 300, 32, Look::Label));
     // Where the desktop keeps some keys for itself, a line says so.
-    w.items.append(item(QStringLiteral("Caption Capture Limit"), 24, 428, 300, 16, Look::Label));
+    w.items.append(item(QStringLiteral("Caption Capture Limit"), 24, 428, 552, 16, Look::Label));
     addDialogButtons(w, true);
     return w;
 }
