@@ -4,7 +4,8 @@ bench/app and bench/menus:
 
   first frame   process start to sway's "new window" event for the main
                 window (sway sends it once the window's first picture is
-                committed), over several runs;
+                committed), over several runs, and the processor time the
+                program had used by then;
   menu costs    bench/menus' menu_bench run on the Wayland platform, where
                 the menus are translucent and the compositor mixes them.
 
@@ -28,7 +29,7 @@ import compositors  # noqa: E402
 
 def first_frames(comp, program, runs):
     home = comp.user_dir("work/home", mode=0o700)
-    times = []
+    times, cpu = [], []
     for n in range(runs):
         # sway reports each new window on the subscription as it maps.
         watch = comp.popen(["swaymsg", "--raw", "-t", "subscribe", "-m", '["window"]'],
@@ -56,6 +57,7 @@ def first_frames(comp, program, runs):
             elif container.get("name") == "Halvorn Wireless Gaming Mouse" and \
                     container.get("id") in mapped:
                 seen = mapped[container.get("id")]
+                used = cpu_ms(proc.pid)
                 break
         proc.terminate()
         proc.wait(timeout=10)
@@ -63,7 +65,16 @@ def first_frames(comp, program, runs):
         watch.wait(timeout=5)
         if seen is not None:
             times.append(seen * 1000)
-    return times
+            cpu.append(used)
+    return times, cpu
+
+
+def cpu_ms(pid):
+    """Processor time a process has used so far (user and system), in ms: a
+    figure a busy machine does not inflate."""
+    with open(f"/proc/{pid}/stat") as f:
+        fields = f.read().rsplit(")", 1)[1].split()
+    return (int(fields[11]) + int(fields[12])) * 1000 / os.sysconf("SC_CLK_TCK")
 
 
 def main():
@@ -80,11 +91,13 @@ def main():
         return 1
     with comp:
         copy = comp.install(program)
-        times = first_frames(comp, copy, args.runs)
+        times, cpu = first_frames(comp, copy, args.runs)
         if times:
             print(f"first frame under sway: median {statistics.median(times):.0f} ms, "
                   f"min {min(times):.0f}, max {max(times):.0f} over {len(times)} runs "
                   f"(target < 200 ms)")
+            print(f"processor time of the program at its first frame: median "
+                  f"{statistics.median(cpu):.0f} ms, min {min(cpu):.0f}, max {max(cpu):.0f}")
         else:
             print("first frame under sway: the main window was not seen")
         if os.access(menu_bench, os.X_OK):
