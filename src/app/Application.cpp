@@ -1,4 +1,5 @@
 #include "app/Application.h"
+#include "app/HiddenNotice.h"
 #include "app/InstanceCommands.h"
 
 #include "app/SimControlServer.h"
@@ -21,6 +22,7 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QTextStream>
+#include <QTimer>
 
 #include <cstdio>
 #include <utility>
@@ -150,7 +152,25 @@ bool Application::Start(int& exitCode) {
     if (simPanel_) {
         simPanel_->show();
     }
+    hiddenNotice_ = std::make_unique<HiddenNotice>();
+    form_->installEventFilter(this);
+    // Started hidden (Hide, or no receiver yet): once the start-up is done,
+    // the window's state is known.
+    QTimer::singleShot(0, this, [this] { CheckHiddenWithoutTray(); });
     return true;
+}
+
+bool Application::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == form_.get() && event->type() == QEvent::Hide) {
+        // Later: an Exit hides the window too, and then the loop has ended.
+        QTimer::singleShot(0, this, [this] { CheckHiddenWithoutTray(); });
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void Application::CheckHiddenWithoutTray() {
+    if (form_ && !form_->isVisible() && !QCoreApplication::closingDown())
+        hiddenNotice_->WindowHidden();
 }
 
 bool Application::StartSimulation(int& exitCode) {

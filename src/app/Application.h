@@ -12,6 +12,7 @@
 
 namespace halvorn {
 
+class HiddenNotice;
 class HidController;
 class PointerSettings;
 class SimControlServer;
@@ -41,8 +42,12 @@ public:
     MainWindow* Window() const { return form_.get(); }
     TrayIcon* Tray() const { return tray_.get(); }
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     bool StartSimulation(int& exitCode);
+    void CheckHiddenWithoutTray();
     void OnInstanceMessage(int message);
     void ApplyTrayTexts();
     // The tray's tooltip: the title and, while a receiver is attached, the
@@ -61,6 +66,7 @@ private:
     std::unique_ptr<MainWindow> form_;
     std::unique_ptr<SkinnedMessageBox> formHint_;
     BatteryWarnings batteryWarnings_;
+    std::unique_ptr<HiddenNotice> hiddenNotice_;
 };
 
 } // namespace halvorn

@@ -58,6 +58,8 @@ using items::RepeatItems;
 // The flags and keys of the combination's modifier items, in their order.
 constexpr std::array<ComboFlag, 4> ModifierFlags{ComboCtrl, ComboShift, ComboAlt, ComboWin};
 constexpr std::array<KeyIndex, 4> ModifierKeys{KeyLeftCtrl, KeyLeftShift, KeyLeftAlt, KeyLeftWin};
+using items::CaptureLimitItem;
+constexpr int LimitText = 0x40C0F0; // amber (red in the low byte)
 constexpr int LightGrey = 0xD8D8D8;
 constexpr int DisabledText = 0x5C625E;
 // Where the words of a check row start: right of its box.
@@ -512,6 +514,27 @@ void AssignmentDialog::SetCaptionTexts() {
                                DisabledText);
     if (SkinControl* hint = skin.FindButton(CaptureHintItem))
         skin.SetCaptionStyle(*hint, CaptureHint(), AlignLeft, 8, Grey, true, true, hint->TextRect);
+    if (SkinControl* limit = skin.FindButton(CaptureLimitItem))
+        skin.SetCaptionStyle(*limit, CaptureLimit(), AlignLeft, 8, LimitText, true, true,
+                             limit->TextRect);
+}
+
+QString AssignmentDialog::CaptureLimit() const {
+    // Said whenever a capture runs without the whole keyboard, so that a
+    // combination the desktop takes for itself is not silently lost.
+    if (!captureInstalled_ || !isVisible() || grab_.DesktopKeysReach())
+        return QString();
+    return QStringLiteral("Keys the desktop keeps (Alt+Tab, Super) cannot be captured here.");
+}
+
+void AssignmentDialog::ShowCaptureLimit() {
+    if (!skin_)
+        return;
+    if (SkinControl* limit = skin_->FindButton(CaptureLimitItem);
+        limit && limit->Caption != CaptureLimit()) {
+        skin_->SetCaption(CaptureLimitItem, CaptureLimit());
+        skin_->Present();
+    }
 }
 
 QString AssignmentDialog::CaptureHint() const {

@@ -246,8 +246,12 @@ void MainWindow::ShowMainWindow(bool show, bool reload) {
             SelectProfile(store_->ShownProfile());
             ShowPage(0);
             if (show && !isVisible()) {
-                // Centred on the screen the first time it is shown.
-                if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+                // Centred on the screen the first time it is shown, where a
+                // program may place its windows; a Wayland compositor places
+                // them itself.
+                const bool mayPlace =
+                    !QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+                if (const QScreen* screen = QGuiApplication::primaryScreen(); screen && mayPlace) {
                     QRect frame = geometry();
                     frame.moveCenter(screen->availableGeometry().center());
                     if (!everShown_)
