@@ -25,7 +25,7 @@ public:
     // Why Start() failed or watching stopped; empty while all is well.
     virtual QString Problem() const { return {}; }
 
-signals:
+Q_SIGNALS:
     // The window in front changed; pid is its process, 0 when the window has
     // none (or no window has the focus).
     void FrontProgramChanged(qint64 pid);
