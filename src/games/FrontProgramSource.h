@@ -3,6 +3,8 @@
 #include <QObject>
 #include <QString>
 
+namespace halvorn {
+
 // Something that knows which program owns the window in front: the X server's
 // active window, sway's focus events, a KWin script or a GNOME Shell
 // extension. A source only reports; what to do about a change is decided
@@ -30,3 +32,5 @@ Q_SIGNALS:
     // none (or no window has the focus).
     void FrontProgramChanged(qint64 pid);
 };
+
+} // namespace halvorn

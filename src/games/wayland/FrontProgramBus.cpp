@@ -10,6 +10,8 @@
 #include <limits>
 #include <optional>
 
+namespace halvorn {
+
 Q_LOGGING_CATEGORY(lcFrontBus, "halvorn.games")
 
 namespace {
@@ -151,3 +153,5 @@ bool FrontProgramBus::handleMessage(const QDBusMessage& message,
     Q_EMIT Activated(*pid < 0 ? 0 : *pid);
     return true;
 }
+
+} // namespace halvorn

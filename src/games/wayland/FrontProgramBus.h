@@ -8,6 +8,8 @@
 #include <QDBusVirtualObject>
 #include <QString>
 
+namespace halvorn {
+
 // The names the script and the extension call; they are written into those
 // files too, so they change together.
 inline constexpr char kFrontProgramService[] = "example.halvorn_mouse.HalvornMouse";
@@ -50,3 +52,5 @@ private:
     bool serviceRegistered_ = false;
     bool refusalLogged_ = false;
 };
+
+} // namespace halvorn

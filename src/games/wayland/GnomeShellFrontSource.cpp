@@ -6,6 +6,8 @@
 #include <QDBusMessage>
 #include <QDBusMetaType>
 
+namespace halvorn {
+
 namespace {
 
 constexpr char kShellService[] = "org.gnome.Shell";
@@ -104,3 +106,5 @@ void GnomeShellFrontSource::OnExtensionStateChanged(const QString& uuid, const Q
     if (uuid == QLatin1String(kExtensionUuid))
         problem_ = ExtensionProblem(info);
 }
+
+} // namespace halvorn

@@ -9,6 +9,8 @@
 
 #include <memory>
 
+namespace halvorn {
+
 class FrontProgramBus;
 
 class GnomeShellFrontSource : public FrontProgramSource {
@@ -44,3 +46,5 @@ private:
     bool watching_ = false;
     QString problem_;
 };
+
+} // namespace halvorn

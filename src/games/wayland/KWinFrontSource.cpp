@@ -7,6 +7,8 @@
 #include <QFileInfo>
 #include <QTemporaryFile>
 
+namespace halvorn {
+
 namespace {
 
 constexpr char kKWinService[] = "org.kde.KWin";
@@ -111,3 +113,5 @@ bool KWinFrontSource::LoadScript() {
     return Fail(
         QStringLiteral("KWin did not run the game switching script: %1.").arg(ran.errorMessage()));
 }
+
+} // namespace halvorn

@@ -9,8 +9,11 @@
 
 #include <memory>
 
-class FrontProgramBus;
 class QTemporaryFile;
+
+namespace halvorn {
+
+class FrontProgramBus;
 
 // The script's text (kwin/front-program.js, built into the program).
 QByteArray KWinFrontScript();
@@ -41,3 +44,5 @@ private:
     bool scriptLoaded_ = false;
     QString problem_;
 };
+
+} // namespace halvorn

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+namespace halvorn {
 namespace {
 
 const QString kExtensionFolder =
@@ -79,3 +80,4 @@ TEST(CompositorScripts, ExtensionProblemTellsHowToEnableIt) {
 }
 
 } // namespace
+} // namespace halvorn

@@ -2,6 +2,7 @@
 // window in front, and what a report may carry.
 
 #include "games/wayland/FrontProgramBus.h"
+#include "support/PrivateSessionBus.h"
 
 #include <QCoreApplication>
 #include <QDBusConnectionInterface>
@@ -9,12 +10,12 @@
 #include <QDBusPendingCall>
 #include <QDBusVariant>
 #include <QDeadlineTimer>
-#include <QProcess>
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
+namespace halvorn {
 namespace {
 
 class FrontProgramBusTest : public ::testing::Test {
@@ -29,22 +30,13 @@ protected:
     }
 
     void SetUp() override {
-        daemon_.setProgram(QStringLiteral("dbus-daemon"));
-        daemon_.setArguments({QStringLiteral("--session"), QStringLiteral("--nofork"),
-                              QStringLiteral("--print-address=1")});
-        daemon_.start();
-        if (!daemon_.waitForStarted(5000))
-            GTEST_SKIP() << "dbus-daemon cannot run here";
-        ASSERT_TRUE(daemon_.waitForReadyRead(5000));
-        address_ = QString::fromUtf8(daemon_.readLine()).trimmed();
-        ASSERT_FALSE(address_.isEmpty());
+        ASSERT_TRUE(daemon_.Start()) << daemon_.Error().toStdString();
+        address_ = daemon_.Address();
     }
 
     void TearDown() override {
         for (const QString& name : names_)
             QDBusConnection::disconnectFromBus(name);
-        daemon_.kill();
-        daemon_.waitForFinished(5000);
     }
 
     QDBusConnection Connect(const QString& name) {
@@ -75,7 +67,7 @@ protected:
             QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     }
 
-    QProcess daemon_;
+    PrivateSessionBus daemon_;
     QString address_;
     std::vector<QString> names_;
 };
@@ -184,3 +176,4 @@ TEST_F(FrontProgramBusTest, RegisterSaysWhenTheNameIsTaken) {
 }
 
 } // namespace
+} // namespace halvorn

@@ -26,6 +26,7 @@ void Print(const QString& line) {
 } // namespace
 
 int main(int argc, char** argv) {
+    using namespace halvorn;
     QCoreApplication app(argc, argv);
     std::unique_ptr<FrontProgramSource> source = CreateWaylandFrontSource(nullptr);
     if (!source) {

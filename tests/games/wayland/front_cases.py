@@ -2,7 +2,7 @@
 
 Each case starts one headless compositor (tests/wayland/compositors.py), runs
 halvorn-front-watch there (it prints what the source of that desktop
-reports), opens two windows of two processes (weston-simple-shm) and brings
+reports), opens two windows of two processes (weston-flower) and brings
 each to the front the way that desktop allows:
 
   sway         `swaymsg [pid=N] focus`
@@ -102,10 +102,11 @@ class Watch:
 
 
 def open_window(c):
-    """A window of a process of its own; its PID."""
-    if not shutil.which("weston-simple-shm"):
-        raise harness.Skip("weston-simple-shm (package weston) is not installed")
-    return c.popen(["weston-simple-shm"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    """A window of a process of its own (weston's flower demo, which stays
+    up in each of the three compositors); its Popen."""
+    if not shutil.which("weston-flower"):
+        raise harness.Skip("weston-flower (package weston) is not installed")
+    return c.popen(["weston-flower"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 
 
 def bus_call(c, *args):
@@ -119,12 +120,20 @@ def case_sway():
         watch = Watch(c)
         watch.expect("source sway")
         watch.expect("started")
-        first, second = open_window(c), open_window(c)
-        for proc in (first, second):
-            harness.wait_for(lambda: c.find_window(pid=proc.pid), WAIT, what=f"window of {proc.pid}")
+        # A new window takes the focus.
+        first = open_window(c)
+        watch.expect_pid(first.pid, "the first window opened")
+        second = open_window(c)
+        watch.expect_pid(second.pid, "the second window opened")
         for proc in (first, second, first):
             c.swaymsg("command", f"[pid={proc.pid}] focus")
             watch.expect_pid(proc.pid, f"sway focus on {proc.pid}")
+        # The last window closing leaves no window in front, with no focus
+        # event from sway.
+        second.terminate()
+        harness.wait_for(lambda: not c.find_window(pid=second.pid), WAIT, what="the second window to close")
+        first.terminate()
+        watch.expect("pid 0")
         watch.end()
 
 
