@@ -6,11 +6,14 @@ pipe that this script reads on a thread of its own):
 
   report latency    from the focus change to the source's report, median,
                     min and max of the runs. sway: from writing the
-                    `[pid=N] focus` command on sway's IPC socket. KWin and
-                    GNOME Shell, which take focus commands from their own
-                    tools alone: from SIGTERM to the window in front, to the
-                    report of the window below taking the focus (this
-                    includes the client's exit).
+                    `[pid=N] focus` command on sway's IPC socket. KWin: from
+                    starting `dbus-send` that switches KWin's virtual desktop
+                    (one window on each); the figure includes that tool's
+                    start and round trip, printed beside it. GNOME
+                    Shell, which takes no such command from other programs:
+                    from SIGTERM to the window in front, to the report of the
+                    window below taking the focus (this includes the client's
+                    exit and the shell's teardown of its window).
   idle wake-ups     context switches of all threads of the watcher while
                     the focus does not change (two windows open)
 
@@ -118,10 +121,36 @@ def bench_by_closing(c, watch, runs, idle):
 
 def bench_kwin(runs, idle):
     with compositors.start("kwin") as c:
+        def kwin(path, method, *args):
+            began = time.monotonic()
+            result = c.run(["dbus-send", "--session", "--print-reply", "--dest=org.kde.KWin", path,
+                            method, *args], timeout=10)
+            harness.check(result.returncode == 0, f"{method}: {result.stderr}")
+            return began, time.monotonic()
+
+        kwin("/VirtualDesktopManager", "org.kde.KWin.VirtualDesktopManager.createDesktop",
+             "uint32:1", "string:two")
         watch = front_cases.Watch(c)
         watch.expect("source KWin")
         watch.expect("started")
-        return bench_by_closing(c, watch, runs, idle)
+        windows = []
+        for desktop in (1, 2):
+            kwin("/KWin", "org.kde.KWin.setCurrentDesktop", f"int32:{desktop}")
+            windows.append(front_cases.open_window(c))
+            watch.expect_pid(windows[-1].pid, f"the window on desktop {desktop}")
+        latencies = []
+        round_trips = []
+        for run in range(runs):
+            began, answered = kwin("/KWin", "org.freedesktop.DBus.Peer.Ping")
+            round_trips.append((answered - began) * 1000)
+            desktop = 1 + run % 2
+            began, _ = kwin("/KWin", "org.kde.KWin.setCurrentDesktop", f"int32:{desktop}")
+            latencies.append((report_time(watch, windows[desktop - 1].pid) - began) * 1000)
+        beyond = [latency - trip for latency, trip in zip(latencies, round_trips)]
+        print(f"KWin: dbus-send round trip (a Ping of KWin just before each switch) median "
+              f"{statistics.median(round_trips):.1f} ms, included in the latency below; the "
+              f"latency beyond it: median {statistics.median(beyond):.1f} ms")
+        return latencies, idle_wakeups(watch, idle)
 
 
 def bench_gnome(runs, idle):
