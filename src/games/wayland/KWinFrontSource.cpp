@@ -102,7 +102,7 @@ bool KWinFrontSource::LoadScript() {
     // KWin 5 puts a loaded script at /<id>, KWin 6 at /Scripting/Script<id>.
     QDBusMessage ran;
     for (const QString& path :
-         {QStringLiteral("/Scripting/Script%1").arg(id), QStringLiteral("/%1").arg(id)}) {
+         {QStringLiteral("/%1").arg(id), QStringLiteral("/Scripting/Script%1").arg(id)}) {
         ran = CallKWin(connection_, path, QStringLiteral("org.kde.kwin.Script"),
                        QStringLiteral("run"), {}, kCallTimeoutMs);
         if (ran.type() == QDBusMessage::ReplyMessage)
