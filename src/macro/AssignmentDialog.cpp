@@ -1,5 +1,6 @@
 #include "macro/AssignmentDialog.h"
 
+#include "macro/AssignmentDialogItems.h"
 #include "profiles/FunctionTemplates.h"
 #include "settings/Languages.h"
 #include "skin/Skin.h"
@@ -38,28 +39,25 @@ constexpr int MacroLineHeight = 16;
 constexpr int MaxNumber = 255;
 constexpr int SpeedMinimum = 2;
 
-// The items that end the dialog, in the order the handler numbers them.
-const QStringList EndItems{QStringLiteral("OK"),     QStringLiteral("BUTTON_OK"),
-                           QStringLiteral("Cancel"), QStringLiteral("BUTTON_CANCEL"),
-                           QStringLiteral("Exit"),   QStringLiteral("BUTTON_EXIT")};
-// The combo dialog's modifier items, numbered as the flags of the slot.
-const QStringList ModifierItems{QStringLiteral("Ctrl"), QStringLiteral("Shift"),
-                                QStringLiteral("Alt"), QStringLiteral("Win+")};
+using items::CancelItems;
+using items::CaptureHintItem;
+using items::CloseItems;
+using items::DelayItem;
+using items::DeleteItem;
+using items::EventListItem;
+using items::LoopTimesItem;
+using items::MacroItem;
+using items::MacroListItem;
+using items::ModifierItems;
+using items::NewItem;
+using items::NoneItem;
+using items::OkItems;
+using items::RecordItem;
+using items::RepeatItems;
+
+// The flags and keys of the combination's modifier items, in their order.
 constexpr std::array<ComboFlag, 4> ModifierFlags{ComboCtrl, ComboShift, ComboAlt, ComboWin};
 constexpr std::array<KeyIndex, 4> ModifierKeys{KeyLeftCtrl, KeyLeftShift, KeyLeftAlt, KeyLeftWin};
-const QStringList RepeatItems{QStringLiteral("repeat1"), QStringLiteral("repeat2"),
-                              QStringLiteral("repeat3")};
-
-const QString NoneItem = QStringLiteral("None");
-const QString MacroItem = QStringLiteral("Macro");
-const QString RecordItem = QStringLiteral("BUTTON_Start_Record");
-const QString DelayItem = QStringLiteral("BUTTON_Delay_ON_OFF");
-const QString LoopTimesItem = QStringLiteral("BUTTON_LoopTimes_ON_OFF");
-const QString NewItem = QStringLiteral("BUTTON_New");
-const QString DeleteItem = QStringLiteral("BUTTON_Delete");
-const QString MacroListItem = QStringLiteral("BUTTON_List_MacroName");
-const QString EventListItem = QStringLiteral("BUTTON_List_key_sequence");
-const QString CaptureHintItem = QStringLiteral("Caption Capture Hint");
 constexpr int LightGrey = 0xD8D8D8;
 constexpr int DisabledText = 0x5C625E;
 // Where the words of a check row start: right of its box.
@@ -220,11 +218,12 @@ void AssignmentDialog::BuildControls() {
 
     // Every skin button any dialog type has, for the keyboard; those the
     // open description lacks stay hidden and out of the Tab order.
-    for (const char* name : {"None", "Ctrl", "Shift", "Alt", "Win+", "Macro", "repeat1", "repeat2",
-                             "repeat3", "BUTTON_New", "BUTTON_Delete", "BUTTON_Start_Record",
-                             "BUTTON_Delay_ON_OFF", "OK", "BUTTON_OK", "Cancel", "BUTTON_CANCEL"})
+    const QStringList buttons =
+        QStringList{NoneItem} + ModifierItems + QStringList{MacroItem} + RepeatItems +
+        QStringList{NewItem, DeleteItem, RecordItem, DelayItem} + OkItems + CancelItems;
+    for (const QString& name : buttons)
         itemKeys_.push_back(new SkinItemKey(
-            this, [this] { return skin_.get(); }, QString::fromLatin1(name)));
+            this, [this] { return skin_.get(); }, name));
 }
 
 void AssignmentDialog::PlaceItemKeys() {
@@ -232,25 +231,17 @@ void AssignmentDialog::PlaceItemKeys() {
         key->Place();
     // Tab order: the macro list with its commands, the events with theirs,
     // then OK and Cancel; widgets the open type hides are skipped.
-    auto keyOf = [this](const char* name) -> QWidget* {
+    auto keyOf = [this](const QString& name) -> QWidget* {
         for (SkinItemKey* key : itemKeys_)
-            if (key->Item() == QLatin1String(name))
+            if (key->Item() == name)
                 return key;
         return nullptr;
     };
-    const std::vector<QWidget*> order{editKeyboard_,
-                                      editSpeed_,
-                                      listMacro_,
-                                      keyOf("BUTTON_New"),
-                                      keyOf("BUTTON_Delete"),
-                                      listMacroData_,
-                                      keyOf("BUTTON_Start_Record"),
-                                      keyOf("BUTTON_Delay_ON_OFF"),
-                                      editRepeat_,
-                                      keyOf("OK"),
-                                      keyOf("BUTTON_OK"),
-                                      keyOf("Cancel"),
-                                      keyOf("BUTTON_CANCEL")};
+    const std::vector<QWidget*> order{
+        editKeyboard_,        editSpeed_,        listMacro_,        keyOf(NewItem),
+        keyOf(DeleteItem),    listMacroData_,    keyOf(RecordItem), keyOf(DelayItem),
+        editRepeat_,          keyOf(OkItems[0]), keyOf(OkItems[1]), keyOf(CancelItems[0]),
+        keyOf(CancelItems[1])};
     for (size_t i = 1; i < order.size(); ++i)
         QWidget::setTabOrder(order[i - 1], order[i]);
 }
@@ -267,8 +258,8 @@ bool AssignmentDialog::DialogKey(QObject* watched, int key) {
     // A focused skin button takes Enter itself.
     if (qobject_cast<SkinItemKey*>(watched))
         return false;
-    for (const char* ok : {"OK", "BUTTON_OK"})
-        if (ClickSkinItem(*skin_, QString::fromLatin1(ok)))
+    for (const QString& ok : OkItems)
+        if (ClickSkinItem(*skin_, ok))
             break;
     return true;
 }
@@ -431,13 +422,13 @@ void AssignmentDialog::SetUpForType() {
     case adtComboKey:
         skin.MakeCheck(NoneItem, -1);
         skin.MakeCheckList(ModifierItems, -1);
-        PlaceControl(QStringLiteral("Single Key"), *editKeyboard_);
+        PlaceControl(items::SingleKeyField, *editKeyboard_);
         break;
     case adtKeyboardKey:
         repeatMinimum_ = 0;
-        PlaceControl(QStringLiteral("btn"), *editKeyboard_);
-        editSpeed_->setReadOnly(!PlaceControl(QStringLiteral("speed"), *editSpeed_));
-        editRepeat_->setReadOnly(!PlaceControl(QStringLiteral("times"), *editRepeat_));
+        PlaceControl(items::KeyField, *editKeyboard_);
+        editSpeed_->setReadOnly(!PlaceControl(items::SpeedField, *editSpeed_));
+        editRepeat_->setReadOnly(!PlaceControl(items::TimesField, *editRepeat_));
         break;
     case adtMacroManager: {
         repeatMinimum_ = 1;
@@ -445,7 +436,7 @@ void AssignmentDialog::SetUpForType() {
         skin.SetChecked(LoopTimesItem, true);
         PlaceControl(MacroListItem, *listMacro_);
         PlaceControl(EventListItem, *listMacroData_);
-        editRepeat_->setReadOnly(!PlaceControl(QStringLiteral("Edit_Times"), *editRepeat_));
+        editRepeat_->setReadOnly(!PlaceControl(items::LoopTimesField, *editRepeat_));
         for (const QString& name : {MacroListItem, EventListItem})
             skin.SetColours(name, White, Black, false);
         if (const SkinControl* item = skin.FindButton(MacroListItem))
@@ -488,17 +479,16 @@ void AssignmentDialog::SetCaptionTexts() {
                      bool disable) {
         skin.SetCaptionStyle(name, text, align, size, colour, disable, false, keep);
     };
-    style(QStringLiteral("Caption Title"), LanguageText(title), AlignCentre, 14, White, true);
-    style(QStringLiteral("Caption Single Key"), LanguageText(Lang::SingleKey), AlignLeft, 8, Grey,
+    style(items::DialogTitle, LanguageText(title), AlignCentre, 14, White, true);
+    style(items::SingleKeyCaption, LanguageText(Lang::SingleKey), AlignLeft, 8, Grey, true);
+    style(items::MacroListCaption, LanguageText(Lang::MacroDefinitions), AlignCentre, 8, Unchanged,
           true);
-    style(QStringLiteral("Caption Macro Select"), LanguageText(Lang::MacroDefinitions), AlignCentre,
-          8, Unchanged, true);
-    style(QStringLiteral("Caption Key Sequence"), LanguageText(Lang::KeySequence), AlignCentre, 8,
-          Unchanged, true);
-    for (const char* name : {"OK", "BUTTON_OK"})
-        style(QString::fromLatin1(name), LanguageText(Lang::Ok), AlignCentre, 10, White, false);
-    for (const char* name : {"Cancel", "BUTTON_CANCEL"})
-        style(QString::fromLatin1(name), LanguageText(Lang::Cancel), AlignCentre, 10, White, false);
+    style(items::EventListCaption, LanguageText(Lang::KeySequence), AlignCentre, 8, Unchanged,
+          true);
+    for (const QString& name : OkItems)
+        style(name, LanguageText(Lang::Ok), AlignCentre, 10, White, false);
+    for (const QString& name : CancelItems)
+        style(name, LanguageText(Lang::Cancel), AlignCentre, 10, White, false);
     style(NewItem, LanguageText(Lang::MacroNew), AlignCentre, 10, White, false);
     style(DeleteItem, LanguageText(Lang::MacroDelete), AlignCentre, 10, White, false);
     style(RecordItem, RecordCaption(), AlignCentre, 10, White, false);
@@ -515,9 +505,7 @@ void AssignmentDialog::SetCaptionTexts() {
     }
     // Disabled buttons (New and OK with a full table or while naming) read
     // plainly as such.
-    skin.SetDisabledTextColour({QStringLiteral("OK"), QStringLiteral("BUTTON_OK"),
-                                QStringLiteral("Cancel"), QStringLiteral("BUTTON_CANCEL"), NewItem,
-                                DeleteItem, RecordItem},
+    skin.SetDisabledTextColour(OkItems + CancelItems + QStringList{NewItem, DeleteItem, RecordItem},
                                DisabledText);
     if (SkinControl* hint = skin.FindButton(CaptureHintItem))
         skin.SetCaptionStyle(*hint, CaptureHint(), AlignLeft, 8, Grey, true, true, hint->TextRect);
@@ -612,9 +600,9 @@ void AssignmentDialog::RefreshDialogView(bool withSettings) {
             const int loops = workSlot_.details.LoopCount();
             editRepeat_->setText(QString::number(loops == 0 ? 1 : loops));
             skin_->SetChecked(DelayItem, workSlot_.details.DelayOn() != 0);
-            skin_->SetChecked(QStringLiteral("repeat2"), workSlot_.details.RepeatMode(2) != 0);
-            skin_->SetChecked(QStringLiteral("repeat1"), workSlot_.details.RepeatMode(1) != 0);
-            skin_->SetChecked(QStringLiteral("repeat3"), workSlot_.details.RepeatMode(3) != 0);
+            skin_->SetChecked(RepeatItems[1], workSlot_.details.RepeatMode(2) != 0);
+            skin_->SetChecked(RepeatItems[0], workSlot_.details.RepeatMode(1) != 0);
+            skin_->SetChecked(RepeatItems[2], workSlot_.details.RepeatMode(3) != 0);
         }
         break;
     default:
@@ -668,19 +656,13 @@ bool AssignmentDialog::CommitWorkSlot(bool savingAllowed) {
 }
 
 void AssignmentDialog::ButtonEvent(Skin& skin, SkinControl& control) {
-    switch (Skin::IndexOfName(control.Name, EndItems)) {
-    case 0:
-    case 1:
+    if (OkItems.contains(control.Name)) {
         EndDialog(CommitWorkSlot(true) ? ResultOk : ResultCancel);
         return;
-    case 2:
-    case 3:
-    case 4:
-    case 5:
+    }
+    if (CancelItems.contains(control.Name) || CloseItems.contains(control.Name)) {
         EndDialog(ResultCancel);
         return;
-    default:
-        break;
     }
     (void)skin;
     switch (type_) {

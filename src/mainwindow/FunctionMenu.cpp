@@ -1,5 +1,7 @@
 #include "mainwindow/FunctionMenu.h"
 
+#include "macro/AssignmentDialogItems.h"
+
 #include <array>
 
 namespace halvorn {
@@ -74,13 +76,13 @@ std::span<const FunctionMenuEntry> FunctionMenuEntries() {
 QString AssignDialogSkin(AssignDialog dialog) {
     switch (dialog) {
     case AssignDialog::ComboKey:
-        return QStringLiteral("skin_combo.ini");
+        return items::ComboSkin;
     case AssignDialog::KeyboardKey:
-        return QStringLiteral("skin_fire_click.ini");
+        return items::KeyboardKeySkin;
     case AssignDialog::MacroManager:
-        return QStringLiteral("skin_macro_manager.ini");
+        return items::MacroManagerSkin;
     case AssignDialog::MacroSelect:
-        return QStringLiteral("skin_select_macro.ini");
+        return items::MacroSelectSkin;
     case AssignDialog::None:
         break;
     }
