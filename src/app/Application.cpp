@@ -1,6 +1,7 @@
 #include "app/Application.h"
 #include "app/InstanceCommands.h"
 
+#include "app/GameSwitching.h"
 #include "app/SimControlServer.h"
 #include "app/SimPanel.h"
 #include "app/SimulatedMouse.h"
@@ -51,6 +52,7 @@ Application::~Application() {
     instance_.StopListening();
     simControl_.reset();
     simPanel_.reset();
+    games_.reset();
     SetMessageBoxWindow(nullptr);
     formHint_.reset();
     form_.reset();
@@ -119,6 +121,8 @@ bool Application::Start(int& exitCode) {
     }
     form_->setWindowTitle(QLatin1String(kProgramTitle));
     tray_->SetHint(QLatin1String(kProgramTitle));
+    games_ = std::make_unique<GameSwitching>(*form_, *tray_, HomeFolder(),
+                                             SettingsFiles::FromFolders().config);
     ApplyTrayTexts();
     form_->SetReady(true);
 
@@ -176,6 +180,8 @@ void Application::OnInstanceMessage(int message) {
 
 void Application::ApplyTrayTexts() {
     tray_->SetMenuTexts(LanguageText(Lang::ControlPanel), LanguageText(Lang::Exit));
+    if (games_)
+        games_->UpdateTray();
 }
 
 } // namespace halvorn

@@ -11,6 +11,7 @@
 
 namespace halvorn {
 
+class GameSwitching;
 class HidController;
 class PointerSettings;
 class SimControlServer;
@@ -55,6 +56,7 @@ private:
     std::unique_ptr<TrayIcon> tray_;
     std::unique_ptr<MainWindow> form_;
     std::unique_ptr<SkinnedMessageBox> formHint_;
+    std::unique_ptr<GameSwitching> games_;
 };
 
 } // namespace halvorn

@@ -38,6 +38,11 @@ public:
     void Show();
     void Hide();
 
+    // The checkable "Game switching" item, hidden until the program offers
+    // switching (a source of the program in front exists).
+    void SetGameSwitching(bool offered, bool on, const QString& text);
+    QAction* GameSwitchingAction() const { return games_; }
+
     QAction* ConfigAction() const { return config_; }
     QAction* ExitAction() const { return exit_; }
     // The icon the tray shows now (tests).
@@ -47,6 +52,8 @@ Q_SIGNALS:
     // Double-click or Config: show the main window.
     void ShowRequested();
     void ExitRequested();
+    // The user checked or unchecked "Game switching".
+    void GameSwitchingToggled(bool on);
 
 private:
     void OnDoubleClick();
@@ -60,6 +67,7 @@ private:
     bool ownsMenu_ = false;
     QMenu* menu_ = nullptr;
     QAction* config_ = nullptr;
+    QAction* games_ = nullptr;
     QAction* exit_ = nullptr;
     QSystemTrayIcon* tray_ = nullptr;
 };

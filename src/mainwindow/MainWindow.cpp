@@ -353,6 +353,8 @@ bool MainWindow::BuildSkins() {
     const QString folder = services_.skinsFolder;
     if (!imageConfig_) {
         imageConfig_ = CreateHost("ImageConfig");
+        // The profile tabs' context menu and tooltips.
+        imageConfig_->installEventFilter(this);
         imageButtonPage_ = CreateHost("ImageButtonPage");
         imageDpiPage_ = CreateHost("ImageDpiPage");
     }
@@ -410,8 +412,8 @@ void MainWindow::SetUpFrame() {
         if (SkinControl* language = skin.FindButton(items::Language))
             language->Enabled = false;
 
-    for (const char* name : {"BUTTON_OK", "BUTTON_CANCEL", "BUTTON_APPLY", "Save", "Load", "Reset",
-                             "Reset All", "Button Page", "DPI Page"})
+    for (const char* name : {"BUTTON_OK", "BUTTON_CANCEL", "BUTTON_APPLY", "Save", "Load", "Edit",
+                             "Reset", "Reset All", "Button Page", "DPI Page"})
         skin.SetCaptionStyle(QString::fromLatin1(name), QString(), 0, 10, White, false, false,
                              SkinRect{});
     for (const QString& name : items::ProfileTabs)
@@ -453,6 +455,7 @@ void MainWindow::RefreshPages() {
         RefreshBreathSpeed(dpiPageSkin_.get(), shown.BreathSpeed());
     }
     RefreshButtonCaptions(-1);
+    RefreshProfileNames();
 }
 
 void MainWindow::MainSkinEvent(Skin&, SkinControl& control) {
@@ -504,7 +507,10 @@ void MainWindow::MainSkinEvent(Skin&, SkinControl& control) {
                     LanguageMenuClick(chosen);
         ReleaseSkins();
         break;
-    default: // Create, Edit, the placeholders: no action
+    case items::CmdEdit:
+        EditProfileCommand(store_->ShownProfile());
+        break;
+    default: // Create, the placeholders: no action
         break;
     }
 }
@@ -600,6 +606,7 @@ void MainWindow::ApplyLanguage() {
         skin.SetCaption(QStringLiteral("BUTTON_APPLY"), LanguageText(Lang::Apply));
         skin.SetCaption(QStringLiteral("Save"), LanguageText(Lang::SaveAs));
         skin.SetCaption(QStringLiteral("Load"), LanguageText(Lang::LoadFile));
+        skin.SetCaption(QStringLiteral("Edit"), LanguageText(Lang::ProfileEdit));
         skin.SetCaption(QStringLiteral("Reset"), LanguageText(Lang::Restore));
         skin.SetCaption(QStringLiteral("Reset All"), LanguageText(Lang::RestoreAll));
         skin.SetCaption(items::PageTabs[0], LanguageText(Lang::General));

@@ -132,6 +132,19 @@ const char16_t* const kEnglish[LanguageItemCount] = {
     u"Loop",
     u"Every key goes to the key field: click OK or Cancel to leave.",
     u"Every key is recorded: click Stop Recording to end.",
+    u"Game switching",
+    u"Game",
+    u"Profile name and game",
+    u"Name and game...",
+    u"Profile name (at most 20 characters)",
+    u"Game: the mouse takes this profile while it is in front",
+    u"Choose file...",
+    u"Pick a window",
+    u"Clear",
+    u"Programs with open windows",
+    u"Click the window of the game.",
+    u"Game switching cannot see the program in front on this desktop.",
+    u"Game switching sees the program in front through",
 };
 
 const char16_t* const kSimplifiedChinese[LanguageItemCount] = {
@@ -258,6 +271,19 @@ const char16_t* const kSimplifiedChinese[LanguageItemCount] = {
     u"循环",
     u"所有按键都会输入到按键框：点击确定或取消以离开。",
     u"所有按键都会被录制：点击停止录制以结束。",
+    u"游戏自动切换",
+    u"游戏",
+    u"配置文件名称和游戏",
+    u"名称和游戏...",
+    u"配置文件名称（最多 20 个字符）",
+    u"游戏：该程序在前台时鼠标使用此配置文件",
+    u"选择文件...",
+    u"选择窗口",
+    u"清除",
+    u"有打开窗口的程序",
+    u"请单击游戏的窗口。",
+    u"游戏切换无法在此桌面上识别前台程序。",
+    u"游戏切换识别前台程序的方式：",
 };
 
 const char16_t* const kTraditionalChinese[LanguageItemCount] = {
@@ -384,6 +410,19 @@ const char16_t* const kTraditionalChinese[LanguageItemCount] = {
     u"循環",
     u"所有按鍵都會輸入到按鍵框：點擊確定或取消以離開。",
     u"所有按鍵都會被錄製：點擊停止錄製以結束。",
+    u"遊戲自動切換",
+    u"遊戲",
+    u"設定檔名稱和遊戲",
+    u"名稱和遊戲...",
+    u"設定檔名稱（最多 20 個字元）",
+    u"遊戲：該程式在前景時滑鼠使用此設定檔",
+    u"選擇檔案...",
+    u"選擇視窗",
+    u"清除",
+    u"有開啟視窗的程式",
+    u"請按一下遊戲的視窗。",
+    u"遊戲切換無法在此桌面上識別前景程式。",
+    u"遊戲切換識別前景程式的方式：",
 };
 
 const char16_t* const kGerman[LanguageItemCount] = {
@@ -510,6 +549,19 @@ const char16_t* const kGerman[LanguageItemCount] = {
     u"Schleife",
     u"Jede Taste geht in das Tastenfeld: zum Verlassen OK oder Abbrechen anklicken.",
     u"Jede Taste wird aufgenommen: zum Beenden „Aufnahme beenden“ anklicken.",
+    u"Spielumschaltung",
+    u"Spiel",
+    u"Profilname und Spiel",
+    u"Name und Spiel...",
+    u"Profilname (höchstens 20 Zeichen)",
+    u"Spiel: die Maus nimmt dieses Profil, solange es vorne ist",
+    u"Datei wählen...",
+    u"Fenster wählen",
+    u"Entfernen",
+    u"Programme mit offenen Fenstern",
+    u"Klicken Sie auf das Fenster des Spiels.",
+    u"Die Spielumschaltung kann auf diesem Desktop nicht sehen, welches Programm vorne ist.",
+    u"Die Spielumschaltung sieht das vordere Programm über",
 };
 
 const char16_t* const kTurkish[LanguageItemCount] = {
@@ -636,6 +688,19 @@ const char16_t* const kTurkish[LanguageItemCount] = {
     u"Döngü",
     u"Her tuş tuş alanına gider: çıkmak için Tamam veya İptal'e tıklayın.",
     u"Her tuş kaydedilir: bitirmek için Kaydı Durdur'a tıklayın.",
+    u"Oyun geçişi",
+    u"Oyun",
+    u"Profil adı ve oyun",
+    u"Ad ve oyun...",
+    u"Profil adı (en fazla 20 karakter)",
+    u"Oyun: öndeyken fare bu profili kullanır",
+    u"Dosya seç...",
+    u"Pencere seç",
+    u"Temizle",
+    u"Açık penceresi olan programlar",
+    u"Oyunun penceresine tıklayın.",
+    u"Oyun geçişi bu masaüstünde öndeki programı göremiyor.",
+    u"Oyun geçişi öndeki programı şununla görüyor:",
 };
 struct ListInfo {
     const char16_t* const* items;

@@ -49,13 +49,14 @@ inline QVector<WindowItems> windowItemTables() {
     using detail::addNumbered;
     QVector<WindowItems> tables;
 
-    // Main window frame. "Create" and "Edit" are in the frame's command table
-    // but have no action, so the default skin draws no dead buttons for them.
+    // Main window frame. "Create" is in the frame's command table but has no
+    // action, so the default skin draws no dead button for it; "Edit" opens
+    // the shown profile's name and game.
     {
         WindowItems t{QStringLiteral("skin_config.ini"), {}};
         addAll(t.entries,
                {"BUTTON_MIN", "BUTTON_EXIT", "BUTTON_OK", "BUTTON_APPLY", "BUTTON_CANCEL", "WWW",
-                "Help", "Load", "Save", "Reset", "Reset All", "Language", "Page position",
+                "Help", "Load", "Save", "Edit", "Reset", "Reset All", "Language", "Page position",
                 "Battery", "BatteryImage", "Button Page", "DPI Page"});
         addNumbered(t.entries, QStringLiteral("Profile%1"), 1, 5);
         addNumbered(t.entries, QStringLiteral("Profile %1 name"), 1, 5);
@@ -148,6 +149,18 @@ inline QVector<WindowItems> windowItemTables() {
     {
         WindowItems t{QStringLiteral("skin_select_macro.ini"), detail::dialogCommon()};
         addAll(t.entries, {"Macro", "repeat1", "repeat2", "repeat3"});
+        tables.append(t);
+    }
+    // A profile's name and game program.
+    {
+        WindowItems t{QStringLiteral("skin_profile.ini"),
+                      {QStringList{QStringLiteral("Caption Title")},
+                       QStringList{QStringLiteral("BUTTON_OK")},
+                       QStringList{QStringLiteral("BUTTON_CANCEL")},
+                       QStringList{QStringLiteral("BUTTON_EXIT")}}};
+        addAll(t.entries,
+               {"Caption Name", "Name", "Caption Game", "Game", "BUTTON_Browse", "BUTTON_Pick",
+                "BUTTON_Clear", "Caption Programs", "Programs", "Caption Switching"});
         tables.append(t);
     }
     return tables;

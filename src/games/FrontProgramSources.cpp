@@ -1,0 +1,49 @@
+#include "games/FrontProgramSources.h"
+
+#include "games/X11FrontSource.h"
+
+#ifdef HALVORN_GAMES_WAYLAND
+#include "games/wayland/WaylandFrontSources.h"
+#endif
+
+namespace halvorn {
+
+namespace {
+
+// The sources of the Wayland desktops (sway, KWin, GNOME Shell), when they
+// are built in.
+std::unique_ptr<FrontProgramSource> WaylandSource(QObject* parent) {
+#ifdef HALVORN_GAMES_WAYLAND
+    return CreateWaylandFrontSource(parent);
+#else
+    (void)parent;
+    return nullptr;
+#endif
+}
+
+} // namespace
+
+std::unique_ptr<FrontProgramSource> CreateFrontProgramSource(QObject* parent, QString* problem) {
+    QString why;
+    if (!qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) {
+        if (std::unique_ptr<FrontProgramSource> source = WaylandSource(parent)) {
+            if (source->Start())
+                return source;
+            why = source->Problem();
+        }
+    }
+    if (!qEnvironmentVariableIsEmpty("DISPLAY")) {
+        auto source = std::make_unique<X11FrontSource>(QString(), parent);
+        if (source->Start())
+            return source;
+        if (why.isEmpty())
+            why = source->Problem();
+    }
+    if (problem)
+        *problem = why.isEmpty() ? QStringLiteral("game switching cannot see the program in front "
+                                                  "on this desktop")
+                                 : why;
+    return nullptr;
+}
+
+} // namespace halvorn
