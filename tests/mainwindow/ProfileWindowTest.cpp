@@ -3,6 +3,7 @@
 #include "games/FrontProgramSource.h"
 #include "mainwindow/ProfileWindow.h"
 #include "profiles/ProfileFiles.h"
+#include "settings/Paths.h"
 
 #include <QContextMenuEvent>
 #include <QFile>
@@ -117,7 +118,8 @@ TEST_F(ProfileWindowTest, NameAndGameFromTheListThePickAndTheChooser) {
         Click(*w.WindowSkin(), QStringLiteral("BUTTON_OK"));
     };
     // Unsaved edits of the profile stay unsaved: only name and game are stored.
-    Shown().SetReportRate(ReportRate125);
+    const int32_t lines = Shown().WheelLines();
+    Shown().SetWheelLines(lines == 9 ? 8 : lines + 1);
     Click(Frame(), QStringLiteral("Edit"));
     EXPECT_EQ(Shown().Name(), QStringLiteral("Sniper"));
     EXPECT_EQ(Shown().GamePathText(), sleeper);
@@ -126,7 +128,7 @@ TEST_F(ProfileWindowTest, NameAndGameFromTheListThePickAndTheChooser) {
     ASSERT_TRUE(file.record);
     EXPECT_EQ(file.record->Name(), QStringLiteral("Sniper"));
     EXPECT_EQ(file.record->GamePathText(), sleeper);
-    EXPECT_NE(file.record->ReportRate(), ReportRate125);
+    EXPECT_EQ(file.record->WheelLines(), lines);
 
     // Cancel changes nothing.
     script = [](ProfileWindow& w) {
@@ -140,7 +142,9 @@ TEST_F(ProfileWindowTest, NameAndGameFromTheListThePickAndTheChooser) {
 }
 
 TEST_F(ProfileWindowTest, TheProfileTabsMenuOpensItForThatProfile) {
-    script = [](ProfileWindow& w) { Click(*w.WindowSkin(), QStringLiteral("BUTTON_CANCEL")); };
+    script = [](ProfileWindow& w) {
+        Click(*w.WindowSkin(), QStringLiteral("BUTTON_CANCEL"));
+    };
     QWidget* frame = form->findChild<QWidget*>(QStringLiteral("ImageConfig"));
     ASSERT_NE(frame, nullptr);
     const SkinRect r = Frame().FindButton(QStringLiteral("Profile4"))->Area.Rect;
