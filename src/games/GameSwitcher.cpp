@@ -139,7 +139,8 @@ void GameSwitcher::TrySwitch() {
     inSwitch_ = true;
     Q_EMIT Switching(target);
     SetShownProfile(store_, target);
-    apply_.ApplyProfile();
+    // The profiles come straight from their files (above): nothing to save.
+    apply_.ApplyProfile(ApplySave::Nothing);
     inSwitch_ = false;
 }
 
