@@ -1,5 +1,7 @@
 #include "dialogs/SkinnedMessageBox.h"
 
+#include "dialogs/MessageBoxItems.h"
+
 #include "settings/Languages.h"
 #include "settings/Paths.h"
 #include "skin/Skin.h"
@@ -13,11 +15,6 @@
 namespace halvorn {
 
 namespace {
-
-// The items that answer the box, in the order that decides the result:
-// the first two say OK, the last two Cancel.
-const char* const kAnswerItems[] = {"BUTTON_OK1", "BUTTON_OK", "BUTTON_CANCEL", "BUTTON_EXIT"};
-constexpr int kAnswerItemCount = 4;
 
 constexpr int kAlignLeft = -1;
 constexpr int kAlignCentre = 0;
@@ -42,9 +39,9 @@ SkinnedMessageBox::SkinnedMessageBox(QWidget* parent)
     setModal(true);
     setAttribute(Qt::WA_OpaquePaintEvent);
     // OK before Cancel in the Tab order; the close item is left to Escape.
-    for (int i = 0; i < 3; ++i) {
+    for (std::size_t i = 0; i + 1 < items::BoxAnswers.size(); ++i) {
         answerKeys_.push_back(new SkinItemKey(
-            this, [this] { return skin_.get(); }, QLatin1String(kAnswerItems[i])));
+            this, [this] { return skin_.get(); }, items::BoxAnswerName(i)));
     }
 }
 
@@ -54,12 +51,8 @@ SkinnedMessageBox::~SkinnedMessageBox() {
 }
 
 void SkinnedMessageBox::ButtonEvent(SkinControl& button) {
-    const int index = Skin::IndexOfName(button.Name, kAnswerItems, kAnswerItemCount);
-    if (index == 0 || index == 1) {
-        done(kMessageBoxOk);
-    } else if (index == 2 || index == 3) {
-        done(kMessageBoxCancel);
-    }
+    if (const std::optional<items::BoxAnswer> answer = MeaningOf(items::BoxAnswers, button.Name))
+        done(int(*answer == items::BoxAnswer::Ok ? DialogResult::Ok : DialogResult::Cancel));
 }
 
 QWidget* SkinnedMessageBox::BlockedWindow() const {
@@ -90,12 +83,13 @@ void SkinnedMessageBox::PlaceOverCentre(QSize size) {
          over.top() + (over.height() - size.height()) / 2);
 }
 
-int SkinnedMessageBox::ShowMessageBox(const QString& descriptionFile, const QString& message,
-                                      const QString& title, const QString& secondLine) {
+DialogResult SkinnedMessageBox::ShowMessageBox(const QString& descriptionFile,
+                                               const QString& message, const QString& title,
+                                               const QString& secondLine) {
     if (showing_) {
-        return kMessageBoxCancel; // a box is not shown from within a box
+        return DialogResult::Cancel; // a box is not shown from within a box
     }
-    int result = kMessageBoxCancel;
+    DialogResult result = DialogResult::Cancel;
     skin_.reset();
     const QString folder = skinsFolder_.isEmpty() ? SkinsFolder() : skinsFolder_;
     skin_ = Skin::Create(folder, descriptionFile, 0, 0, imageHint_,
@@ -106,8 +100,8 @@ int SkinnedMessageBox::ShowMessageBox(const QString& descriptionFile, const QStr
     // A box without a picture or without any answering item could only be
     // left with Escape, invisibly: refuse it like a skin that did not build.
     bool answerable = false;
-    for (const char* name : kAnswerItems) {
-        answerable = answerable || skin_->FindButton(QLatin1String(name)) != nullptr;
+    for (const auto& answer : items::BoxAnswers) {
+        answerable = answerable || skin_->FindButton(QLatin1String(answer.name)) != nullptr;
     }
     const QSize size = skin_->ImgNormal().size();
     if (!answerable || size.isEmpty()) {
@@ -121,7 +115,7 @@ int SkinnedMessageBox::ShowMessageBox(const QString& descriptionFile, const QStr
     skin_->ApplyShape(kWhite);
 
     struct Caption {
-        const char* item;
+        QString item;
         QString text;
         int align;
         int size;
@@ -129,16 +123,16 @@ int SkinnedMessageBox::ShowMessageBox(const QString& descriptionFile, const QStr
         bool wordWrap;
     };
     const Caption captions[] = {
-        {"Caption Title", title.isEmpty() ? Text(Lang::Warning) : title, kAlignCentre, 14, true,
+        {items::BoxTitle, title.isEmpty() ? Text(Lang::Warning) : title, kAlignCentre, 14, true,
          false},
-        {"Caption Message", message, kAlignLeft, 12, true, true},
-        {"Caption Message1", secondLine, kAlignCentre, 10, true, false},
-        {"BUTTON_OK1", Text(Lang::Ok), kAlignCentre, 10, false, false},
-        {"BUTTON_OK", Text(Lang::Ok), kAlignCentre, 10, false, false},
-        {"BUTTON_CANCEL", Text(Lang::Cancel), kAlignCentre, 10, false, false},
+        {items::BoxMessage, message, kAlignLeft, 12, true, true},
+        {items::BoxSecondLine, secondLine, kAlignCentre, 10, true, false},
+        {items::BoxAnswerName(0), Text(Lang::Ok), kAlignCentre, 10, false, false},
+        {items::BoxAnswerName(1), Text(Lang::Ok), kAlignCentre, 10, false, false},
+        {items::BoxAnswerName(2), Text(Lang::Cancel), kAlignCentre, 10, false, false},
     };
     for (const Caption& c : captions) {
-        if (SkinControl* button = skin_->FindButton(QLatin1String(c.item))) {
+        if (SkinControl* button = skin_->FindButton(c.item)) {
             skin_->SetCaptionStyle(*button, c.text, c.align, c.size, kWhite, c.disable, c.wordWrap,
                                    button->TextRect);
         }
@@ -163,7 +157,7 @@ int SkinnedMessageBox::ShowMessageBox(const QString& descriptionFile, const QStr
     windowHandle()->setTransientParent(owner ? owner->windowHandle() : nullptr);
 
     showing_ = true;
-    result = exec() == kMessageBoxOk ? kMessageBoxOk : kMessageBoxCancel;
+    result = exec() == int(DialogResult::Ok) ? DialogResult::Ok : DialogResult::Cancel;
     showing_ = false;
     // The window the box stood over gets the focus back, as the owner of a
     // closed modal box does; without a window manager nobody else would.
@@ -182,8 +176,8 @@ SkinnedMessageBox* MessageBoxWindow() {
     return Registered().data();
 }
 
-int ShowMessageBox(const QString& descriptionFile, const QString& message, const QString& title,
-                   const QString& secondLine) {
+DialogResult ShowMessageBox(const QString& descriptionFile, const QString& message,
+                            const QString& title, const QString& secondLine) {
     if (SkinnedMessageBox* window = MessageBoxWindow()) {
         return window->ShowMessageBox(descriptionFile, message, title, secondLine);
     }
@@ -193,7 +187,7 @@ int ShowMessageBox(const QString& descriptionFile, const QString& message, const
 
 void CloseMessageBox() {
     if (SkinnedMessageBox* window = MessageBoxWindow(); window && window->IsShowing()) {
-        window->done(kMessageBoxCancel);
+        window->done(int(DialogResult::Cancel));
     }
 }
 

@@ -3,6 +3,8 @@
 // that decides the look and which buttons exist. Modal; the event loop keeps
 // running while it is open, so timers and device events go on.
 
+#include "skinhost/DialogResult.h"
+
 #include <QDialog>
 #include <QPointer>
 #include <QString>
@@ -17,11 +19,6 @@ class SkinItemKey;
 class Skin;
 class SkinControl;
 
-// Results of a box: OK, or anything else (Cancel, close, Escape, a skin that
-// could not be built).
-inline constexpr int kMessageBoxOk = 1;
-inline constexpr int kMessageBoxCancel = 2;
-
 class SkinnedMessageBox : public QDialog {
     Q_OBJECT
 public:
@@ -33,11 +30,11 @@ public:
 
     // Shows the box built from `descriptionFile` of the skins folder with the
     // message, the title (language item "Warning!" when empty) and the second
-    // line, and waits for the user. 1 for OK, 2 for everything else; 2 at once
-    // when the skin cannot be built, has no picture or no button to answer
-    // with, or when a box is open already.
-    int ShowMessageBox(const QString& descriptionFile, const QString& message, const QString& title,
-                       const QString& secondLine);
+    // line, and waits for the user. Ok, or Cancel for everything else (Cancel,
+    // close, Escape); Cancel at once when the skin cannot be built, has no
+    // picture or no button to answer with, or when a box is open already.
+    DialogResult ShowMessageBox(const QString& descriptionFile, const QString& message,
+                                const QString& title, const QString& secondLine);
 
     // The folder the descriptions are read from; the program's skins folder
     // unless set.
@@ -73,10 +70,11 @@ SkinnedMessageBox* MessageBoxWindow();
 
 // Shows a box through the program's SkinnedMessageBox (a temporary one when none was
 // set). See SkinnedMessageBox::ShowMessageBox.
-int ShowMessageBox(const QString& descriptionFile, const QString& message,
-                   const QString& title = QString(), const QString& secondLine = QString());
+DialogResult ShowMessageBox(const QString& descriptionFile, const QString& message,
+                            const QString& title = QString(),
+                            const QString& secondLine = QString());
 
-// Ends an open box as if it was closed (result 2); nothing when none is open.
+// Ends an open box as if it was closed (Cancel); nothing when none is open.
 void CloseMessageBox();
 
 } // namespace halvorn

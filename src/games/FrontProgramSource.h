@@ -5,6 +5,8 @@
 #include <QString>
 #include <QVector>
 
+namespace halvorn {
+
 // A window open now, offered to the user to choose its program as a game.
 struct FrontProgramWindow {
     qint64 pid = 0; // 0 when the window names no process
@@ -45,3 +47,5 @@ Q_SIGNALS:
     // none (or no window has the focus).
     void FrontProgramChanged(qint64 pid);
 };
+
+} // namespace halvorn

@@ -1,5 +1,6 @@
 #include "macro/AssignmentDialog.h"
 
+#include "macro/AssignmentDialogItems.h"
 #include "profiles/FunctionTemplates.h"
 #include "settings/Languages.h"
 #include "skin/Skin.h"
@@ -38,28 +39,25 @@ constexpr int MacroLineHeight = 16;
 constexpr int MaxNumber = 255;
 constexpr int SpeedMinimum = 2;
 
-// The items that end the dialog, in the order the handler numbers them.
-const QStringList EndItems{QStringLiteral("OK"),     QStringLiteral("BUTTON_OK"),
-                           QStringLiteral("Cancel"), QStringLiteral("BUTTON_CANCEL"),
-                           QStringLiteral("Exit"),   QStringLiteral("BUTTON_EXIT")};
-// The combo dialog's modifier items, numbered as the flags of the slot.
-const QStringList ModifierItems{QStringLiteral("Ctrl"), QStringLiteral("Shift"),
-                                QStringLiteral("Alt"), QStringLiteral("Win+")};
+using items::CancelItems;
+using items::CaptureHintItem;
+using items::CloseItems;
+using items::DelayItem;
+using items::DeleteItem;
+using items::EventListItem;
+using items::LoopTimesItem;
+using items::MacroItem;
+using items::MacroListItem;
+using items::ModifierItems;
+using items::NewItem;
+using items::NoneItem;
+using items::OkItems;
+using items::RecordItem;
+using items::RepeatItems;
+
+// The flags and keys of the combination's modifier items, in their order.
 constexpr std::array<ComboFlag, 4> ModifierFlags{ComboCtrl, ComboShift, ComboAlt, ComboWin};
 constexpr std::array<KeyIndex, 4> ModifierKeys{KeyLeftCtrl, KeyLeftShift, KeyLeftAlt, KeyLeftWin};
-const QStringList RepeatItems{QStringLiteral("repeat1"), QStringLiteral("repeat2"),
-                              QStringLiteral("repeat3")};
-
-const QString NoneItem = QStringLiteral("None");
-const QString MacroItem = QStringLiteral("Macro");
-const QString RecordItem = QStringLiteral("BUTTON_Start_Record");
-const QString DelayItem = QStringLiteral("BUTTON_Delay_ON_OFF");
-const QString LoopTimesItem = QStringLiteral("BUTTON_LoopTimes_ON_OFF");
-const QString NewItem = QStringLiteral("BUTTON_New");
-const QString DeleteItem = QStringLiteral("BUTTON_Delete");
-const QString MacroListItem = QStringLiteral("BUTTON_List_MacroName");
-const QString EventListItem = QStringLiteral("BUTTON_List_key_sequence");
-const QString CaptureHintItem = QStringLiteral("Caption Capture Hint");
 constexpr int LightGrey = 0xD8D8D8;
 constexpr int DisabledText = 0x5C625E;
 // Where the words of a check row start: right of its box.
@@ -220,11 +218,12 @@ void AssignmentDialog::BuildControls() {
 
     // Every skin button any dialog type has, for the keyboard; those the
     // open description lacks stay hidden and out of the Tab order.
-    for (const char* name : {"None", "Ctrl", "Shift", "Alt", "Win+", "Macro", "repeat1", "repeat2",
-                             "repeat3", "BUTTON_New", "BUTTON_Delete", "BUTTON_Start_Record",
-                             "BUTTON_Delay_ON_OFF", "OK", "BUTTON_OK", "Cancel", "BUTTON_CANCEL"})
+    const QStringList buttons =
+        QStringList{NoneItem} + ModifierItems + QStringList{MacroItem} + RepeatItems +
+        QStringList{NewItem, DeleteItem, RecordItem, DelayItem} + OkItems + CancelItems;
+    for (const QString& name : buttons)
         itemKeys_.push_back(new SkinItemKey(
-            this, [this] { return skin_.get(); }, QString::fromLatin1(name)));
+            this, [this] { return skin_.get(); }, name));
 }
 
 void AssignmentDialog::PlaceItemKeys() {
@@ -232,34 +231,26 @@ void AssignmentDialog::PlaceItemKeys() {
         key->Place();
     // Tab order: the macro list with its commands, the events with theirs,
     // then OK and Cancel; widgets the open type hides are skipped.
-    auto keyOf = [this](const char* name) -> QWidget* {
+    auto keyOf = [this](const QString& name) -> QWidget* {
         for (SkinItemKey* key : itemKeys_)
-            if (key->Item() == QLatin1String(name))
+            if (key->Item() == name)
                 return key;
         return nullptr;
     };
-    const std::vector<QWidget*> order{editKeyboard_,
-                                      editSpeed_,
-                                      listMacro_,
-                                      keyOf("BUTTON_New"),
-                                      keyOf("BUTTON_Delete"),
-                                      listMacroData_,
-                                      keyOf("BUTTON_Start_Record"),
-                                      keyOf("BUTTON_Delay_ON_OFF"),
-                                      editRepeat_,
-                                      keyOf("OK"),
-                                      keyOf("BUTTON_OK"),
-                                      keyOf("Cancel"),
-                                      keyOf("BUTTON_CANCEL")};
+    const std::vector<QWidget*> order{
+        editKeyboard_,        editSpeed_,        listMacro_,        keyOf(NewItem),
+        keyOf(DeleteItem),    listMacroData_,    keyOf(RecordItem), keyOf(DelayItem),
+        editRepeat_,          keyOf(OkItems[0]), keyOf(OkItems[1]), keyOf(CancelItems[0]),
+        keyOf(CancelItems[1])};
     for (size_t i = 1; i < order.size(); ++i)
         QWidget::setTabOrder(order[i - 1], order[i]);
 }
 
 bool AssignmentDialog::DialogKey(QObject* watched, int key) {
-    if (modalResult_ != 0 || !skin_)
+    if (modalResult_ != DialogResult::Pending || !skin_)
         return false;
     if (key == Qt::Key_Escape) {
-        EndDialog(ResultCancel);
+        EndDialog(DialogResult::Cancel);
         return true;
     }
     if (key != Qt::Key_Return && key != Qt::Key_Enter)
@@ -267,31 +258,33 @@ bool AssignmentDialog::DialogKey(QObject* watched, int key) {
     // A focused skin button takes Enter itself.
     if (qobject_cast<SkinItemKey*>(watched))
         return false;
-    for (const char* ok : {"OK", "BUTTON_OK"})
-        if (ClickSkinItem(*skin_, QString::fromLatin1(ok)))
+    for (const QString& ok : OkItems)
+        if (ClickSkinItem(*skin_, ok))
             break;
     return true;
 }
 
-int AssignmentDialog::RunAssignmentDialog(int type, const QString& skinFile, ButtonSlot& slot) {
+DialogResult AssignmentDialog::RunAssignmentDialog(AssignmentDialogKind kind,
+                                                   const QString& skinFile, ButtonSlot& slot) {
     // One dialog at a time: a second request while one is open is refused.
     if (skin_)
-        return ResultCancel;
-    if (!OpenDialog(type, skinFile, slot)) {
+        return DialogResult::Cancel;
+    if (!OpenDialog(kind, skinFile, slot)) {
         ButtonSlot unused = slot;
         CloseDialog(unused);
-        return ResultCancel;
+        return DialogResult::Cancel;
     }
     WaitForResult();
     return CloseDialog(slot);
 }
 
-bool AssignmentDialog::OpenDialog(int type, const QString& skinFile, const ButtonSlot& slot) {
+bool AssignmentDialog::OpenDialog(AssignmentDialogKind kind, const QString& skinFile,
+                                  const ButtonSlot& slot) {
     workSlot_ = slot;
-    type_ = static_cast<AssignDialogType>(type);
-    modalResult_ = 0;
+    kind_ = kind;
+    modalResult_ = DialogResult::Pending;
     recording_ = false;
-    if (type_ == adtComboKey) {
+    if (kind_ == AssignmentDialogKind::ComboKey) {
         // A slot that comes to the combo function from another one carries
         // that function's bytes (a macro's name) where the flags live; they
         // are no flags, and only a committed combination has events.
@@ -328,7 +321,7 @@ bool AssignmentDialog::OpenDialog(int type, const QString& skinFile, const Butto
     PlaceItemKeys();
     SetKeyCapture(false, true);
 
-    if (type_ == adtMacroManager || type_ == adtMacroSelect) {
+    if (kind_ == AssignmentDialogKind::MacroManager || kind_ == AssignmentDialogKind::MacroSelect) {
         LoadMacros(macros_, services_.homeFolder);
         FillMacroList();
         // A button without a macro name opens with no macro, also when the
@@ -342,7 +335,7 @@ bool AssignmentDialog::OpenDialog(int type, const QString& skinFile, const Butto
         UpdateNewItem();
     }
     RefreshDialogView(true);
-    if (type_ == adtComboKey || type_ == adtKeyboardKey)
+    if (kind_ == AssignmentDialogKind::ComboKey || kind_ == AssignmentDialogKind::KeyboardKey)
         SetKeyCapture(true, true);
     SetCaptionTexts();
 
@@ -363,13 +356,13 @@ bool AssignmentDialog::OpenDialog(int type, const QString& skinFile, const Butto
     return true;
 }
 
-int AssignmentDialog::WaitForResult() {
-    if (modalResult_ == 0) {
+DialogResult AssignmentDialog::WaitForResult() {
+    if (modalResult_ == DialogResult::Pending) {
         QEventLoop loop;
         loop_ = &loop;
         // The program ending ends the dialog as cancelled.
         const auto quitting = connect(qApp, &QCoreApplication::aboutToQuit, this,
-                                      [this] { EndDialog(ResultCancel); });
+                                      [this] { EndDialog(DialogResult::Cancel); });
         loop.exec();
         disconnect(quitting);
         loop_ = nullptr;
@@ -377,25 +370,26 @@ int AssignmentDialog::WaitForResult() {
     return modalResult_;
 }
 
-int AssignmentDialog::CloseDialog(ButtonSlot& slot) {
+DialogResult AssignmentDialog::CloseDialog(ButtonSlot& slot) {
     qApp->removeEventFilter(this);
     SetKeyCapture(false, true);
     recording_ = false;
     grab_.Release();
     hide();
-    const int result = modalResult_ == ResultOk ? ResultOk : ResultCancel;
-    if (result == ResultOk)
+    const DialogResult result =
+        modalResult_ == DialogResult::Ok ? DialogResult::Ok : DialogResult::Cancel;
+    if (result == DialogResult::Ok)
         slot = workSlot_;
     skin_.reset();
     return result;
 }
 
-void AssignmentDialog::EndDialog(int result) {
+void AssignmentDialog::EndDialog(DialogResult result) {
     if (skin_)
         SetRecording(false, false);
     recording_ = false;
     SetKeyCapture(false, true);
-    if (type_ == adtMacroManager && skin_) {
+    if (kind_ == AssignmentDialogKind::MacroManager && skin_) {
         // A name still being typed is dropped with the dialog; the next
         // opening finds every control enabled.
         editMacroName_->hide();
@@ -427,25 +421,25 @@ void AssignmentDialog::PlaceWindow() {
 
 void AssignmentDialog::SetUpForType() {
     Skin& skin = *skin_;
-    switch (type_) {
-    case adtComboKey:
+    switch (kind_) {
+    case AssignmentDialogKind::ComboKey:
         skin.MakeCheck(NoneItem, -1);
         skin.MakeCheckList(ModifierItems, -1);
-        PlaceControl(QStringLiteral("Single Key"), *editKeyboard_);
+        PlaceControl(items::SingleKeyField, *editKeyboard_);
         break;
-    case adtKeyboardKey:
+    case AssignmentDialogKind::KeyboardKey:
         repeatMinimum_ = 0;
-        PlaceControl(QStringLiteral("btn"), *editKeyboard_);
-        editSpeed_->setReadOnly(!PlaceControl(QStringLiteral("speed"), *editSpeed_));
-        editRepeat_->setReadOnly(!PlaceControl(QStringLiteral("times"), *editRepeat_));
+        PlaceControl(items::KeyField, *editKeyboard_);
+        editSpeed_->setReadOnly(!PlaceControl(items::SpeedField, *editSpeed_));
+        editRepeat_->setReadOnly(!PlaceControl(items::TimesField, *editRepeat_));
         break;
-    case adtMacroManager: {
+    case AssignmentDialogKind::MacroManager: {
         repeatMinimum_ = 1;
         skin.MakeCheckList({DelayItem, LoopTimesItem, RecordItem}, -1);
         skin.SetChecked(LoopTimesItem, true);
         PlaceControl(MacroListItem, *listMacro_);
         PlaceControl(EventListItem, *listMacroData_);
-        editRepeat_->setReadOnly(!PlaceControl(QStringLiteral("Edit_Times"), *editRepeat_));
+        editRepeat_->setReadOnly(!PlaceControl(items::LoopTimesField, *editRepeat_));
         for (const QString& name : {MacroListItem, EventListItem})
             skin.SetColours(name, White, Black, false);
         if (const SkinControl* item = skin.FindButton(MacroListItem))
@@ -457,7 +451,7 @@ void AssignmentDialog::SetUpForType() {
         SetRecording(false, false);
         break;
     }
-    case adtMacroSelect:
+    case AssignmentDialogKind::MacroSelect:
         repeatMinimum_ = 0;
         skin.MakeCheckList(RepeatItems, 0);
         break;
@@ -467,17 +461,17 @@ void AssignmentDialog::SetUpForType() {
 void AssignmentDialog::SetCaptionTexts() {
     Skin& skin = *skin_;
     int title = Lang::ComboKey;
-    switch (type_) {
-    case adtComboKey:
+    switch (kind_) {
+    case AssignmentDialogKind::ComboKey:
         title = Lang::ComboKey;
         break;
-    case adtKeyboardKey:
+    case AssignmentDialogKind::KeyboardKey:
         title = Lang::KeyboardKeys;
         break;
-    case adtMacroManager:
+    case AssignmentDialogKind::MacroManager:
         title = Lang::MacroManager;
         break;
-    case adtMacroSelect:
+    case AssignmentDialogKind::MacroSelect:
         title = Lang::MacroSelect;
         break;
     }
@@ -488,17 +482,16 @@ void AssignmentDialog::SetCaptionTexts() {
                      bool disable) {
         skin.SetCaptionStyle(name, text, align, size, colour, disable, false, keep);
     };
-    style(QStringLiteral("Caption Title"), LanguageText(title), AlignCentre, 14, White, true);
-    style(QStringLiteral("Caption Single Key"), LanguageText(Lang::SingleKey), AlignLeft, 8, Grey,
+    style(items::DialogTitle, LanguageText(title), AlignCentre, 14, White, true);
+    style(items::SingleKeyCaption, LanguageText(Lang::SingleKey), AlignLeft, 8, Grey, true);
+    style(items::MacroListCaption, LanguageText(Lang::MacroDefinitions), AlignCentre, 8, Unchanged,
           true);
-    style(QStringLiteral("Caption Macro Select"), LanguageText(Lang::MacroDefinitions), AlignCentre,
-          8, Unchanged, true);
-    style(QStringLiteral("Caption Key Sequence"), LanguageText(Lang::KeySequence), AlignCentre, 8,
-          Unchanged, true);
-    for (const char* name : {"OK", "BUTTON_OK"})
-        style(QString::fromLatin1(name), LanguageText(Lang::Ok), AlignCentre, 10, White, false);
-    for (const char* name : {"Cancel", "BUTTON_CANCEL"})
-        style(QString::fromLatin1(name), LanguageText(Lang::Cancel), AlignCentre, 10, White, false);
+    style(items::EventListCaption, LanguageText(Lang::KeySequence), AlignCentre, 8, Unchanged,
+          true);
+    for (const QString& name : OkItems)
+        style(name, LanguageText(Lang::Ok), AlignCentre, 10, White, false);
+    for (const QString& name : CancelItems)
+        style(name, LanguageText(Lang::Cancel), AlignCentre, 10, White, false);
     style(NewItem, LanguageText(Lang::MacroNew), AlignCentre, 10, White, false);
     style(DeleteItem, LanguageText(Lang::MacroDelete), AlignCentre, 10, White, false);
     style(RecordItem, RecordCaption(), AlignCentre, 10, White, false);
@@ -515,9 +508,7 @@ void AssignmentDialog::SetCaptionTexts() {
     }
     // Disabled buttons (New and OK with a full table or while naming) read
     // plainly as such.
-    skin.SetDisabledTextColour({QStringLiteral("OK"), QStringLiteral("BUTTON_OK"),
-                                QStringLiteral("Cancel"), QStringLiteral("BUTTON_CANCEL"), NewItem,
-                                DeleteItem, RecordItem},
+    skin.SetDisabledTextColour(OkItems + CancelItems + QStringList{NewItem, DeleteItem, RecordItem},
                                DisabledText);
     if (SkinControl* hint = skin.FindButton(CaptureHintItem))
         skin.SetCaptionStyle(*hint, CaptureHint(), AlignLeft, 8, Grey, true, true, hint->TextRect);
@@ -528,14 +519,14 @@ QString AssignmentDialog::CaptureHint() const {
     // dialog; the hint says what does.
     if (recording_)
         return LanguageText(Lang::RecordingHint);
-    if (type_ == adtComboKey || type_ == adtKeyboardKey)
+    if (kind_ == AssignmentDialogKind::ComboKey || kind_ == AssignmentDialogKind::KeyboardKey)
         return LanguageText(Lang::KeyFieldHint);
     return QString();
 }
 
 void AssignmentDialog::FillMacroMenu() {
     popupMacro_->clear();
-    if (type_ != adtMacroSelect)
+    if (kind_ != AssignmentDialogKind::MacroSelect)
         return;
     LoadMacros(macros_, services_.homeFolder);
     const QStringList names = ListNames(macros_);
@@ -612,9 +603,9 @@ void AssignmentDialog::RefreshDialogView(bool withSettings) {
             const int loops = workSlot_.details.LoopCount();
             editRepeat_->setText(QString::number(loops == 0 ? 1 : loops));
             skin_->SetChecked(DelayItem, workSlot_.details.DelayOn() != 0);
-            skin_->SetChecked(QStringLiteral("repeat2"), workSlot_.details.RepeatMode(2) != 0);
-            skin_->SetChecked(QStringLiteral("repeat1"), workSlot_.details.RepeatMode(1) != 0);
-            skin_->SetChecked(QStringLiteral("repeat3"), workSlot_.details.RepeatMode(3) != 0);
+            skin_->SetChecked(RepeatItems[1], workSlot_.details.RepeatMode(2) != 0);
+            skin_->SetChecked(RepeatItems[0], workSlot_.details.RepeatMode(1) != 0);
+            skin_->SetChecked(RepeatItems[2], workSlot_.details.RepeatMode(3) != 0);
         }
         break;
     default:
@@ -651,14 +642,15 @@ bool AssignmentDialog::CommitWorkSlot(bool savingAllowed) {
         WriteMacroEvents(workSlot_.function, events);
         // The loop-times field is editable in the macro manager; what the
         // user typed there is kept rather than silently dropped.
-        if (type_ == adtMacroManager && !editRepeat_->isReadOnly() && !editRepeat_->isHidden())
+        if (kind_ == AssignmentDialogKind::MacroManager && !editRepeat_->isReadOnly() &&
+            !editRepeat_->isHidden())
             workSlot_.details.SetLoopCount(
                 static_cast<uint8_t>(NumberFieldText(editRepeat_->text(), 1).toInt()));
         if (!StoreMacro(macros_, index, workSlot_))
             return false;
         if (QListWidgetItem* line = listMacro_->item(index))
             line->setText(workSlot_.details.ShownName());
-        if (savingAllowed && type_ == adtMacroManager)
+        if (savingAllowed && kind_ == AssignmentDialogKind::MacroManager)
             SaveMacros(macros_, services_.homeFolder);
         return true;
     }
@@ -668,32 +660,26 @@ bool AssignmentDialog::CommitWorkSlot(bool savingAllowed) {
 }
 
 void AssignmentDialog::ButtonEvent(Skin& skin, SkinControl& control) {
-    switch (Skin::IndexOfName(control.Name, EndItems)) {
-    case 0:
-    case 1:
-        EndDialog(CommitWorkSlot(true) ? ResultOk : ResultCancel);
+    if (OkItems.contains(control.Name)) {
+        EndDialog(CommitWorkSlot(true) ? DialogResult::Ok : DialogResult::Cancel);
         return;
-    case 2:
-    case 3:
-    case 4:
-    case 5:
-        EndDialog(ResultCancel);
+    }
+    if (CancelItems.contains(control.Name) || CloseItems.contains(control.Name)) {
+        EndDialog(DialogResult::Cancel);
         return;
-    default:
-        break;
     }
     (void)skin;
-    switch (type_) {
-    case adtComboKey:
+    switch (kind_) {
+    case AssignmentDialogKind::ComboKey:
         ComboClick(control);
         break;
-    case adtMacroManager:
+    case AssignmentDialogKind::MacroManager:
         MacroManagerClick(control);
         break;
-    case adtMacroSelect:
+    case AssignmentDialogKind::MacroSelect:
         MacroSelectClick(control);
         break;
-    case adtKeyboardKey:
+    case AssignmentDialogKind::KeyboardKey:
         break;
     }
 }
@@ -734,7 +720,7 @@ void AssignmentDialog::MacroChosen(QAction* item) {
     if (!item || !skin_)
         return;
     popupMacro_->setProperty("tag", item->data());
-    if (type_ != adtMacroSelect)
+    if (kind_ != AssignmentDialogKind::MacroSelect)
         return;
     skin_->SetCaption(MacroItem, item->text());
     skin_->Present();
@@ -775,18 +761,18 @@ void AssignmentDialog::FitEventList() {
 
 void AssignmentDialog::closeEvent(QCloseEvent* event) {
     // Closed by the desktop (a close key or the taskbar): cancelled.
-    if (skin_ && modalResult_ == 0)
-        EndDialog(ResultCancel);
+    if (skin_ && modalResult_ == DialogResult::Pending)
+        EndDialog(DialogResult::Cancel);
     event->ignore();
     hide();
 }
 
-std::function<int(int type, const QString& skinFile, ButtonSlot& slot)>
+std::function<DialogResult(AssignmentDialogKind kind, const QString& skinFile, ButtonSlot& slot)>
 MakeAssignmentDialogRunner(AssignmentDialogServices services) {
     auto window = std::make_shared<QPointer<AssignmentDialog>>();
     auto owned = std::make_shared<std::unique_ptr<AssignmentDialog>>();
-    return [services = std::move(services), window, owned](int type, const QString& skinFile,
-                                                           ButtonSlot& slot) {
+    return [services = std::move(services), window,
+            owned](AssignmentDialogKind kind, const QString& skinFile, ButtonSlot& slot) {
         if (!*window) {
             if (services.mainWindow) {
                 *window = new AssignmentDialog(services, services.mainWindow);
@@ -795,7 +781,7 @@ MakeAssignmentDialogRunner(AssignmentDialogServices services) {
                 *window = owned->get();
             }
         }
-        return (*window)->RunAssignmentDialog(type, skinFile, slot);
+        return (*window)->RunAssignmentDialog(kind, skinFile, slot);
     };
 }
 

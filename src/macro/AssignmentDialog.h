@@ -7,9 +7,11 @@
 // number of the records.
 
 #include "desktop/KeyCapture.h"
+#include "macro/AssignmentDialogItems.h"
 #include "profiles/ButtonSlot.h"
 #include "profiles/MacroTable.h"
 #include "profiles/SlotText.h"
+#include "skinhost/DialogResult.h"
 
 #include <QString>
 #include <QWidget>
@@ -27,14 +29,6 @@ class QMenu;
 
 namespace halvorn {
 
-// The four assignment dialogs; the number is what callers pass around.
-enum AssignDialogType : int {
-    adtComboKey = 0,
-    adtKeyboardKey = 1,
-    adtMacroManager = 2,
-    adtMacroSelect = 3,
-};
-
 class Skin;
 class SkinControl;
 class SkinHostWidget;
@@ -49,18 +43,14 @@ struct AssignmentDialogServices {
     // The window the dialog is placed over; null centres it on the screen.
     QWidget* mainWindow = nullptr;
     // The question and notice box: skin description, message, title, second
-    // line; 1 for OK. Null answers every question with "no".
-    std::function<int(const QString& skin, const QString& message, const QString& title,
-                      const QString& second)>
+    // line. Null answers every question with "no".
+    std::function<DialogResult(const QString& skin, const QString& message, const QString& title,
+                               const QString& second)>
         MessageBox;
     // Runs a popup menu at a screen point, opened from a control `itemWidth`
     // pixels wide, whose width the menu's items take; null uses QMenu::exec.
     std::function<QAction*(QMenu& menu, const QPoint& screenPos, int itemWidth)> ExecPopup;
 };
-
-// Modal results.
-inline constexpr int ResultOk = 1;
-inline constexpr int ResultCancel = 2;
 
 class AssignmentDialog : public QWidget {
     Q_OBJECT
@@ -71,26 +61,28 @@ public:
     AssignmentDialog(const AssignmentDialog&) = delete;
     AssignmentDialog& operator=(const AssignmentDialog&) = delete;
 
-    // Opens the dialog of the given type on a copy of slot and waits for the
-    // user: 1 when confirmed and committed (slot then holds the edited copy),
-    // 2 otherwise (slot untouched).
-    int RunAssignmentDialog(int type, const QString& skinFile, ButtonSlot& slot);
+    // Opens the dialog of the given kind on a copy of slot and waits for the
+    // user: Ok when confirmed and committed (slot then holds the edited copy),
+    // Cancel otherwise (slot untouched).
+    DialogResult RunAssignmentDialog(AssignmentDialogKind kind, const QString& skinFile,
+                                     ButtonSlot& slot);
 
     // RunAssignmentDialog in its three steps, for whoever drives the window
     // without a nested loop (tests, scripting). OpenDialog builds and shows
-    // the window; false when the skin cannot be built (the result is then 2).
-    bool OpenDialog(int type, const QString& skinFile, const ButtonSlot& slot);
+    // the window; false when the skin cannot be built (the result is then
+    // Cancel).
+    bool OpenDialog(AssignmentDialogKind kind, const QString& skinFile, const ButtonSlot& slot);
     // Waits in a nested loop until the dialog has a result.
-    int WaitForResult();
-    // Closes the window, copies the work slot out on 1, frees the skin.
-    int CloseDialog(ButtonSlot& slot);
+    DialogResult WaitForResult();
+    // Closes the window, copies the work slot out on Ok, frees the skin.
+    DialogResult CloseDialog(ButtonSlot& slot);
 
     // Ends the dialog with a result: recording and key capture end, the
     // editor controls are enabled again, the window's result is set.
-    void EndDialog(int result);
-    // 0 while the dialog runs.
-    int ModalResult() const { return modalResult_; }
-    AssignDialogType DialogType() const { return type_; }
+    void EndDialog(DialogResult result);
+    // Pending while the dialog runs.
+    DialogResult ModalResult() const { return modalResult_; }
+    AssignmentDialogKind Kind() const { return kind_; }
 
     // Gives the control exactly the rectangle of the skin item and hides the
     // item; false (control hidden) when the skin has no such item.
@@ -179,11 +171,11 @@ private:
     bool ValidSelection() const;
 
     AssignmentDialogServices services_;
-    AssignDialogType type_ = adtComboKey;
+    AssignmentDialogKind kind_ = AssignmentDialogKind::ComboKey;
     ButtonSlot workSlot_;
     MacroTable macros_;
     std::unique_ptr<Skin> skin_;
-    int modalResult_ = 0;
+    DialogResult modalResult_ = DialogResult::Pending;
     QEventLoop* loop_ = nullptr;
 
     SkinHostWidget* imageMain_ = nullptr;
@@ -215,7 +207,7 @@ private:
 // The main window's hook for the four dialog entries of the function menu:
 // one dialog window, made on first use and owned by services.mainWindow
 // (or by the hook when there is none).
-std::function<int(int type, const QString& skinFile, ButtonSlot& slot)>
+std::function<DialogResult(AssignmentDialogKind kind, const QString& skinFile, ButtonSlot& slot)>
 MakeAssignmentDialogRunner(AssignmentDialogServices services);
 
 // The number field rule: the text the field must show for `text`. Digits

@@ -6,6 +6,7 @@
 #include "macro/AssignmentDialog.h"
 
 #include "desktop/LinuxKeyTable.h"
+#include "macro/AssignmentDialogItems.h"
 #include "profiles/FunctionTemplates.h"
 #include "settings/Languages.h"
 #include "skin/Skin.h"
@@ -18,7 +19,7 @@ namespace halvorn {
 
 namespace {
 
-const QString RecordItem = QStringLiteral("BUTTON_Start_Record");
+using items::RecordItem;
 // One event place stays free when delays are on.
 constexpr int EventLimitWithDelay = 39;
 constexpr int EventLimit = 40;
@@ -50,7 +51,7 @@ void AssignmentDialog::UpdateGrab() {
 void AssignmentDialog::ActivationChanged(bool active) {
     // Another program in front gets its keys: capture waits until the user
     // comes back.
-    if (!skin_ || modalResult_ != 0)
+    if (!skin_ || modalResult_ != DialogResult::Pending)
         return;
     SetKeyCapture(active ? captureWanted_ : false, false);
 }
@@ -59,7 +60,7 @@ void AssignmentDialog::SetRecording(bool on, bool apply) {
     recording_ = on;
     if (skin_) {
         skin_->SetCaption(RecordItem, RecordCaption());
-        skin_->SetCaption(QStringLiteral("Caption Capture Hint"), CaptureHint());
+        skin_->SetCaption(items::CaptureHintItem, CaptureHint());
         skin_->SetChecked(RecordItem, on);
         skin_->Present();
     }

@@ -4,6 +4,8 @@
 
 #include "macro/AssignmentDialog.h"
 
+#include "dialogs/MessageBoxItems.h"
+#include "macro/AssignmentDialogItems.h"
 #include "settings/Languages.h"
 #include "skin/Skin.h"
 
@@ -15,11 +17,11 @@ namespace halvorn {
 
 namespace {
 
-const QString DeleteItem = QStringLiteral("BUTTON_Delete");
-const QString NewItem = QStringLiteral("BUTTON_New");
-const QString DelayItem = QStringLiteral("BUTTON_Delay_ON_OFF");
-const QString RecordItem = QStringLiteral("BUTTON_Start_Record");
-const QString LoopTimesItem = QStringLiteral("BUTTON_LoopTimes_ON_OFF");
+using items::DelayItem;
+using items::DeleteItem;
+using items::LoopTimesItem;
+using items::NewItem;
+using items::RecordItem;
 constexpr int MacroLineHeight = 16;
 
 } // namespace
@@ -66,9 +68,8 @@ void AssignmentDialog::SetEditorEnabled(bool enabled, bool eventList) {
     if (!skin_)
         return;
     skin_->SetEnabled(DeleteItem, enabled && ValidSelection());
-    skin_->SetEnabledList({NewItem, DelayItem, QStringLiteral("repeat2"), QStringLiteral("OK"),
-                           QStringLiteral("BUTTON_OK")},
-                          enabled);
+    skin_->SetEnabledList(
+        {NewItem, DelayItem, items::RepeatItems[1], items::OkItems[0], items::OkItems[1]}, enabled);
     skin_->Present();
 }
 
@@ -143,12 +144,12 @@ void AssignmentDialog::DropMacro(int index) {
 }
 
 void AssignmentDialog::DeleteSelectedMacro() {
-    const int answer =
+    const DialogResult answer =
         services_.MessageBox
-            ? services_.MessageBox(QStringLiteral("skin_message.ini"),
-                                   LanguageText(Lang::DeleteMacroConfirm), QString(), QString())
-            : ResultCancel;
-    if (answer != ResultOk)
+            ? services_.MessageBox(items::QuestionSkin, LanguageText(Lang::DeleteMacroConfirm),
+                                   QString(), QString())
+            : DialogResult::Cancel;
+    if (answer != DialogResult::Ok)
         return;
     DropMacro(listMacro_->currentRow());
     UpdateNewItem();
@@ -168,8 +169,8 @@ void AssignmentDialog::ToggleRecording() {
         skin_->Present();
     }
     if (services_.MessageBox)
-        services_.MessageBox(QStringLiteral("skin_message_hint.ini"),
-                             LanguageText(Lang::SelectMacroFirst), QString(), QString());
+        services_.MessageBox(items::NoticeSkin, LanguageText(Lang::SelectMacroFirst), QString(),
+                             QString());
 }
 
 void AssignmentDialog::MacroManagerClick(SkinControl& control) {

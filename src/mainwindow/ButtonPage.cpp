@@ -1,9 +1,10 @@
 // The button page: the mouse with its ten buttons and the function menu, and
 // the pointer settings that share the page.
 
+#include "dialogs/MessageBoxItems.h"
 #include "mainwindow/FunctionMenu.h"
-#include "mainwindow/ItemNames.h"
 #include "mainwindow/MainWindow.h"
+#include "mainwindow/MainWindowItems.h"
 #include "mainwindow/PageRules.h"
 
 #include "profiles/FunctionTemplates.h"
@@ -83,27 +84,28 @@ void MainWindow::SetUpButtonPage() {
         }
     }
     skin.MakeCheckList(items::ReportRates, 0);
-    for (const char* label : {"ReportRateCaption", "Lower Power", "Moderate Power", "High Power"})
-        MakeLabel(skin, QString::fromLatin1(label), -1);
+    for (const QString& label : QStringList{items::ReportRateCaption} + items::PowerLabels)
+        MakeLabel(skin, label, -1);
 
     // Pointer settings: each value has a spin and a slider at the same position.
-    skin.MakeCheck(QStringLiteral("Enhance pointer precision"), -1);
-    skin.MakeSpin(QStringLiteral("Spin Pointer Speed"), -4, 5, 0, true, QString());
-    skin.MakeSlider(QStringLiteral("Slider Pointer Speed"), -4, 5, 0, false);
-    skin.MakeSpin(QStringLiteral("Spin Double Click Speed"), 0, 9, 0, true, QString());
+    using items::PointerControl;
+    skin.MakeCheck(items::Name(PointerControl::Precision), -1);
+    skin.MakeSpin(items::Name(PointerControl::SpeedSpin), -4, 5, 0, true, QString());
+    skin.MakeSlider(items::Name(PointerControl::SpeedSlider), -4, 5, 0, false);
+    skin.MakeSpin(items::Name(PointerControl::DoubleClickSpin), 0, 9, 0, true, QString());
     // Reversed: a shorter double-click time is a faster double click.
-    skin.MakeSlider(QStringLiteral("Slider Double Click Speed"), 0, 9, 0, true);
-    skin.MakeSpin(QStringLiteral("Spin scroll speed"), 1, 10, 3, true, QString());
-    skin.MakeSlider(QStringLiteral("Scroll speed"), 1, 10, 3, false);
-    skin.MakeCheck(QStringLiteral("Radio one page"), -1);
+    skin.MakeSlider(items::Name(PointerControl::DoubleClickSlider), 0, 9, 0, true);
+    skin.MakeSpin(items::Name(PointerControl::WheelLinesSpin), 1, 10, 3, true, QString());
+    skin.MakeSlider(items::Name(PointerControl::WheelLinesSlider), 1, 10, 3, false);
+    skin.MakeCheck(items::Name(PointerControl::ScrollByPage), -1);
     for (const QString& name : items::ScrollModes)
         CaptionBesideMark(skin, name, MarkCaptionIndent, 9);
-    for (const char* label : {"EnhancePointCaption", "PointSpeedCaption", "DoubleClickSpeedCaption",
-                              "ScrollSpeedCaption"})
-        MakeLabel(skin, QString::fromLatin1(label), -1);
+    for (const QString& label : {items::PrecisionCaption, items::PointerSpeedCaption,
+                                 items::DoubleClickCaption, items::WheelCaption})
+        MakeLabel(skin, label, -1);
 
     skin.MakeSwatch(items::BreathLightColor);
-    MakeLabel(skin, QStringLiteral("DPIModeCaption"), -1);
+    MakeLabel(skin, items::StagesCaption, -1);
     skin.MakeCheckList(items::Modes, 1);
     for (int k = 0; k < items::Modes.size(); ++k) {
         skin.SetCaptionStyle(items::Modes[k], QString(), 0, 8, White, false, false, SkinRect{});
@@ -160,8 +162,7 @@ void MainWindow::OnButtonItemClicked(int button) {
 
 void MainWindow::ShowClickWarning() {
     if (MessageBox)
-        MessageBox(QStringLiteral("skin_message_hint.ini"), LanguageText(Lang::ClickRuleWarning),
-                   QString(), QString());
+        MessageBox(items::NoticeSkin, LanguageText(Lang::ClickRuleWarning), QString(), QString());
 }
 
 void MainWindow::FunctionMenuClick(QAction* item) {
@@ -184,7 +185,7 @@ bool MainWindow::AssignFunction(const FunctionMenuEntry& entry, int button) {
     if (button < 0 || button >= ButtonCount || entry.templateIndex < 0)
         return false;
     const auto id = static_cast<TemplateId>(entry.templateIndex);
-    if (entry.dialog == AssignDialog::None) {
+    if (!entry.dialog) {
         AssignTemplate(*store_, button, id);
         return true;
     }
@@ -193,7 +194,7 @@ bool MainWindow::AssignFunction(const FunctionMenuEntry& entry, int button) {
 
     ProfileRecord& shown = store_->Shown();
     ButtonSlot copy;
-    if (entry.dialog == AssignDialog::KeyboardKey)
+    if (entry.dialog == AssignmentDialogKind::KeyboardKey)
         copy.function = shown.Button(button).function; // a key starts without details
     else
         copy = shown.Button(button);
@@ -203,8 +204,7 @@ bool MainWindow::AssignFunction(const FunctionMenuEntry& entry, int button) {
     if (templ.FunctionIndex() != copy.function.FunctionIndex())
         copy.function = templ;
 
-    const int type = static_cast<int>(entry.dialog);
-    if (RunAssignmentDialog(type, AssignDialogSkin(entry.dialog), copy) != 1)
+    if (RunAssignmentDialog(*entry.dialog, items::SkinOf(*entry.dialog), copy) != DialogResult::Ok)
         return false;
     // The dialog ran a modal loop: the shown profile may have been switched
     // meanwhile only by this window, which was blocked, so it is still the one.
@@ -258,46 +258,49 @@ void MainWindow::MenuItemMeasure(bool separator, int& width, int& height) const 
 
 bool MainWindow::PointerSettingsEvent(Skin& skin, SkinControl& control) {
     ProfileRecord& shown = store_->Shown();
-    switch (Skin::IndexOfName(control.Name, items::PointerControls)) {
-    case 0: // "Enhance pointer precision"
-        shown.SetPointerPrecision(control.Checked ? 1 : 0);
-        return true;
-    case 1: // "Slider Pointer Speed"
-        shown.SetPointerSpeed(PointerSpeedFromPosition(control.SliderValue));
-        skin.SetSpinValue(QStringLiteral("Spin Pointer Speed"), control.SliderValue, QString());
-        return true;
-    case 2: // "Spin Pointer Speed"
-        shown.SetPointerSpeed(PointerSpeedFromPosition(control.SpinValue));
-        skin.SetSliderValue(QStringLiteral("Slider Pointer Speed"), control.SpinValue);
-        return true;
-    case 3: // "Spin Double Click Speed"
-        shown.SetDoubleClickTime(DoubleClickTimeFromPosition(control.SpinValue));
-        skin.SetSliderValue(QStringLiteral("Slider Double Click Speed"), control.SpinValue);
-        return true;
-    case 4: // "Slider Double Click Speed"
-        shown.SetDoubleClickTime(DoubleClickTimeFromPosition(control.SliderValue));
-        skin.SetSpinValue(QStringLiteral("Spin Double Click Speed"), control.SliderValue,
-                          QString());
-        return true;
-    case 5: // "Radio one page"
-    case 6: // "Radio scrollspeed_ON_OFF"
-    {
-        const bool onePage = skin.IsChecked(QStringLiteral("Radio one page"));
-        shown.SetWheelPage(onePage ? 1 : 0);
-        skin.SetChecked(QStringLiteral("Radio scrollspeed_ON_OFF"), !onePage);
-        return true;
-    }
-    case 7: // "Scroll speed"
-        shown.SetWheelLines(control.SliderValue);
-        skin.SetSpinValue(QStringLiteral("Spin scroll speed"), control.SliderValue, QString());
-        return true;
-    case 8: // "Spin scroll speed"
-        shown.SetWheelLines(control.SpinValue);
-        skin.SetSliderValue(QStringLiteral("Scroll speed"), control.SpinValue);
-        return true;
-    default:
+    const std::optional<items::PointerControl> pointer =
+        MeaningOf(items::PointerControls, control.Name);
+    if (!pointer)
         return false;
+    using items::Name;
+    using items::PointerControl;
+    switch (*pointer) {
+    case PointerControl::Precision:
+        shown.SetPointerPrecision(control.Checked ? 1 : 0);
+        break;
+    case PointerControl::SpeedSlider:
+        shown.SetPointerSpeed(PointerSpeedFromPosition(control.SliderValue));
+        skin.SetSpinValue(Name(PointerControl::SpeedSpin), control.SliderValue, QString());
+        break;
+    case PointerControl::SpeedSpin:
+        shown.SetPointerSpeed(PointerSpeedFromPosition(control.SpinValue));
+        skin.SetSliderValue(Name(PointerControl::SpeedSlider), control.SpinValue);
+        break;
+    case PointerControl::DoubleClickSpin:
+        shown.SetDoubleClickTime(DoubleClickTimeFromPosition(control.SpinValue));
+        skin.SetSliderValue(Name(PointerControl::DoubleClickSlider), control.SpinValue);
+        break;
+    case PointerControl::DoubleClickSlider:
+        shown.SetDoubleClickTime(DoubleClickTimeFromPosition(control.SliderValue));
+        skin.SetSpinValue(Name(PointerControl::DoubleClickSpin), control.SliderValue, QString());
+        break;
+    case PointerControl::ScrollByPage:
+    case PointerControl::ScrollByLines: {
+        const bool onePage = skin.IsChecked(Name(PointerControl::ScrollByPage));
+        shown.SetWheelPage(onePage ? 1 : 0);
+        skin.SetChecked(Name(PointerControl::ScrollByLines), !onePage);
+        break;
     }
+    case PointerControl::WheelLinesSlider:
+        shown.SetWheelLines(control.SliderValue);
+        skin.SetSpinValue(Name(PointerControl::WheelLinesSpin), control.SliderValue, QString());
+        break;
+    case PointerControl::WheelLinesSpin:
+        shown.SetWheelLines(control.SpinValue);
+        skin.SetSliderValue(Name(PointerControl::WheelLinesSlider), control.SpinValue);
+        break;
+    }
+    return true;
 }
 
 void MainWindow::RefreshPointerSettings() {
@@ -305,19 +308,21 @@ void MainWindow::RefreshPointerSettings() {
         return;
     Skin& skin = *buttonPageSkin_;
     const ProfileRecord& shown = store_->Shown();
-    skin.SetChecked(QStringLiteral("Enhance pointer precision"), shown.PointerPrecision() != 0);
+    using items::Name;
+    using items::PointerControl;
+    skin.SetChecked(Name(PointerControl::Precision), shown.PointerPrecision() != 0);
     const int speed = PointerPositionFromSpeed(shown.PointerSpeed());
-    skin.SetSpinValue(QStringLiteral("Spin Pointer Speed"), speed, QString());
-    skin.SetSliderValue(QStringLiteral("Slider Pointer Speed"), speed);
+    skin.SetSpinValue(Name(PointerControl::SpeedSpin), speed, QString());
+    skin.SetSliderValue(Name(PointerControl::SpeedSlider), speed);
     const int doubleClick = DoubleClickPositionFromTime(shown.DoubleClickTime());
-    skin.SetSpinValue(QStringLiteral("Spin Double Click Speed"), doubleClick, QString());
-    skin.SetSliderValue(QStringLiteral("Slider Double Click Speed"), doubleClick);
+    skin.SetSpinValue(Name(PointerControl::DoubleClickSpin), doubleClick, QString());
+    skin.SetSliderValue(Name(PointerControl::DoubleClickSlider), doubleClick);
     // Both choices are shown, one checked: page-wise or line-wise scrolling.
     const bool onePage = shown.WheelPage() != 0;
-    skin.SetChecked(QStringLiteral("Radio one page"), onePage);
-    skin.SetChecked(QStringLiteral("Radio scrollspeed_ON_OFF"), !onePage);
-    skin.SetSpinValue(QStringLiteral("Spin scroll speed"), shown.WheelLines(), QString());
-    skin.SetSliderValue(QStringLiteral("Scroll speed"), shown.WheelLines());
+    skin.SetChecked(Name(PointerControl::ScrollByPage), onePage);
+    skin.SetChecked(Name(PointerControl::ScrollByLines), !onePage);
+    skin.SetSpinValue(Name(PointerControl::WheelLinesSpin), shown.WheelLines(), QString());
+    skin.SetSliderValue(Name(PointerControl::WheelLinesSlider), shown.WheelLines());
 }
 
 } // namespace halvorn

@@ -2,8 +2,8 @@
 // colours, the indicator mode, the lighting, and the report rate and stage
 // selectors that the button page shows as well.
 
-#include "mainwindow/ItemNames.h"
 #include "mainwindow/MainWindow.h"
+#include "mainwindow/MainWindowItems.h"
 #include "mainwindow/PageRules.h"
 
 #include "profiles/ProfileStore.h"
@@ -45,7 +45,7 @@ void MainWindow::SetUpDpiPage() {
     }
     // A stage that is off shows its number dimmed, not as bright as one in use.
     skin.SetDisabledTextColour(items::Modes, DisabledText);
-    MakeLabel(skin, QStringLiteral("DPIModeCaption"), 1);
+    MakeLabel(skin, items::StagesCaption, 1);
     for (int k = 0; k < items::DpiSpins.size(); ++k) {
         if (!skin.FindButton(items::DpiSpins[k]))
             continue;
@@ -57,8 +57,8 @@ void MainWindow::SetUpDpiPage() {
 
     skin.MakeCheck(items::BreathLightFunc, -1);
     skin.MakeSwatch(items::BreathLightColor);
-    MakeLabel(skin, QStringLiteral("BreathLighFuncCaption"), -1);
-    MakeLabel(skin, QStringLiteral("DPIColorCaption"), 1);
+    MakeLabel(skin, items::BreathLightFuncCaption, -1);
+    MakeLabel(skin, items::DpiColourCaption, 1);
     for (const QString& label : items::ColourLabels)
         MakeLabel(skin, label, 0);
 
@@ -72,10 +72,10 @@ void MainWindow::SetUpDpiPage() {
     }
     skin.MakeSlider(items::Light, 0, 3, 0, false);
     skin.MakeCheckList(items::LightLevels, 2);
-    MakeLabel(skin, QStringLiteral("BrightnessCaption"), 1);
+    MakeLabel(skin, items::BrightnessCaption, 1);
     skin.MakeSlider(items::BreathSpeed, 0, 3, 0, false);
     skin.MakeCheckList(items::BreathSpeeds, 3);
-    MakeLabel(skin, QStringLiteral("BreathingCaption"), 1);
+    MakeLabel(skin, items::BreathingCaption, 1);
 }
 
 void MainWindow::DpiPageEvent(Skin& skin, SkinControl& control) {
@@ -160,7 +160,7 @@ void MainWindow::RefreshColourCaptions() {
     if (!dpiPageSkin_)
         return;
     const bool indicator = Settings().DpiIndicatorOn();
-    dpiPageSkin_->SetCaption(QStringLiteral("DPIColorCaption"),
+    dpiPageSkin_->SetCaption(items::DpiColourCaption,
                              LanguageText(indicator ? Lang::DpiColor : Lang::ProfileColor));
     const QString prefix = LanguageText(indicator ? Lang::DpiCaption : Lang::Profile);
     for (int n = 0; n < items::ColourLabels.size(); ++n)

@@ -1,8 +1,8 @@
 #include "mainwindow/MainWindow.h"
 
 #include "mainwindow/FunctionMenu.h"
-#include "mainwindow/ItemNames.h"
 #include "mainwindow/MainWindowDevice.h"
+#include "mainwindow/MainWindowItems.h"
 #include "mainwindow/MenuItemStyle.h"
 #include "mainwindow/PageRules.h"
 
@@ -136,7 +136,7 @@ MainWindow::MainWindow(const MainWindowServices& services, QWidget* parent)
     dialogServices.mainWindow = this;
     dialogServices.MessageBox = [this](const QString& skin, const QString& message,
                                        const QString& title, const QString& second) {
-        return MessageBox ? MessageBox(skin, message, title, second) : 2;
+        return MessageBox ? MessageBox(skin, message, title, second) : DialogResult::Cancel;
     };
     // The dialog's macro-name menu opens below its item as the page's menus
     // do: as wide as the item, skinned or plain.
@@ -359,20 +359,21 @@ bool MainWindow::BuildSkins() {
         imageDpiPage_ = CreateHost("ImageDpiPage");
     }
 
-    mainSkin_ = Skin::Create(folder, QStringLiteral("skin_config.ini"), 0, 0, HostOf(imageConfig_),
+    mainSkin_ = Skin::Create(folder, items::FrameSkin, 0, 0, HostOf(imageConfig_),
                              [this](Skin& skin, SkinControl& b) { MainSkinEvent(skin, b); });
     if (!mainSkin_)
         return false;
     mainSkin_->ApplyShape(kWhite);
 
-    if (SkinControl* position = mainSkin_->FindButton(items::PagePosition)) {
+    if (SkinControl* position =
+            mainSkin_->FindButton(items::Name(items::FrameItem::PagePosition))) {
         pageOrigin_ = QPoint(position->Area.Rect.left, position->Area.Rect.top);
         buttonPageSkin_ =
-            Skin::Create(folder, QStringLiteral("skin_button_control.ini"), pageOrigin_.x(),
-                         pageOrigin_.y(), HostOf(imageButtonPage_),
+            Skin::Create(folder, items::ButtonPageSkin, pageOrigin_.x(), pageOrigin_.y(),
+                         HostOf(imageButtonPage_),
                          [this](Skin& skin, SkinControl& b) { ButtonPageEvent(skin, b); });
-        dpiPageSkin_ = Skin::Create(folder, QStringLiteral("skin_dpi_control.ini"), pageOrigin_.x(),
-                                    pageOrigin_.y(), HostOf(imageDpiPage_),
+        dpiPageSkin_ = Skin::Create(folder, items::DpiPageSkin, pageOrigin_.x(), pageOrigin_.y(),
+                                    HostOf(imageDpiPage_),
                                     [this](Skin& skin, SkinControl& b) { DpiPageEvent(skin, b); });
         position->Visible = false;
     }
@@ -403,19 +404,24 @@ void MainWindow::SetUpFrame() {
     skin.MakeCheckList(items::PageTabs, 1);
 
     const BatteryState& battery = device_->Battery();
-    skin.MakeGauge(items::Battery, battery.LowLevel(), battery.FullLevel(), battery.Reading(), 0,
-                   true, false);
-    skin.MakePicture(items::BatteryImage);
+    skin.MakeGauge(items::Name(items::FrameItem::Battery), battery.LowLevel(), battery.FullLevel(),
+                   battery.Reading(), 0, true, false);
+    skin.MakePicture(items::Name(items::FrameItem::BatteryImage));
 
-    skin.SetCaptionStyle(items::Language, QString(), -1, 8, Silver, false, false, SkinRect{});
+    const QString language = items::Name(items::FrameItem::Language);
+    skin.SetCaptionStyle(language, QString(), -1, 8, Silver, false, false, SkinRect{});
     if (VisibleLanguageCount() < 2)
-        if (SkinControl* language = skin.FindButton(items::Language))
-            language->Enabled = false;
+        if (SkinControl* control = skin.FindButton(language))
+            control->Enabled = false;
 
-    for (const char* name : {"BUTTON_OK", "BUTTON_CANCEL", "BUTTON_APPLY", "Save", "Load", "Edit",
-                             "Reset", "Reset All", "Button Page", "DPI Page"})
-        skin.SetCaptionStyle(QString::fromLatin1(name), QString(), 0, 10, White, false, false,
-                             SkinRect{});
+    QStringList worded = items::PageTabs;
+    for (items::FrameItem item :
+         {items::FrameItem::Ok, items::FrameItem::Cancel, items::FrameItem::Apply,
+          items::FrameItem::Save, items::FrameItem::Load, items::FrameItem::Reset,
+          items::FrameItem::ResetAll})
+        worded << items::Name(item);
+    for (const QString& name : worded)
+        skin.SetCaptionStyle(name, QString(), 0, 10, White, false, false, SkinRect{});
     for (const QString& name : items::ProfileTabs)
         skin.SetCaptionStyle(name, QString(), 0, 8, White, false, false, SkinRect{});
 }
@@ -467,50 +473,57 @@ void MainWindow::MainSkinEvent(Skin&, SkinControl& control) {
         SelectProfile(profile);
         return;
     }
-    switch (Skin::IndexOfName(control.Name, items::FrameCommands)) {
-    case items::CmdMin:
+    const std::optional<items::FrameItem> item = MeaningOf(items::FrameItems, control.Name);
+    if (!item)
+        return;
+    using items::FrameItem;
+    switch (*item) {
+    case FrameItem::Minimise:
         showMinimized();
         break;
-    case items::CmdExit:
-    case items::CmdCancel:
+    case FrameItem::Exit:
+    case FrameItem::Cancel:
         close();
         break;
-    case items::CmdApply:
+    case FrameItem::Apply:
         Apply();
         break;
-    case items::CmdOk:
+    case FrameItem::Ok:
         Apply();
         close();
         break;
-    case items::CmdWww:
+    case FrameItem::Website:
         OpenLink(Settings().www);
         break;
-    case items::CmdHelp:
+    case FrameItem::Help:
         OpenLink(Settings().help);
         break;
-    case items::CmdLoad:
+    case FrameItem::Load:
         LoadProfileCommand();
         break;
-    case items::CmdSave:
+    case FrameItem::Save:
         SaveProfileCommand();
         break;
-    case items::CmdReset:
+    case FrameItem::Reset:
         ResetCommand(false);
         break;
-    case items::CmdResetAll:
+    case FrameItem::ResetAll:
         ResetCommand(true);
         break;
-    case items::CmdLanguage:
+    case FrameItem::Language:
         if (mainSkin_)
-            if (const SkinControl* language = mainSkin_->FindButton(items::Language))
+            if (const SkinControl* language = mainSkin_->FindButton(control.Name))
                 if (QAction* chosen = PopupAtItem(*languageMenu_, *mainSkin_, *language, false))
                     LanguageMenuClick(chosen);
         ReleaseSkins();
         break;
-    case items::CmdEdit:
+    case FrameItem::Edit:
         EditProfileCommand(store_->ShownProfile());
         break;
-    default: // Create, the placeholders: no action
+    case FrameItem::Create: // no action
+    case FrameItem::PagePosition:
+    case FrameItem::Battery:
+    case FrameItem::BatteryImage:
         break;
     }
 }
@@ -522,13 +535,14 @@ void MainWindow::ShowBattery() {
     if (!mainSkin_)
         return;
     const BatteryState& battery = device_->Battery();
-    mainSkin_->SetGaugeThreshold(items::Battery,
-                                 BatteryGaugeThreshold(store_->Shown().BatteryLowLevel()));
-    mainSkin_->SetGaugeValue(items::Battery, battery.Reading());
+    const QString gauge = items::Name(items::FrameItem::Battery);
+    mainSkin_->SetGaugeThreshold(gauge, BatteryGaugeThreshold(store_->Shown().BatteryLowLevel()));
+    mainSkin_->SetGaugeValue(gauge, battery.Reading());
     const int picture = battery.PictureNumber();
     const QString file = picture <= 0 ? QStringLiteral("BatteryStateNone.bmp")
                                       : QStringLiteral("BatteryState%1.bmp").arg(picture - 1);
-    mainSkin_->ShowPicture(items::BatteryImage, services_.skinsFolder, file);
+    mainSkin_->ShowPicture(items::Name(items::FrameItem::BatteryImage), services_.skinsFolder,
+                           file);
 }
 
 // ---------------------------------------------------------------------------
@@ -600,15 +614,15 @@ void MainWindow::ApplyLanguage() {
 
     if (mainSkin_) {
         Skin& skin = *mainSkin_;
-        skin.SetCaption(items::Language, LanguageText(Lang::LanguageName));
-        skin.SetCaption(QStringLiteral("BUTTON_OK"), LanguageText(Lang::Ok));
-        skin.SetCaption(QStringLiteral("BUTTON_CANCEL"), LanguageText(Lang::Cancel));
-        skin.SetCaption(QStringLiteral("BUTTON_APPLY"), LanguageText(Lang::Apply));
-        skin.SetCaption(QStringLiteral("Save"), LanguageText(Lang::SaveAs));
-        skin.SetCaption(QStringLiteral("Load"), LanguageText(Lang::LoadFile));
-        skin.SetCaption(QStringLiteral("Edit"), LanguageText(Lang::ProfileEdit));
-        skin.SetCaption(QStringLiteral("Reset"), LanguageText(Lang::Restore));
-        skin.SetCaption(QStringLiteral("Reset All"), LanguageText(Lang::RestoreAll));
+        using items::FrameItem;
+        const std::pair<FrameItem, int> worded[] = {
+            {FrameItem::Language, Lang::LanguageName}, {FrameItem::Ok, Lang::Ok},
+            {FrameItem::Cancel, Lang::Cancel},         {FrameItem::Apply, Lang::Apply},
+            {FrameItem::Save, Lang::SaveAs},           {FrameItem::Load, Lang::LoadFile},
+            {FrameItem::Edit, Lang::ProfileEdit},      {FrameItem::Reset, Lang::Restore},
+            {FrameItem::ResetAll, Lang::RestoreAll}};
+        for (const auto& [item, text] : worded)
+            skin.SetCaption(items::Name(item), LanguageText(text));
         skin.SetCaption(items::PageTabs[0], LanguageText(Lang::General));
         skin.SetCaption(items::PageTabs[1], LanguageText(Lang::DpiLight));
         for (int i = 0; i < items::ProfileTabs.size(); ++i)
@@ -618,27 +632,25 @@ void MainWindow::ApplyLanguage() {
     }
     if (buttonPageSkin_) {
         Skin& skin = *buttonPageSkin_;
-        skin.SetCaption(QStringLiteral("ReportRateCaption"), LanguageText(Lang::PollingRate));
-        skin.SetCaption(QStringLiteral("ScrollSpeedCaption"), LanguageText(Lang::ScrollSpeed));
-        skin.SetCaption(QStringLiteral("DoubleClickSpeedCaption"),
-                        LanguageText(Lang::DoubleClickSpeed));
-        skin.SetCaption(QStringLiteral("EnhancePointCaption"),
-                        LanguageText(Lang::EnhancePointerPrecision));
-        skin.SetCaption(QStringLiteral("PointSpeedCaption"), LanguageText(Lang::PointerSpeed));
-        skin.SetCaption(QStringLiteral("DPIModeCaption"), LanguageText(Lang::DpiCaption));
-        skin.SetCaption(QStringLiteral("Lower Power"), LanguageText(Lang::LowerPower));
-        skin.SetCaption(QStringLiteral("Moderate Power"), LanguageText(Lang::ModeratePower));
-        skin.SetCaption(QStringLiteral("High Power"), LanguageText(Lang::HighPower));
+        skin.SetCaption(items::ReportRateCaption, LanguageText(Lang::PollingRate));
+        skin.SetCaption(items::WheelCaption, LanguageText(Lang::ScrollSpeed));
+        skin.SetCaption(items::DoubleClickCaption, LanguageText(Lang::DoubleClickSpeed));
+        skin.SetCaption(items::PrecisionCaption, LanguageText(Lang::EnhancePointerPrecision));
+        skin.SetCaption(items::PointerSpeedCaption, LanguageText(Lang::PointerSpeed));
+        skin.SetCaption(items::StagesCaption, LanguageText(Lang::DpiCaption));
+        skin.SetCaption(items::PowerLabels[0], LanguageText(Lang::LowerPower));
+        skin.SetCaption(items::PowerLabels[1], LanguageText(Lang::ModeratePower));
+        skin.SetCaption(items::PowerLabels[2], LanguageText(Lang::HighPower));
         skin.SetCaption(items::ScrollModes[0], LanguageText(Lang::ScrollLines));
         skin.SetCaption(items::ScrollModes[1], LanguageText(Lang::ScrollOnePage));
         skin.RepaintAll();
     }
     if (dpiPageSkin_) {
         Skin& skin = *dpiPageSkin_;
-        skin.SetCaption(QStringLiteral("DPIModeCaption"), LanguageText(Lang::DpiCaption));
-        skin.SetCaption(QStringLiteral("BrightnessCaption"), LanguageText(Lang::Brightness));
-        skin.SetCaption(QStringLiteral("BreathingCaption"), LanguageText(Lang::Breathing));
-        skin.SetCaption(QStringLiteral("BreathLighFuncCaption"), LanguageText(Lang::DpiIndicator));
+        skin.SetCaption(items::StagesCaption, LanguageText(Lang::DpiCaption));
+        skin.SetCaption(items::BrightnessCaption, LanguageText(Lang::Brightness));
+        skin.SetCaption(items::BreathingCaption, LanguageText(Lang::Breathing));
+        skin.SetCaption(items::BreathLightFuncCaption, LanguageText(Lang::DpiIndicator));
         skin.SetCaption(items::LightModes[0], LanguageText(Lang::LightSteady));
         skin.SetCaption(items::LightModes[1], LanguageText(Lang::LightBreath));
         RefreshColourCaptions();

@@ -5,6 +5,9 @@
 // receiver link; the program's entry point owns the window, the tray and the
 // instance lock.
 
+#include "macro/AssignmentDialogItems.h"
+#include "skinhost/DialogResult.h"
+
 #include <QColor>
 #include <QPoint>
 #include <QPointer>
@@ -101,18 +104,19 @@ public:
     // The window's modal helpers. Each defaults to the real dialog; tests and
     // the macro dialogs replace them.
     // A question or notice box: skin description, message, title, second
-    // line; 1 for OK.
-    std::function<int(const QString& skin, const QString& message, const QString& title,
-                      const QString& second)>
+    // line.
+    std::function<DialogResult(const QString& skin, const QString& message, const QString& title,
+                               const QString& second)>
         MessageBox;
     // The colour dialog: the colour to start from; nothing when cancelled.
     std::function<std::optional<QColor>(const QColor& initial)> ColourDialog;
     // The profile file dialogs: the chosen path, empty when cancelled.
     std::function<QString(bool save, const QString& folder)> ProfileFileDialog;
-    // The assignment dialog for a button (dialog type 0..3, its skin
-    // description, the slot to edit); 1 when the user confirmed. Null until
-    // the macro dialogs exist: the four dialog entries then do nothing.
-    std::function<int(int type, const QString& skin, ButtonSlot& slot)> RunAssignmentDialog;
+    // The assignment dialog for a button (its kind, its skin description, the
+    // slot to edit); Ok when the user confirmed. Null until the macro dialogs
+    // exist: the four dialog entries then do nothing.
+    std::function<DialogResult(AssignmentDialogKind kind, const QString& skin, ButtonSlot& slot)>
+        RunAssignmentDialog;
     // Runs a popup menu at a screen point and returns the chosen action; the
     // one place where every popup of the window opens.
     std::function<QAction*(QMenu& menu, const QPoint& screenPos)> ExecPopup;

@@ -1,9 +1,10 @@
 // The commands that act on whole profiles: the profile tabs, Load and Save,
 // Reset and Reset All, Apply and OK.
 
-#include "mainwindow/ItemNames.h"
+#include "dialogs/MessageBoxItems.h"
 #include "mainwindow/MainWindow.h"
 #include "mainwindow/MainWindowDevice.h"
+#include "mainwindow/MainWindowItems.h"
 
 #include "profiles/ProfileFiles.h"
 #include "profiles/ProfileStore.h"
@@ -54,12 +55,12 @@ void MainWindow::SaveProfileCommand() {
 void MainWindow::ResetCommand(bool all) {
     if (!MessageBox)
         return;
-    const int answer = MessageBox(QStringLiteral("skin_message.ini"),
-                                  LanguageText(all ? Lang::ResetAllQuestion : Lang::ResetQuestion),
-                                  LanguageText(all ? Lang::ResetAllTitle : Lang::ResetTitle),
-                                  LanguageText(Lang::SaveBeforeReset));
+    const DialogResult answer = MessageBox(
+        items::QuestionSkin, LanguageText(all ? Lang::ResetAllQuestion : Lang::ResetQuestion),
+        LanguageText(all ? Lang::ResetAllTitle : Lang::ResetTitle),
+        LanguageText(Lang::SaveBeforeReset));
     ReleaseSkins();
-    if (answer != 1)
+    if (answer != DialogResult::Ok)
         return;
     FactoryReset(*store_, all ? -1 : store_->ShownProfile());
     RefreshPages();

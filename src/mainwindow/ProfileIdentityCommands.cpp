@@ -2,8 +2,8 @@
 // item and the profile tabs' context menu open the profile window; the tabs
 // show the names where the skin has a line for them, and the games as
 // tooltips.
-#include "mainwindow/ItemNames.h"
 #include "mainwindow/MainWindow.h"
+#include "mainwindow/MainWindowItems.h"
 
 #include "profiles/ProfileFiles.h"
 #include "profiles/ProfileStore.h"

@@ -1,4 +1,7 @@
 #include "mainwindow/ProfileWindow.h"
+#include "mainwindow/ProfileWindowItems.h"
+
+#include "dialogs/MessageBoxItems.h"
 
 #include "games/FrontProgramSource.h"
 #include "games/GameRule.h"
@@ -29,7 +32,6 @@ namespace {
 constexpr int kOk = 1;
 constexpr int kCancel = 2;
 constexpr int kPathRole = Qt::UserRole;
-const QString kNoticeSkin = QStringLiteral("skin_message_hint.ini");
 
 QIcon WindowIcon(const FrontProgramWindow& window) {
     if (window.iconWidth <= 0 || window.iconHeight <= 0 ||
@@ -101,7 +103,7 @@ bool ProfileWindow::Open(int profile, const QString& name, const QString& game) 
     profile_ = profile;
     modalResult_ = 0;
     picking_ = false;
-    skin_ = Skin::Create(services_.skinsFolder, profile_items::File, 0, 0, host_,
+    skin_ = Skin::Create(services_.skinsFolder, items::ProfileSkin, 0, 0, host_,
                          [this](Skin& skin, SkinControl& control) { ButtonEvent(skin, control); });
     if (skin_ && skin_->ImgNormal().isNull())
         skin_.reset();
@@ -109,16 +111,16 @@ bool ProfileWindow::Open(int profile, const QString& name, const QString& game) 
         return false;
     PlaceWindow();
     skin_->ApplyShape(kWhite);
-    PlaceControl(profile_items::Name, *name_);
-    PlaceControl(profile_items::Game, *gameField_);
-    PlaceControl(profile_items::Programs, *programs_);
+    PlaceControl(items::ProfileNameField, *name_);
+    PlaceControl(items::ProfileGameField, *gameField_);
+    PlaceControl(items::ProfileProgramList, *programs_);
     host_->lower();
-    skin_->SetEnabled(QStringLiteral("BUTTON_Pick"), services_.source != nullptr);
+    skin_->SetEnabled(items::Name(items::ProfileCommand::Pick), services_.source != nullptr);
     for (const QString& label :
-         {profile_items::Title, profile_items::NameCaption, profile_items::GameCaption,
-          profile_items::ProgramsCaption, profile_items::Switching})
-        skin_->SetCaptionStyle(label, QString(), label == profile_items::Title ? 0 : -1, 9,
-                               int(kWhite), false, label == profile_items::Switching, SkinRect{});
+         {items::ProfileTitle, items::ProfileNameCaption, items::ProfileGameCaption,
+          items::ProfileProgramsCaption, items::ProfileSwitching})
+        skin_->SetCaptionStyle(label, QString(), label == items::ProfileTitle ? 0 : -1, 9,
+                               int(kWhite), false, label == items::ProfileSwitching, SkinRect{});
     name_->setText(name.left(int(ProfileRecord::NameMaxUnits)));
     game_ = game;
     ShowGame();
@@ -168,19 +170,23 @@ void ProfileWindow::EndDialog(int result) {
 }
 
 void ProfileWindow::ButtonEvent(Skin&, SkinControl& control) {
-    switch (Skin::IndexOfName(control.Name, profile_items::Commands)) {
-    case profile_items::CmdOk:
+    const std::optional<items::ProfileCommand> command =
+        MeaningOf(items::ProfileCommands, control.Name);
+    if (!command)
+        return;
+    switch (*command) {
+    case items::ProfileCommand::Ok:
         if (const QString problem = ProfileNameProblem(name_->text()); !problem.isEmpty()) {
             Notice(problem);
             return;
         }
         EndDialog(kOk);
         break;
-    case profile_items::CmdCancel:
-    case profile_items::CmdExit:
+    case items::ProfileCommand::Cancel:
+    case items::ProfileCommand::Close:
         EndDialog(kCancel);
         break;
-    case profile_items::CmdBrowse: {
+    case items::ProfileCommand::Browse: {
         const QString start = game_.isEmpty() ? QString() : QFileInfo(game_).path();
         const QString path =
             services_.ChooseFile
@@ -190,14 +196,12 @@ void ProfileWindow::ButtonEvent(Skin&, SkinControl& control) {
             ChooseGame(path);
         break;
     }
-    case profile_items::CmdPick:
+    case items::ProfileCommand::Pick:
         StartPicking();
         break;
-    case profile_items::CmdClear:
+    case items::ProfileCommand::Clear:
         game_.clear();
         ShowGame();
-        break;
-    default:
         break;
     }
 }
@@ -269,17 +273,17 @@ void ProfileWindow::ShowGame() {
 void ProfileWindow::SetTexts() {
     if (!skin_)
         return;
-    skin_->SetCaption(profile_items::Title,
-                      LanguageText(Lang::ProfileWindowTitle) + QStringLiteral(" - ") +
-                          LanguageText(Lang::Profile) + QString::number(profile_ + 1));
-    skin_->SetCaption(profile_items::NameCaption, LanguageText(Lang::ProfileNameCaption));
-    skin_->SetCaption(profile_items::GameCaption, LanguageText(Lang::GameCaption));
-    skin_->SetCaption(profile_items::ProgramsCaption, LanguageText(Lang::OpenPrograms));
-    skin_->SetCaption(QStringLiteral("BUTTON_Browse"), LanguageText(Lang::ChooseFile));
-    skin_->SetCaption(QStringLiteral("BUTTON_Pick"), LanguageText(Lang::PickWindow));
-    skin_->SetCaption(QStringLiteral("BUTTON_Clear"), LanguageText(Lang::ClearGame));
-    skin_->SetCaption(QStringLiteral("BUTTON_OK"), LanguageText(Lang::Ok));
-    skin_->SetCaption(QStringLiteral("BUTTON_CANCEL"), LanguageText(Lang::Cancel));
+    skin_->SetCaption(items::ProfileTitle, LanguageText(Lang::ProfileWindowTitle) +
+                                               QStringLiteral(" - ") + LanguageText(Lang::Profile) +
+                                               QString::number(profile_ + 1));
+    skin_->SetCaption(items::ProfileNameCaption, LanguageText(Lang::ProfileNameCaption));
+    skin_->SetCaption(items::ProfileGameCaption, LanguageText(Lang::GameCaption));
+    skin_->SetCaption(items::ProfileProgramsCaption, LanguageText(Lang::OpenPrograms));
+    skin_->SetCaption(items::Name(items::ProfileCommand::Browse), LanguageText(Lang::ChooseFile));
+    skin_->SetCaption(items::Name(items::ProfileCommand::Pick), LanguageText(Lang::PickWindow));
+    skin_->SetCaption(items::Name(items::ProfileCommand::Clear), LanguageText(Lang::ClearGame));
+    skin_->SetCaption(items::Name(items::ProfileCommand::Ok), LanguageText(Lang::Ok));
+    skin_->SetCaption(items::Name(items::ProfileCommand::Cancel), LanguageText(Lang::Cancel));
     QString status;
     if (picking_)
         status = LanguageText(Lang::PickHint);
@@ -287,13 +291,13 @@ void ProfileWindow::SetTexts() {
         status = LanguageText(Lang::SwitchingSees) + u' ' + services_.source->Name() + u'.';
     else
         status = LanguageText(Lang::SwitchingUnavailable) + u' ' + services_.sourceProblem;
-    skin_->SetCaption(profile_items::Switching, status);
+    skin_->SetCaption(items::ProfileSwitching, status);
     skin_->Present();
 }
 
 void ProfileWindow::Notice(const QString& message) {
     if (services_.MessageBox)
-        services_.MessageBox(kNoticeSkin, message, LanguageText(Lang::Warning), QString());
+        services_.MessageBox(items::NoticeSkin, message, LanguageText(Lang::Warning), QString());
 }
 
 void ProfileWindow::PlaceWindow() {

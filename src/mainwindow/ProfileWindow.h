@@ -5,6 +5,8 @@
 // also says whether game switching can see the program in front on this
 // desktop.
 
+#include "skinhost/DialogResult.h"
+
 #include <QString>
 #include <QStringList>
 #include <QWidget>
@@ -16,30 +18,13 @@ class QEventLoop;
 class QLineEdit;
 class QListWidget;
 
-class FrontProgramSource;
-
 namespace halvorn {
+
+class FrontProgramSource;
 
 class Skin;
 class SkinControl;
 class SkinHostWidget;
-
-// The skin items the window addresses, in the order its handler numbers them.
-namespace profile_items {
-inline const QString File = QStringLiteral("skin_profile.ini");
-inline const QStringList Commands = {QStringLiteral("BUTTON_OK"),   QStringLiteral("BUTTON_CANCEL"),
-                                     QStringLiteral("BUTTON_EXIT"), QStringLiteral("BUTTON_Browse"),
-                                     QStringLiteral("BUTTON_Pick"), QStringLiteral("BUTTON_Clear")};
-enum Command { CmdOk, CmdCancel, CmdExit, CmdBrowse, CmdPick, CmdClear };
-inline const QString Title = QStringLiteral("Caption Title");
-inline const QString NameCaption = QStringLiteral("Caption Name");
-inline const QString Name = QStringLiteral("Name");
-inline const QString GameCaption = QStringLiteral("Caption Game");
-inline const QString Game = QStringLiteral("Game");
-inline const QString ProgramsCaption = QStringLiteral("Caption Programs");
-inline const QString Programs = QStringLiteral("Programs");
-inline const QString Switching = QStringLiteral("Caption Switching");
-} // namespace profile_items
 
 struct ProfileWindowServices {
     // The skin descriptions and pictures, with a trailing '/'.
@@ -47,8 +32,8 @@ struct ProfileWindowServices {
     // The window it is placed over and kept above; null centres it.
     QWidget* mainWindow = nullptr;
     // The notice box: skin description, message, title, second line.
-    std::function<int(const QString& skin, const QString& message, const QString& title,
-                      const QString& second)>
+    std::function<DialogResult(const QString& skin, const QString& message, const QString& title,
+                               const QString& second)>
         MessageBox;
     // The file chooser, starting at a path; empty when cancelled. Null uses
     // the desktop's.

@@ -87,7 +87,7 @@ int RunBox(SkinnedMessageBox& box, const QString& file, const std::function<void
     guard.setSingleShot(true);
     QObject::connect(&guard, &QTimer::timeout, &box, [&] { box.reject(); });
     guard.start(5000);
-    const int result = box.ShowMessageBox(file, QStringLiteral("Message"), title, QString());
+    const int result = int(box.ShowMessageBox(file, QStringLiteral("Message"), title, QString()));
     if (!ran) {
         QCoreApplication::processEvents(); // a box that never opened leaves the timer pending
     }
@@ -215,7 +215,7 @@ TEST(MessageBox, NoBoxWithinABoxAndTheBoxIsCentredOverTheMainWindow) {
     QPoint where;
     const int outer = RunBox(box, file, [&] {
         where = box.pos();
-        inner = ShowMessageBox(file, QStringLiteral("again"));
+        inner = int(ShowMessageBox(file, QStringLiteral("again")));
         ClickItem(box, QStringLiteral("BUTTON_OK"));
     });
     SetMessageBoxWindow(nullptr);

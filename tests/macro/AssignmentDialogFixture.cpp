@@ -12,13 +12,6 @@
 
 namespace halvorn::test {
 
-namespace {
-
-const char* const SkinFiles[] = {"skin_combo.ini", "skin_fire_click.ini", "skin_macro_manager.ini",
-                                 "skin_select_macro.ini"};
-
-} // namespace
-
 void AssignmentDialogTest::SetUpTestSuite() {
     if (!QApplication::instance()) {
         static int argc = 1;
@@ -54,20 +47,20 @@ void AssignmentDialogTest::SetUp() {
 void AssignmentDialogTest::TearDown() {
     if (form && form->WindowSkin()) {
         ButtonSlot unused;
-        form->EndDialog(ResultCancel);
+        form->EndDialog(DialogResult::Cancel);
         form->CloseDialog(unused);
     }
     form.reset();
 }
 
-void AssignmentDialogTest::Open(AssignDialogType type, const ButtonSlot& slot) {
-    ASSERT_TRUE(form->OpenDialog(type, QString::fromLatin1(SkinFiles[type]), slot));
+void AssignmentDialogTest::Open(AssignmentDialogKind kind, const ButtonSlot& slot) {
+    ASSERT_TRUE(form->OpenDialog(kind, items::SkinOf(kind), slot));
     ASSERT_NE(form->WindowSkin(), nullptr);
 }
 
-int AssignmentDialogTest::Finish(const QString& item, ButtonSlot& slot) {
+DialogResult AssignmentDialogTest::Finish(const QString& item, ButtonSlot& slot) {
     Click(item);
-    EXPECT_NE(form->ModalResult(), 0) << "the click did not end the dialog";
+    EXPECT_NE(form->ModalResult(), DialogResult::Pending) << "the click did not end the dialog";
     return form->CloseDialog(slot);
 }
 

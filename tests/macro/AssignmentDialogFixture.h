@@ -29,9 +29,9 @@ protected:
     void TearDown() override;
 
     // Opens a dialog type on slot; fails the test when it cannot.
-    void Open(AssignDialogType type, const ButtonSlot& slot);
+    void Open(AssignmentDialogKind kind, const ButtonSlot& slot);
     // Ends the dialog with a click and returns the result and the slot.
-    int Finish(const QString& item, ButtonSlot& slot);
+    DialogResult Finish(const QString& item, ButtonSlot& slot);
     void Click(const QString& item);
     bool Checked(const QString& item) const;
     bool Enabled(const QString& item) const;
@@ -51,7 +51,7 @@ protected:
     QTemporaryDir home;
     QString homePath;
     std::unique_ptr<AssignmentDialog> form;
-    int answer = 1; // what the message box answers
+    DialogResult answer = DialogResult::Ok; // what the message box answers
     std::vector<ShownMessage> messages;
     int popupChoice = -1; // the menu entry the popup picks, -1 none
 };

@@ -77,7 +77,7 @@ TEST_F(AssignmentDialogTest, ComboKeyCommitsItsSequence) {
     for (const ComboCase& c : cases) {
         SCOPED_TRACE(c.name);
         ButtonSlot slot = ComboSlot();
-        Open(adtComboKey, slot);
+        Open(AssignmentDialogKind::ComboKey, slot);
         ASSERT_FALSE(form->KeyField()->isHidden());
         for (const char* item : c.clicks)
             Click(QString::fromLatin1(item));
@@ -85,7 +85,7 @@ TEST_F(AssignmentDialogTest, ComboKeyCommitsItsSequence) {
             EXPECT_TRUE(Press(c.vk)) << "a key for the key field is kept from other programs";
             Release(c.vk);
         }
-        ASSERT_EQ(Finish(QStringLiteral("BUTTON_OK"), slot), ResultOk);
+        ASSERT_EQ(Finish(QStringLiteral("BUTTON_OK"), slot), DialogResult::Ok);
         EXPECT_EQ(ReadMacroEvents(slot.function), c.events);
         EXPECT_EQ(slot.function.Bytes()[6], c.pressBitmap);
         EXPECT_EQ(slot.function.ButtonIndex(), 0);
@@ -95,17 +95,17 @@ TEST_F(AssignmentDialogTest, ComboKeyCommitsItsSequence) {
 
 TEST_F(AssignmentDialogTest, ComboFlagsAndReopening) {
     ButtonSlot slot = ComboSlot();
-    Open(adtComboKey, slot);
+    Open(AssignmentDialogKind::ComboKey, slot);
     Click(QStringLiteral("Ctrl"));
     Click(QStringLiteral("Alt"));
     Type(VkA);
-    ASSERT_EQ(Finish(QStringLiteral("BUTTON_OK"), slot), ResultOk);
+    ASSERT_EQ(Finish(QStringLiteral("BUTTON_OK"), slot), DialogResult::Ok);
     const auto& bytes = slot.details.Bytes();
     EXPECT_EQ((std::vector<int>{bytes[0], bytes[1], bytes[2], bytes[3], bytes[4]}),
               (std::vector<int>{0, 1, 0, 1, 0}));
 
     // Reopening finds the key after the modifiers and checks them.
-    Open(adtComboKey, slot);
+    Open(AssignmentDialogKind::ComboKey, slot);
     EXPECT_EQ(form->KeyField()->text(), "A");
     EXPECT_EQ(form->KeyFieldKey(), KeyA);
     EXPECT_TRUE(Checked(QStringLiteral("Ctrl")));
@@ -117,13 +117,13 @@ TEST_F(AssignmentDialogTest, ComboFlagsAndReopening) {
     EXPECT_FALSE(Enabled(QStringLiteral("Ctrl")));
     EXPECT_FALSE(Checked(QStringLiteral("Ctrl")));
     Type(VkF5);
-    ASSERT_EQ(Finish(QStringLiteral("BUTTON_OK"), slot), ResultOk);
+    ASSERT_EQ(Finish(QStringLiteral("BUTTON_OK"), slot), DialogResult::Ok);
     EXPECT_EQ(SlotText(slot, LanguageText), "F5");
     EXPECT_EQ(slot.details.Bytes()[1], 1);
     EXPECT_EQ(slot.details.Bytes()[3], 1);
 
     // Shift alone: reopening shows no key.
-    Open(adtComboKey, slot);
+    Open(AssignmentDialogKind::ComboKey, slot);
     EXPECT_TRUE(Checked(QStringLiteral("None")));
     Click(QStringLiteral("None"));
     EXPECT_FALSE(Checked(QStringLiteral("None")));
@@ -131,7 +131,7 @@ TEST_F(AssignmentDialogTest, ComboFlagsAndReopening) {
     Click(QStringLiteral("Ctrl"));
     Click(QStringLiteral("Alt"));
     Click(QStringLiteral("Shift"));
-    ASSERT_EQ(Finish(QStringLiteral("BUTTON_OK"), slot), ResultOk);
+    ASSERT_EQ(Finish(QStringLiteral("BUTTON_OK"), slot), DialogResult::Ok);
     // The key field still held F5: the combination is Shift+F5.
     EXPECT_EQ(SlotText(slot, LanguageText), "Shift+F5");
 }
@@ -139,15 +139,15 @@ TEST_F(AssignmentDialogTest, ComboFlagsAndReopening) {
 TEST_F(AssignmentDialogTest, ComboWithNothingChosenKeepsTheButton) {
     const ButtonSlot before = ComboSlot();
     ButtonSlot slot = before;
-    Open(adtComboKey, slot);
-    EXPECT_EQ(Finish(QStringLiteral("BUTTON_OK"), slot), ResultCancel);
+    Open(AssignmentDialogKind::ComboKey, slot);
+    EXPECT_EQ(Finish(QStringLiteral("BUTTON_OK"), slot), DialogResult::Cancel);
     EXPECT_EQ(slot, before);
 
     // Cancel keeps it too, whatever was chosen.
-    Open(adtComboKey, slot);
+    Open(AssignmentDialogKind::ComboKey, slot);
     Click(QStringLiteral("Ctrl"));
     Type(VkA);
-    EXPECT_EQ(Finish(QStringLiteral("BUTTON_CANCEL"), slot), ResultCancel);
+    EXPECT_EQ(Finish(QStringLiteral("BUTTON_CANCEL"), slot), DialogResult::Cancel);
     EXPECT_EQ(slot, before);
 }
 
@@ -156,17 +156,17 @@ TEST_F(AssignmentDialogTest, ComboFlagsLeftByAMacroNameAreNotTakenForFlags) {
     // the name's bytes are where the flags live.
     ButtonSlot slot = ComboSlot();
     slot.details.SetName(QStringLiteral("Ab"));
-    Open(adtComboKey, slot);
+    Open(AssignmentDialogKind::ComboKey, slot);
     EXPECT_FALSE(Checked(QStringLiteral("None")));
     EXPECT_TRUE(Enabled(QStringLiteral("Ctrl")));
     Type(VkB);
-    ASSERT_EQ(Finish(QStringLiteral("BUTTON_OK"), slot), ResultOk);
+    ASSERT_EQ(Finish(QStringLiteral("BUTTON_OK"), slot), DialogResult::Ok);
     EXPECT_EQ(SlotText(slot, LanguageText), "B");
 }
 
 TEST_F(AssignmentDialogTest, KeyEventsReachTheKeyFieldThroughTheWindow) {
     ButtonSlot slot = ComboSlot();
-    Open(adtComboKey, slot);
+    Open(AssignmentDialogKind::ComboKey, slot);
     form->KeyField()->setFocus();
     // What the window system delivers: the X key code and its modifiers.
     QKeyEvent press(QEvent::KeyPress, Qt::Key_F5, Qt::NoModifier, KEY_F5 + 8, 0, 0);
@@ -182,7 +182,7 @@ TEST_F(AssignmentDialogTest, KeyEventsReachTheKeyFieldThroughTheWindow) {
 
 TEST_F(AssignmentDialogTest, CaptureWaitsWhileAnotherProgramIsInFront) {
     ButtonSlot slot = ComboSlot();
-    Open(adtComboKey, slot);
+    Open(AssignmentDialogKind::ComboKey, slot);
     ASSERT_TRUE(form->CaptureInstalled());
     Q_EMIT qApp->applicationStateChanged(Qt::ApplicationInactive);
     EXPECT_FALSE(form->CaptureInstalled());
@@ -202,20 +202,20 @@ TEST_F(AssignmentDialogTest, CaptureWaitsWhileAnotherProgramIsInFront) {
 
 TEST_F(AssignmentDialogTest, KeyboardKeyStoresTheKeyAndResetsItsNumbers) {
     ButtonSlot slot = SlotWithFunction(FunctionTemplate(TemplateId::KeyboardRepeat));
-    Open(adtKeyboardKey, slot);
+    Open(AssignmentDialogKind::KeyboardKey, slot);
     EXPECT_EQ(form->SpeedField()->text(), "2");
     EXPECT_EQ(form->TimesField()->text(), "0");
-    EXPECT_EQ(Finish(QStringLiteral("BUTTON_OK"), slot), ResultCancel) << "no key chosen";
+    EXPECT_EQ(Finish(QStringLiteral("BUTTON_OK"), slot), DialogResult::Cancel) << "no key chosen";
 
-    Open(adtKeyboardKey, slot);
+    Open(AssignmentDialogKind::KeyboardKey, slot);
     form->SpeedField()->setText(QStringLiteral("999"));
     EXPECT_EQ(form->SpeedField()->text(), "255");
     Press(VkHome, true);
-    ASSERT_EQ(Finish(QStringLiteral("BUTTON_OK"), slot), ResultOk);
+    ASSERT_EQ(Finish(QStringLiteral("BUTTON_OK"), slot), DialogResult::Ok);
     EXPECT_EQ(slot.function.SingleKey(), 64);
     EXPECT_EQ(SlotText(slot, LanguageText), "Home");
 
-    Open(adtKeyboardKey, slot);
+    Open(AssignmentDialogKind::KeyboardKey, slot);
     EXPECT_EQ(form->KeyField()->text(), "Home");
     EXPECT_EQ(form->SpeedField()->text(), "2") << "the speed is not kept";
 }
@@ -237,7 +237,7 @@ TEST(NumberField, TextRules) {
 
 TEST_F(AssignmentDialogTest, NumberFieldsTakeDigitsOnly) {
     ButtonSlot slot = SlotWithFunction(FunctionTemplate(TemplateId::KeyboardRepeat));
-    Open(adtKeyboardKey, slot);
+    Open(AssignmentDialogKind::KeyboardKey, slot);
     QLineEdit& times = *form->TimesField();
     times.setFocus();
     times.setCursorPosition(1);
@@ -257,7 +257,7 @@ TEST_F(AssignmentDialogTest, MacroSelectCopiesTheMacroAndKeepsTheRepeatChoice) {
     ButtonSlot slot = MacroSlot();
     slot.details.SetRepeatMode(1, 0);
     slot.details.SetRepeatMode(2, 1);
-    Open(adtMacroSelect, slot);
+    Open(AssignmentDialogKind::MacroSelect, slot);
     EXPECT_EQ(Caption(QStringLiteral("Macro")), "");
     ASSERT_EQ(form->MacroMenu()->actions().size(), 2);
 
@@ -265,7 +265,7 @@ TEST_F(AssignmentDialogTest, MacroSelectCopiesTheMacroAndKeepsTheRepeatChoice) {
     popupChoice = 1;
     Click(QStringLiteral("Macro"));
     EXPECT_EQ(Caption(QStringLiteral("Macro")), "two");
-    ASSERT_EQ(Finish(QStringLiteral("BUTTON_OK"), slot), ResultOk);
+    ASSERT_EQ(Finish(QStringLiteral("BUTTON_OK"), slot), DialogResult::Ok);
 
     const ButtonSlot macro = ReadFile().Macro(1);
     EXPECT_EQ(slot.function, macro.function);
@@ -278,12 +278,12 @@ TEST_F(AssignmentDialogTest, MacroSelectCopiesTheMacroAndKeepsTheRepeatChoice) {
 
     // Reopening finds the macro by its name and keeps the button's choice
     // when it is chosen again.
-    Open(adtMacroSelect, slot);
+    Open(AssignmentDialogKind::MacroSelect, slot);
     EXPECT_EQ(Caption(QStringLiteral("Macro")), "two");
     EXPECT_TRUE(Checked(QStringLiteral("repeat3")));
     popupChoice = 0;
     Click(QStringLiteral("Macro"));
-    ASSERT_EQ(Finish(QStringLiteral("BUTTON_OK"), slot), ResultOk);
+    ASSERT_EQ(Finish(QStringLiteral("BUTTON_OK"), slot), DialogResult::Ok);
     EXPECT_EQ(slot.details.ShownName(), "one");
     EXPECT_EQ(slot.details.RepeatMode(3), 1);
 }
@@ -293,10 +293,10 @@ TEST_F(AssignmentDialogTest, MacroSelectWithAMacroThatIsGone) {
     ButtonSlot slot = MacroSlot();
     slot.details.SetName(QStringLiteral("gone"));
     const ButtonSlot before = slot;
-    Open(adtMacroSelect, slot);
+    Open(AssignmentDialogKind::MacroSelect, slot);
     EXPECT_EQ(Caption(QStringLiteral("Macro")), "");
     EXPECT_EQ(form->MacroList()->currentRow(), -1);
-    EXPECT_EQ(Finish(QStringLiteral("BUTTON_OK"), slot), ResultCancel);
+    EXPECT_EQ(Finish(QStringLiteral("BUTTON_OK"), slot), DialogResult::Cancel);
     EXPECT_EQ(slot, before);
     EXPECT_EQ(ReadFile().Count(), 1) << "the select dialog never writes the file";
 }
@@ -307,7 +307,7 @@ TEST_F(AssignmentDialogTest, MacroSelectWithAMacroThatIsGone) {
 TEST_F(AssignmentDialogTest, NewMacroIsNamedInPlaceAndReachesTheFileOnlyOnOk) {
     WriteMacros({QStringLiteral("one")});
     ButtonSlot slot = MacroSlot();
-    Open(adtMacroManager, slot);
+    Open(AssignmentDialogKind::MacroManager, slot);
     Click(QStringLiteral("BUTTON_New"));
     ASSERT_FALSE(form->NameField()->isHidden());
     EXPECT_FALSE(Enabled(QStringLiteral("BUTTON_OK"))) << "OK waits for the name";
@@ -321,16 +321,16 @@ TEST_F(AssignmentDialogTest, NewMacroIsNamedInPlaceAndReachesTheFileOnlyOnOk) {
     EXPECT_TRUE(Enabled(QStringLiteral("BUTTON_OK")));
 
     // Cancel: the file still holds one macro, and the next opening too.
-    EXPECT_EQ(Finish(QStringLiteral("BUTTON_CANCEL"), slot), ResultCancel);
+    EXPECT_EQ(Finish(QStringLiteral("BUTTON_CANCEL"), slot), DialogResult::Cancel);
     EXPECT_EQ(ReadFile().Count(), 1);
-    Open(adtMacroManager, slot);
+    Open(AssignmentDialogKind::MacroManager, slot);
     EXPECT_EQ(ListedNames(), (QStringList{"one"}));
 
     // OK: it is written.
     Click(QStringLiteral("BUTTON_New"));
     form->NameField()->setText(QStringLiteral("kept"));
     form->FinishNaming(Qt::Key_Enter);
-    ASSERT_EQ(Finish(QStringLiteral("BUTTON_OK"), slot), ResultOk);
+    ASSERT_EQ(Finish(QStringLiteral("BUTTON_OK"), slot), DialogResult::Ok);
     EXPECT_EQ(ListNames(*std::make_unique<MacroTable>(ReadFile())), (QStringList{"one", "kept"}));
     EXPECT_EQ(slot.details.ShownName(), "kept");
 }
@@ -340,7 +340,7 @@ TEST_F(AssignmentDialogTest, FocusEnteringTheMacroListSelectsNothing) {
     // A button that runs a program: no macro of its name.
     ButtonSlot slot = SlotWithFunction(FunctionTemplate(TemplateId::Execute));
     const ButtonSlot before = slot;
-    Open(adtMacroManager, slot);
+    Open(AssignmentDialogKind::MacroManager, slot);
     QListWidget& list = *form->MacroList();
     EXPECT_EQ(list.currentRow(), -1);
     for (const Qt::FocusReason reason :
@@ -354,11 +354,11 @@ TEST_F(AssignmentDialogTest, FocusEnteringTheMacroListSelectsNothing) {
         EXPECT_TRUE(EventNames().isEmpty()) << "a macro's events were loaded";
     }
     // OK without a chosen macro leaves the button as it was.
-    EXPECT_EQ(Finish(QStringLiteral("BUTTON_OK"), slot), ResultCancel);
+    EXPECT_EQ(Finish(QStringLiteral("BUTTON_OK"), slot), DialogResult::Cancel);
     EXPECT_EQ(SlotText(slot, LanguageText), SlotText(before, LanguageText));
 
     // A line picked by the user is selected, and the focus keeps it.
-    Open(adtMacroManager, slot);
+    Open(AssignmentDialogKind::MacroManager, slot);
     list.setCurrentRow(1);
     QFocusEvent in(QEvent::FocusIn, Qt::TabFocusReason);
     QApplication::sendEvent(&list, &in);
@@ -383,7 +383,7 @@ TEST_F(AssignmentDialogTest, NamingEndsWithoutANewMacro) {
         SCOPED_TRACE(c.name);
         WriteMacros(c.before);
         ButtonSlot slot = MacroSlot();
-        Open(adtMacroManager, slot);
+        Open(AssignmentDialogKind::MacroManager, slot);
         Click(QStringLiteral("BUTTON_New"));
         form->NameField()->setText(QString::fromLatin1(c.typed));
         // Other keys are typed, not taken as the end of naming.
@@ -394,13 +394,13 @@ TEST_F(AssignmentDialogTest, NamingEndsWithoutANewMacro) {
         EXPECT_EQ(ListedNames(), c.before);
         EXPECT_EQ(form->Macros().Count(), c.before.size());
         EXPECT_EQ(form->MacroList()->currentRow(), c.selected);
-        EXPECT_EQ(Finish(QStringLiteral("BUTTON_CANCEL"), slot), ResultCancel);
+        EXPECT_EQ(Finish(QStringLiteral("BUTTON_CANCEL"), slot), DialogResult::Cancel);
     }
 }
 
 TEST_F(AssignmentDialogTest, NameFieldTakesFifteenCharacters) {
     ButtonSlot slot = MacroSlot();
-    Open(adtMacroManager, slot);
+    Open(AssignmentDialogKind::MacroManager, slot);
     Click(QStringLiteral("BUTTON_New"));
     form->NameField()->setFocus();
     form->NameField()->insert(QStringLiteral("abcdefghijklmnopq"));
@@ -408,8 +408,8 @@ TEST_F(AssignmentDialogTest, NameFieldTakesFifteenCharacters) {
 
     // Cancel while naming: the next opening has every control enabled.
     ButtonSlot unused;
-    EXPECT_EQ(Finish(QStringLiteral("BUTTON_CANCEL"), unused), ResultCancel);
-    Open(adtMacroManager, slot);
+    EXPECT_EQ(Finish(QStringLiteral("BUTTON_CANCEL"), unused), DialogResult::Cancel);
+    Open(AssignmentDialogKind::MacroManager, slot);
     EXPECT_TRUE(form->NameField()->isHidden());
     EXPECT_TRUE(form->EventList()->isEnabled());
     EXPECT_TRUE(form->MacroList()->isEnabled());
@@ -420,16 +420,16 @@ TEST_F(AssignmentDialogTest, DeleteAsksAndKeepsASelection) {
     WriteMacros({"m1", "m2", "m3", "m4", "m5"});
     ButtonSlot slot = MacroSlot();
     slot.details.SetName(QStringLiteral("m5"));
-    Open(adtMacroManager, slot);
+    Open(AssignmentDialogKind::MacroManager, slot);
     EXPECT_EQ(form->MacroList()->currentRow(), 4);
 
-    answer = 2;
+    answer = DialogResult::Cancel;
     Click(QStringLiteral("BUTTON_Delete"));
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0].skin, "skin_message.ini");
     EXPECT_EQ(ListedNames().size(), 5) << "answered no";
 
-    answer = 1;
+    answer = DialogResult::Ok;
     Click(QStringLiteral("BUTTON_Delete"));
     EXPECT_EQ(ListedNames(), (QStringList{"m1", "m2", "m3", "m4"}));
     EXPECT_EQ(form->MacroList()->currentRow(), 3);
@@ -441,7 +441,7 @@ TEST_F(AssignmentDialogTest, DeletingTheOnlyMacroLeavesANewRecord) {
     WriteMacros({QStringLiteral("only")});
     ButtonSlot slot = MacroSlot();
     slot.details.SetName(QStringLiteral("only"));
-    Open(adtMacroManager, slot);
+    Open(AssignmentDialogKind::MacroManager, slot);
     EXPECT_EQ(EventNames(), (QStringList{"Av", "A^"}));
     Click(QStringLiteral("BUTTON_Delete"));
     EXPECT_TRUE(ListedNames().isEmpty());
@@ -450,7 +450,7 @@ TEST_F(AssignmentDialogTest, DeletingTheOnlyMacroLeavesANewRecord) {
     EXPECT_FALSE(Enabled(QStringLiteral("BUTTON_Delete")));
     EXPECT_EQ(form->WorkSlot(), NewMacroRecord());
     // OK with no macro selected is a cancel.
-    EXPECT_EQ(Finish(QStringLiteral("BUTTON_OK"), slot), ResultCancel);
+    EXPECT_EQ(Finish(QStringLiteral("BUTTON_OK"), slot), DialogResult::Cancel);
 }
 
 TEST_F(AssignmentDialogTest, FullTableOffersNoNewMacro) {
@@ -459,7 +459,7 @@ TEST_F(AssignmentDialogTest, FullTableOffersNoNewMacro) {
         names << QStringLiteral("m%1").arg(k);
     WriteMacros(names);
     ButtonSlot slot = MacroSlot();
-    Open(adtMacroManager, slot);
+    Open(AssignmentDialogKind::MacroManager, slot);
     EXPECT_FALSE(Enabled(QStringLiteral("BUTTON_New")));
     form->NewMacro();
     EXPECT_EQ(ListedNames().size(), MacroTable::MaxMacros);
@@ -480,7 +480,7 @@ void SendKey(QWidget* to, int key) {
 TEST_F(AssignmentDialogTest, MacroManagerWorksFromTheKeyboard) {
     WriteMacros({QStringLiteral("one")});
     ButtonSlot slot = MacroSlot();
-    Open(adtMacroManager, slot);
+    Open(AssignmentDialogKind::MacroManager, slot);
     QListWidget* list = form->MacroList();
     auto key = [this](const char* item) {
         return form->findChild<SkinItemKey*>(QStringLiteral("Key ") + QLatin1String(item));
@@ -499,19 +499,20 @@ TEST_F(AssignmentDialogTest, MacroManagerWorksFromTheKeyboard) {
     ASSERT_FALSE(form->NameField()->isHidden());
     SendKey(form->NameField(), Qt::Key_Escape);
     EXPECT_EQ(ListedNames(), QStringList{"one"});
-    EXPECT_EQ(form->ModalResult(), 0) << "Escape in the name field ends only the naming";
+    EXPECT_EQ(form->ModalResult(), DialogResult::Pending)
+        << "Escape in the name field ends only the naming";
 
     // Escape elsewhere cancels.
     SendKey(list, Qt::Key_Escape);
-    EXPECT_EQ(form->ModalResult(), ResultCancel);
+    EXPECT_EQ(form->ModalResult(), DialogResult::Cancel);
     form->CloseDialog(slot);
 
     // Enter outside the name field is OK; with a chosen macro the button gets it.
-    Open(adtMacroManager, slot);
+    Open(AssignmentDialogKind::MacroManager, slot);
     list->setCurrentRow(0);
     SendKey(list, Qt::Key_Return);
-    ASSERT_EQ(form->ModalResult(), ResultOk);
-    ASSERT_EQ(form->CloseDialog(slot), ResultOk);
+    ASSERT_EQ(form->ModalResult(), DialogResult::Ok);
+    ASSERT_EQ(form->CloseDialog(slot), DialogResult::Ok);
     EXPECT_EQ(slot.details.ShownName(), "one");
 }
 
@@ -519,7 +520,7 @@ TEST_F(AssignmentDialogTest, RecordingStartedByKeyboardRecordsNotItsOwnKey) {
     WriteMacros({QStringLiteral("rec")});
     ButtonSlot slot = MacroSlot();
     slot.details.SetName(QStringLiteral("rec"));
-    Open(adtMacroManager, slot);
+    Open(AssignmentDialogKind::MacroManager, slot);
     EXPECT_TRUE(Caption(QStringLiteral("Caption Capture Hint")).isEmpty());
     auto* record = form->findChild<SkinItemKey*>(QStringLiteral("Key BUTTON_Start_Record"));
     ASSERT_NE(record, nullptr);
@@ -538,24 +539,24 @@ TEST_F(AssignmentDialogTest, RecordingStartedByKeyboardRecordsNotItsOwnKey) {
 
 TEST_F(AssignmentDialogTest, KeyFieldDialogSaysHowToLeaveIt) {
     ButtonSlot slot = ComboSlot();
-    Open(adtComboKey, slot);
+    Open(AssignmentDialogKind::ComboKey, slot);
     EXPECT_EQ(Caption(QStringLiteral("Caption Capture Hint")), LanguageText(Lang::KeyFieldHint));
     // Escape is a key for the field there, not a way out.
     form->KeyField()->setFocus();
     const CapturedKeyEvent esc = TranslateNativeKey(KEY_ESC + 8, 0, false);
     EXPECT_TRUE(form->OnKeyEvent(esc.vk, esc.flags));
     EXPECT_EQ(form->KeyField()->text(), "Esc");
-    EXPECT_EQ(form->ModalResult(), 0);
+    EXPECT_EQ(form->ModalResult(), DialogResult::Pending);
 }
 
 TEST_F(AssignmentDialogTest, CheckRowsCarryTheirWordsAsCaptions) {
     ButtonSlot slot = MacroSlot();
-    Open(adtMacroManager, slot);
+    Open(AssignmentDialogKind::MacroManager, slot);
     EXPECT_EQ(Caption(QStringLiteral("BUTTON_Delay_ON_OFF")), LanguageText(Lang::MacroDelay));
     EXPECT_EQ(Caption(QStringLiteral("BUTTON_LoopTimes_ON_OFF")), LanguageText(Lang::MacroLoop));
     Finish(QStringLiteral("BUTTON_CANCEL"), slot);
     ChooseLanguageList(LanguageSettingTurkish);
-    Open(adtMacroManager, slot);
+    Open(AssignmentDialogKind::MacroManager, slot);
     EXPECT_EQ(Caption(QStringLiteral("BUTTON_Delay_ON_OFF")), QString::fromUtf8("Gecikme"));
     EXPECT_EQ(Caption(QStringLiteral("BUTTON_LoopTimes_ON_OFF")), QString::fromUtf8("Döngü"));
     ChooseLanguageList(LanguageSettingEnglish);
@@ -566,7 +567,7 @@ TEST_F(AssignmentDialogTest, CheckRowsCarryTheirWordsAsCaptions) {
 
 TEST_F(AssignmentDialogTest, RecordingNeedsASelectedMacro) {
     ButtonSlot slot = MacroSlot();
-    Open(adtMacroManager, slot);
+    Open(AssignmentDialogKind::MacroManager, slot);
     Click(QStringLiteral("BUTTON_Start_Record"));
     EXPECT_FALSE(form->Recording());
     EXPECT_FALSE(Checked(QStringLiteral("BUTTON_Start_Record")));
@@ -579,7 +580,7 @@ TEST_F(AssignmentDialogTest, RecordsTypedKeysOnceEachAndKeepsThemOnOk) {
     WriteMacros({QStringLiteral("rec")});
     ButtonSlot slot = MacroSlot();
     slot.details.SetName(QStringLiteral("rec"));
-    Open(adtMacroManager, slot);
+    Open(AssignmentDialogKind::MacroManager, slot);
     Click(QStringLiteral("BUTTON_Start_Record"));
     ASSERT_TRUE(form->Recording());
     EXPECT_TRUE(form->CaptureInstalled());
@@ -611,7 +612,7 @@ TEST_F(AssignmentDialogTest, RecordsTypedKeysOnceEachAndKeepsThemOnOk) {
     EXPECT_EQ(EventNames().size(), 8);
     EXPECT_EQ(ReadFile().Macro(0).function.EventCount(), 2) << "not written before OK";
 
-    ASSERT_EQ(Finish(QStringLiteral("BUTTON_OK"), slot), ResultOk);
+    ASSERT_EQ(Finish(QStringLiteral("BUTTON_OK"), slot), DialogResult::Ok);
     const ButtonSlot stored = ReadFile().Macro(0);
     EXPECT_EQ(stored.function.EventCount(), 8);
     EXPECT_EQ(stored.function.EventKey(4), 100);
@@ -625,7 +626,7 @@ TEST_F(AssignmentDialogTest, RecordingStopsAtTheEventLimit) {
         WriteMacros({QStringLiteral("long")});
         ButtonSlot slot = MacroSlot();
         slot.details.SetName(QStringLiteral("long"));
-        Open(adtMacroManager, slot);
+        Open(AssignmentDialogKind::MacroManager, slot);
         if (Checked(QStringLiteral("BUTTON_Delay_ON_OFF")) != (delay == 1))
             Click(QStringLiteral("BUTTON_Delay_ON_OFF"));
         ASSERT_EQ(form->WorkSlot().details.DelayOn(), delay);
@@ -640,7 +641,7 @@ TEST_F(AssignmentDialogTest, RecordingStopsAtTheEventLimit) {
         EXPECT_EQ(EventNames().size(), limit);
         EXPECT_EQ(form->Macros().Macro(0).function.EventCount(), limit);
         EXPECT_EQ(form->Macros().Macro(0).details.DelayOn(), delay);
-        EXPECT_EQ(Finish(QStringLiteral("BUTTON_CANCEL"), slot), ResultCancel);
+        EXPECT_EQ(Finish(QStringLiteral("BUTTON_CANCEL"), slot), DialogResult::Cancel);
     }
 }
 
@@ -648,13 +649,13 @@ TEST_F(AssignmentDialogTest, RecordingWithoutKeysKeepsTheOldEvents) {
     WriteMacros({QStringLiteral("old")});
     ButtonSlot slot = MacroSlot();
     slot.details.SetName(QStringLiteral("old"));
-    Open(adtMacroManager, slot);
+    Open(AssignmentDialogKind::MacroManager, slot);
     Click(QStringLiteral("BUTTON_Start_Record"));
     Click(QStringLiteral("BUTTON_Start_Record"));
     EXPECT_EQ(EventNames(), (QStringList{"Av", "A^"}));
     // Ending the dialog ends a recording that is still running.
     Click(QStringLiteral("BUTTON_Start_Record"));
-    EXPECT_EQ(Finish(QStringLiteral("BUTTON_CANCEL"), slot), ResultCancel);
+    EXPECT_EQ(Finish(QStringLiteral("BUTTON_CANCEL"), slot), DialogResult::Cancel);
     EXPECT_FALSE(form->Recording());
     EXPECT_FALSE(form->CaptureInstalled());
     EXPECT_FALSE(form->CaptureWanted());
@@ -664,20 +665,21 @@ TEST_F(AssignmentDialogTest, LoopTimesAreKept) {
     WriteMacros({QStringLiteral("loop")});
     ButtonSlot slot = MacroSlot();
     slot.details.SetName(QStringLiteral("loop"));
-    Open(adtMacroManager, slot);
+    Open(AssignmentDialogKind::MacroManager, slot);
     EXPECT_EQ(form->TimesField()->text(), "1");
     form->TimesField()->setText(QStringLiteral("0"));
     EXPECT_EQ(form->TimesField()->text(), "1");
     form->TimesField()->setText(QStringLiteral("12"));
-    ASSERT_EQ(Finish(QStringLiteral("BUTTON_OK"), slot), ResultOk);
+    ASSERT_EQ(Finish(QStringLiteral("BUTTON_OK"), slot), DialogResult::Ok);
     EXPECT_EQ(ReadFile().Macro(0).details.LoopCount(), 12);
 }
 
 TEST_F(AssignmentDialogTest, MissingSkinEndsAtOnce) {
     ButtonSlot slot = ComboSlot();
     const ButtonSlot before = slot;
-    EXPECT_EQ(form->RunAssignmentDialog(adtComboKey, QStringLiteral("no_such_skin.ini"), slot),
-              ResultCancel);
+    EXPECT_EQ(form->RunAssignmentDialog(AssignmentDialogKind::ComboKey,
+                                        QStringLiteral("no_such_skin.ini"), slot),
+              DialogResult::Cancel);
     EXPECT_EQ(slot, before);
     EXPECT_EQ(form->WindowSkin(), nullptr);
 }

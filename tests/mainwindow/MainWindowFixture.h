@@ -59,7 +59,7 @@ protected:
 
     // What the modal helpers were asked and what they answer.
     std::vector<MessageCall> messages;
-    int messageAnswer = 2;
+    DialogResult messageAnswer = DialogResult::Cancel;
     int popups = 0;
     int minWidthAtPopup = -1; // the skinned menus' first-level width then
     QString popupChoice;      // object name of the action to choose; empty = none

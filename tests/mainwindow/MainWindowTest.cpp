@@ -239,9 +239,10 @@ TEST_F(MainWindowTest, DialogEntriesStartFromTheSlotOrTheTemplate) {
     EXPECT_EQ(Shown().Button(5), before);
 
     std::vector<ButtonSlot> seen;
-    int answer = 2;
-    form->RunAssignmentDialog = [&](int type, const QString& skin, ButtonSlot& slot) {
-        EXPECT_EQ(type, 0);
+    DialogResult answer = DialogResult::Cancel;
+    form->RunAssignmentDialog = [&](AssignmentDialogKind kind, const QString& skin,
+                                    ButtonSlot& slot) {
+        EXPECT_EQ(kind, AssignmentDialogKind::ComboKey);
         EXPECT_EQ(skin, "skin_combo.ini");
         seen.push_back(slot);
         slot.details.SetComboFlag(ComboCtrl, true);
@@ -253,7 +254,7 @@ TEST_F(MainWindowTest, DialogEntriesStartFromTheSlotOrTheTemplate) {
     EXPECT_EQ(seen[0].function, FunctionTemplate(TemplateId::HotKey)); // ALT is not a combo
     EXPECT_EQ(Shown().Button(5), before);
 
-    answer = 1;
+    answer = DialogResult::Ok;
     Click(ButtonPage(), "Btn6");
     const ButtonSlot combo = Shown().Button(5);
     EXPECT_EQ(combo.function.FunctionIndex(), FunctionTemplate(TemplateId::HotKey).FunctionIndex());
@@ -269,8 +270,8 @@ TEST_F(MainWindowTest, MenuEntriesNameTheirTemplatesFunction) {
     // Each entry's caption is the language item of the function it assigns,
     // except the macro entries, which open the dialog for a named macro.
     for (const FunctionMenuEntry& entry : FunctionMenuEntries()) {
-        if (entry.templateIndex < 0 || entry.dialog == AssignDialog::MacroManager ||
-            entry.dialog == AssignDialog::MacroSelect)
+        if (entry.templateIndex < 0 || entry.dialog == AssignmentDialogKind::MacroManager ||
+            entry.dialog == AssignmentDialogKind::MacroSelect)
             continue;
         const FunctionRecord& templ =
             FunctionTemplate(static_cast<TemplateId>(entry.templateIndex));
@@ -553,7 +554,7 @@ TEST_F(MainWindowTest, ResetAsksAndOnlyOkResetsSavesAndApplies) {
     Click(Frame(), "Profile3");
     Shown().SetName(QStringLiteral("Mine"));
     Shown().SetReportRate(8);
-    messageAnswer = 2;
+    messageAnswer = DialogResult::Cancel;
     Click(Frame(), "Reset");
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0].skin, "skin_message.ini");
@@ -563,7 +564,7 @@ TEST_F(MainWindowTest, ResetAsksAndOnlyOkResetsSavesAndApplies) {
     EXPECT_EQ(Shown().Name(), "Mine");
 
     form->Profiles().Profile(0).SetName(QStringLiteral("Edited"));
-    messageAnswer = 1;
+    messageAnswer = DialogResult::Ok;
     Click(Frame(), "Reset");
     EXPECT_EQ(Shown().Name(), "Default3");
     EXPECT_EQ(form->Profiles().CurrentProfile(), 2);

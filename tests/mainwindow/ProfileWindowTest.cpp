@@ -49,7 +49,7 @@ protected:
         services.MessageBox = [this](const QString& skin, const QString& message,
                                      const QString& title, const QString& second) {
             messages.push_back({skin, message, title, second});
-            return 1;
+            return DialogResult::Ok;
         };
         services.source = &source;
         window = std::make_unique<ProfileWindow>(services);

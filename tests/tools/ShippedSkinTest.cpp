@@ -18,8 +18,6 @@
 namespace halvorn {
 namespace {
 
-using skingen::WindowItems;
-
 const QString kSkins = QStringLiteral(HALVORN_BUILD_DIR "/skins/");
 
 struct LoadedSkin {
@@ -52,10 +50,10 @@ QRect RectOf(const SkinDescription::Control& c) {
     return c.area.Rect.ToQRect();
 }
 
-class ShippedSkin : public ::testing::TestWithParam<WindowItems> {};
+class ShippedSkin : public ::testing::TestWithParam<SkinItemTable> {};
 
 TEST_P(ShippedSkin, EveryAddressedItemExistsOnceInsideItsPictures) {
-    const WindowItems& window = GetParam();
+    const SkinItemTable& window = GetParam();
     const LoadedSkin skin = Load(window.file);
     const SkinDescription& d = skin.description;
     ASSERT_FALSE(d.normal.isNull()) << "no Normal picture";
@@ -66,14 +64,18 @@ TEST_P(ShippedSkin, EveryAddressedItemExistsOnceInsideItsPictures) {
     const QRect picture = d.normal.rect();
 
     std::map<QString, bool> known;
-    for (const QStringList& entry : window.entries) {
+    for (const SkinItemEntry& entry : window.entries) {
         int present = 0;
-        for (const QString& name : entry) {
+        for (const QString& name : entry.names) {
             known[name] = true;
             const auto it = skin.count.find(name);
             present += it == skin.count.end() ? 0 : it->second;
         }
-        EXPECT_EQ(present, 1) << entry.join(QStringLiteral(" or ")).toStdString();
+        if (entry.need == ItemNeed::Optional) {
+            EXPECT_LE(present, 1) << entry.names.join(QStringLiteral(" or ")).toStdString();
+        } else {
+            EXPECT_EQ(present, 1) << entry.names.join(QStringLiteral(" or ")).toStdString();
+        }
     }
     for (const auto& c : d.controls) {
         EXPECT_TRUE(known.count(c.name)) << "no window addresses " << c.name.toStdString();
@@ -90,7 +92,7 @@ TEST_P(ShippedSkin, EveryAddressedItemExistsOnceInsideItsPictures) {
 }
 
 TEST_P(ShippedSkin, OutlineKeepsEveryControl) {
-    const WindowItems& window = GetParam();
+    const SkinItemTable& window = GetParam();
     const LoadedSkin skin = Load(window.file);
     const std::optional<QRegion> region = RegionFromMask(skin.description.maskFile, kWhite);
     ASSERT_TRUE(region.has_value())
@@ -112,7 +114,7 @@ TEST_P(ShippedSkin, OutlineKeepsEveryControl) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Windows, ShippedSkin, ::testing::ValuesIn(skingen::windowItemTables()),
-                         [](const ::testing::TestParamInfo<WindowItems>& param) {
+                         [](const ::testing::TestParamInfo<SkinItemTable>& param) {
                              QString name = param.param.file;
                              name.remove(QStringLiteral(".ini"));
                              return name.toStdString();

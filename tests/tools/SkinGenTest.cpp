@@ -18,7 +18,6 @@ namespace {
 
 using skingen::Item;
 using skingen::Look;
-using skingen::WindowItems;
 using skingen::WindowSkin;
 
 Item MakeItem(const QString& name, QRect rect, Look look = Look::Push) {
@@ -30,7 +29,8 @@ Item MakeItem(const QString& name, QRect rect, Look look = Look::Push) {
 }
 
 // A small valid window: a button, a label and an OK that may be spelled two
-// ways; each row below breaks one thing.
+// ways; the names also allow an Edit item it does not have. Each row below
+// breaks one thing.
 WindowSkin Fixture() {
     WindowSkin w;
     w.file = QStringLiteral("fixture.ini");
@@ -41,10 +41,12 @@ WindowSkin Fixture() {
     return w;
 }
 
-WindowItems FixtureNames() {
-    return {QStringLiteral("fixture.ini"),
-            {QStringList{QStringLiteral("Apply")}, QStringList{QStringLiteral("Caption")},
-             QStringList{QStringLiteral("OK"), QStringLiteral("BUTTON_OK")}}};
+SkinItemTable FixtureNames() {
+    SkinItemTable t{QStringLiteral("fixture.ini"), {}};
+    t.Add(QStringLiteral("Apply")).Add(QStringLiteral("Caption"));
+    t.AddEither({QStringLiteral("OK"), QStringLiteral("BUTTON_OK")});
+    t.Add(QStringLiteral("Edit"), ItemNeed::Optional);
+    return t;
 }
 
 TEST(SkinGenChecks, AcceptTheFixture) {
@@ -70,6 +72,11 @@ TEST(SkinGenChecks, RefuseEachFault) {
         {"both spellings of OK are present",
          [](WindowSkin& w) {
              w.items.append(MakeItem(QStringLiteral("OK"), QRect(60, 70, 40, 20)));
+         }},
+        {"an item the window may do without is present twice",
+         [](WindowSkin& w) {
+             w.items.append(MakeItem(QStringLiteral("Edit"), QRect(10, 70, 40, 20)));
+             w.items.append(MakeItem(QStringLiteral("Edit"), QRect(60, 70, 40, 20)));
          }},
         {"a name no window addresses",
          [](WindowSkin& w) {

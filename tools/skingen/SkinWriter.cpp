@@ -173,23 +173,25 @@ QString descriptionText(const WindowSkin& w) {
     return text;
 }
 
-void checkWindow(const WindowSkin& w, const WindowItems& names, QStringList& errors) {
+void checkWindow(const WindowSkin& w, const SkinItemTable& names, QStringList& errors) {
     const QString where = w.file;
     QHash<QString, int> count;
     for (const Item& item : w.items) {
         ++count[item.name];
     }
     QSet<QString> known;
-    for (const QStringList& entry : names.entries) {
+    for (const SkinItemEntry& entry : names.entries) {
         int present = 0;
-        for (const QString& name : entry) {
+        for (const QString& name : entry.names) {
             known.insert(name);
             present += count.value(name);
         }
-        if (present != 1) {
-            errors << QStringLiteral("%1: %2 present %3 times, wanted once")
-                          .arg(where, entry.join(QStringLiteral(" or ")))
-                          .arg(present);
+        const bool optional = entry.need == ItemNeed::Optional;
+        if (present > 1 || (present == 0 && !optional)) {
+            errors << QStringLiteral("%1: %2 present %3 times, wanted %4")
+                          .arg(where, entry.names.join(QStringLiteral(" or ")))
+                          .arg(present)
+                          .arg(optional ? QStringLiteral("at most once") : QStringLiteral("once"));
         }
     }
     const QRect window(QPoint(0, 0), w.size);
@@ -324,21 +326,27 @@ QByteArray icoFile(const QVector<QImage>& images) {
 
 bool writeSkin(const QString& skinsDir, const QString& iconDir, QStringList& errors) {
     const QVector<WindowSkin> windows = buildWindows();
-    const QVector<WindowItems> tables = windowItemTables();
-    if (windows.size() != tables.size()) {
-        errors << QStringLiteral("%1 windows drawn, %2 described")
-                      .arg(windows.size())
-                      .arg(tables.size());
-        return false;
+    const QVector<SkinItemTable> tables = windowItemTables();
+    QStringList described;
+    for (const SkinItemTable& table : tables) {
+        described << table.file;
     }
-    for (int i = 0; i < windows.size(); ++i) {
-        if (windows[i].file != tables[i].file) {
-            errors << QStringLiteral("window %1 is %2, expected %3")
-                          .arg(i)
-                          .arg(windows[i].file, tables[i].file);
+    QStringList drawn;
+    for (const WindowSkin& w : windows) {
+        drawn << w.file;
+        const qsizetype table = described.indexOf(w.file);
+        if (table < 0) {
+            errors << QStringLiteral("%1 is drawn, but no window describes its items").arg(w.file);
             continue;
         }
-        checkWindow(windows[i], tables[i], errors);
+        checkWindow(w, tables[table], errors);
+    }
+    for (const QString& file : described) {
+        if (drawn.count(file) != 1) {
+            errors << QStringLiteral("%1 is drawn %2 times, wanted once")
+                          .arg(file)
+                          .arg(drawn.count(file));
+        }
     }
     checkSkinSet(windows, errors);
     if (!errors.isEmpty()) {

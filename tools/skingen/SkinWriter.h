@@ -26,10 +26,11 @@ QImage renderMask(const WindowSkin& w);
 QString descriptionText(const WindowSkin& w);
 
 // Checks one window against the names its owner addresses and against its own
-// pictures: each name exactly once, no unknown name, positive sizes, every
+// pictures: each required name exactly once, an optional one at most once, no
+// unknown name, positive sizes, every
 // rectangle and ring inside the window, no two visible items overlapping.
 // Appends one line per fault to `errors`.
-void checkWindow(const WindowSkin& w, const WindowItems& names, QStringList& errors);
+void checkWindow(const WindowSkin& w, const SkinItemTable& names, QStringList& errors);
 
 // Checks what ties windows together (the pages fit the frame's page position).
 void checkSkinSet(const QVector<WindowSkin>& windows, QStringList& errors);
