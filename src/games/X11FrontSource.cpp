@@ -193,10 +193,10 @@ qint64 X11FrontSource::WindowPid(uint32_t window) {
         return *pid;
     if (!x_->resource)
         return 0;
-    xcb_res_client_id_spec_t spec{window, XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID};
+    xcb_res_client_id_spec_t query{window, XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID};
     xcb_generic_error_t* error = nullptr;
     XcbReply<xcb_res_query_client_ids_reply_t> reply(
-        xcb_res_query_client_ids_reply(x_->c, xcb_res_query_client_ids(x_->c, 1, &spec), &error));
+        xcb_res_query_client_ids_reply(x_->c, xcb_res_query_client_ids(x_->c, 1, &query), &error));
     std::free(error);
     if (!reply)
         return 0;
