@@ -2,6 +2,7 @@
 #include "app/HiddenNotice.h"
 #include "app/InstanceCommands.h"
 
+#include "app/GameSwitching.h"
 #include "app/SimControlServer.h"
 #include "app/SimPanel.h"
 #include "app/SimulatedMouse.h"
@@ -57,6 +58,7 @@ Application::~Application() {
     instance_.StopListening();
     simControl_.reset();
     simPanel_.reset();
+    games_.reset();
     SetMessageBoxWindow(nullptr);
     formHint_.reset();
     form_.reset();
@@ -129,6 +131,11 @@ bool Application::Start(int& exitCode) {
     form_->setWindowTitle(QLatin1String(kProgramTitle));
     connect(&form_->Device().Events(), &DeviceEvents::BatteryChanged, this,
             [this] { OnBatteryChanged(); });
+    games_ = std::make_unique<GameSwitching>(*form_, *tray_, HomeFolder(),
+                                             SettingsFiles::FromFolders().config);
+    games_->extraHintLine = [this] {
+        return BatteryHintLine();
+    };
     ApplyTrayTexts();
     form_->SetReady(true);
 
@@ -207,17 +214,30 @@ void Application::ApplyTrayTexts() {
     UpdateTrayHint();
 }
 
-void Application::UpdateTrayHint() {
-    QString hint = QLatin1String(kProgramTitle);
+QString Application::BatteryHintLine() const {
     if (form_ && form_->IsReceiverAttached()) {
         const BatteryState& battery = form_->Device().Battery();
         const int percent =
             BatteryPercent(battery.Reading(), battery.LowLevel(), battery.FullLevel());
         if (battery.Charging())
-            hint += u'\n' + LanguageText(Lang::BatteryCharging);
+            return LanguageText(Lang::BatteryCharging);
         else if (percent >= 0)
-            hint += u'\n' + LanguageText(Lang::BatteryLevel).arg(percent);
+            return LanguageText(Lang::BatteryLevel).arg(percent);
     }
+    return {};
+}
+
+void Application::UpdateTrayHint() {
+    // Game switching names the profile in front and its game; the battery
+    // line follows either way.
+    if (games_) {
+        games_->UpdateTray();
+        return;
+    }
+    QString hint = QLatin1String(kProgramTitle);
+    const QString battery = BatteryHintLine();
+    if (!battery.isEmpty())
+        hint += u'\n' + battery;
     tray_->SetHint(hint);
 }
 

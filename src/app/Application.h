@@ -12,6 +12,7 @@
 
 namespace halvorn {
 
+class GameSwitching;
 class HiddenNotice;
 class HidController;
 class PointerSettings;
@@ -54,6 +55,7 @@ private:
     // battery as the window shows it; a notice when the battery runs low.
     void OnBatteryChanged();
     void UpdateTrayHint();
+    QString BatteryHintLine() const;
 
     CommandLine commandLine_;
     SingleInstance& instance_;
@@ -67,6 +69,7 @@ private:
     std::unique_ptr<SkinnedMessageBox> formHint_;
     BatteryWarnings batteryWarnings_;
     std::unique_ptr<HiddenNotice> hiddenNotice_;
+    std::unique_ptr<GameSwitching> games_;
 };
 
 } // namespace halvorn

@@ -5,6 +5,7 @@
 #include "profiles/MacroTable.h"
 #include "profiles/ProfileEdit.h"
 #include "profiles/ProfileFiles.h"
+#include "profiles/ProfileIdentity.h"
 #include "profiles/ProfileStore.h"
 #include "settings/Languages.h"
 
@@ -139,6 +140,31 @@ InstanceCommandAnswer RunInstanceCommand(MainWindow& window, const QString& home
         if (!error.isEmpty())
             return Refuse(error);
         store.Profile(n - 1) = record;
+        if (!SaveProfiles(store, home, n - 1))
+            return Refuse(
+                QStringLiteral("%1: cannot be written").arg(ProfileFilePath(home, n - 1)));
+        if (store.ShownProfile() == n - 1)
+            window.RefreshPages();
+        return {0, QString()};
+    }
+    if ((verb == u"game" || verb == u"name") && words.size() == 4) {
+        // The command line has checked the value; the name is checked again
+        // because it is stored as given.
+        const int n = ProfileNumber(words[2]);
+        if (n == 0)
+            return Refuse(QStringLiteral("profile number must be 1..5"), 2);
+        if (HasUnsavedChanges(store, home, n - 1))
+            return Refuse(UnsavedMessage(n));
+        ProfileRecord& record = store.Profile(n - 1);
+        if (verb == u"name") {
+            if (const QString problem = ProfileNameProblem(words[3]); !problem.isEmpty())
+                return Refuse(problem);
+            record.SetName(words[3]);
+        } else {
+            if (std::size_t(words[3].size()) > ProfileRecord::GamePathMaxUnits)
+                return Refuse(QStringLiteral("the game program's path is too long"));
+            record.SetGamePath(words[3]);
+        }
         if (!SaveProfiles(store, home, n - 1))
             return Refuse(
                 QStringLiteral("%1: cannot be written").arg(ProfileFilePath(home, n - 1)));

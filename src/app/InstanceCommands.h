@@ -6,6 +6,7 @@
 // command line's exit status) and one line.
 //
 // Words: select HOME N | apply HOME N|"" FILE|"" | edit HOME N SETTING=VALUE...
+// | game HOME N PATH|"" | name HOME N TEXT
 // (N 1..5; FILE an absolute path). A command for another home than ours is
 // refused: this program would save its own.
 

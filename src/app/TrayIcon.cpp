@@ -89,8 +89,12 @@ TrayIcon::TrayIcon(const QString& iconFolder, QObject* parent)
     , builtIn_(BuiltInIcon()) {
     menu_ = new QMenu;
     config_ = menu_->addAction(QStringLiteral("Config"));
+    games_ = menu_->addAction(QStringLiteral("Game switching"));
+    games_->setCheckable(true);
+    games_->setVisible(false);
     exit_ = menu_->addAction(QStringLiteral("Exit"));
     connect(config_, &QAction::triggered, this, &TrayIcon::ShowRequested);
+    connect(games_, &QAction::triggered, this, &TrayIcon::GameSwitchingToggled);
     connect(exit_, &QAction::triggered, this, &TrayIcon::ExitRequested);
 
     tray_ = new QSystemTrayIcon(PluggedIcon(), this);
@@ -144,6 +148,13 @@ void TrayIcon::SetMenuTexts(const QString& config, const QString& exit) {
     if (!exit.isEmpty()) {
         exit_->setText(exit);
     }
+}
+
+void TrayIcon::SetGameSwitching(bool offered, bool on, const QString& text) {
+    games_->setVisible(offered);
+    games_->setChecked(on);
+    if (!text.isEmpty())
+        games_->setText(text);
 }
 
 void TrayIcon::SetAttached(bool attached) {

@@ -39,6 +39,11 @@ public:
     void Show();
     void Hide();
 
+    // The checkable "Game switching" item, hidden until the program offers
+    // switching (a source of the program in front exists).
+    void SetGameSwitching(bool offered, bool on, const QString& text);
+    QAction* GameSwitchingAction() const { return games_; }
+
     QAction* ConfigAction() const { return config_; }
     QAction* ExitAction() const { return exit_; }
     // The icon the tray shows now (tests).
@@ -48,6 +53,8 @@ Q_SIGNALS:
     // Double-click or Config: show the main window.
     void ShowRequested();
     void ExitRequested();
+    // The user checked or unchecked "Game switching".
+    void GameSwitchingToggled(bool on);
 
 private:
     void OnDoubleClick();
@@ -67,6 +74,7 @@ private:
     bool shownByHost_ = false;
     QMenu* menu_ = nullptr;
     QAction* config_ = nullptr;
+    QAction* games_ = nullptr;
     QAction* exit_ = nullptr;
     QSystemTrayIcon* tray_ = nullptr;
 };

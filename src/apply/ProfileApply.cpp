@@ -23,7 +23,7 @@ ProfileApply::ProfileApply(DeviceLink& link, ProfileStore& store, AppSettings& s
     };
 }
 
-ApplyResult ProfileApply::ApplyProfile() {
+ApplyResult ProfileApply::ApplyProfile(ApplySave save) {
     if (link_.upload.ResendRunning()) {
         // We run inside the resend's own wait, so it cannot finish before we
         // return: waiting for it here would never end. Apply as soon as it has.
@@ -47,7 +47,8 @@ ApplyResult ProfileApply::ApplyProfile() {
     if (!MakeCurrent(store_, -1, settings_, home_, &unsaved))
         report_.unsavedFile = unsaved;
     ApplyPointerSettings();
-    if (!SaveProfiles(store_, home_, -1, &unsaved) && report_.unsavedFile.isEmpty())
+    if (save == ApplySave::Profiles && !SaveProfiles(store_, home_, -1, &unsaved) &&
+        report_.unsavedFile.isEmpty())
         report_.unsavedFile = unsaved;
     report_.result = link_.upload.Upload() ? ApplyResult::Sent : ApplyResult::Failed;
 

@@ -29,6 +29,10 @@ struct ApplyReport {
     QString unsavedFile;
 };
 
+// Whether Apply saves the five profile files. A game switch uploads a
+// profile it has just read from its file: there is nothing to save.
+enum class ApplySave { Profiles, Nothing };
+
 class ProfileApply : public QObject {
     Q_OBJECT
 
@@ -38,7 +42,7 @@ public:
     ProfileApply(DeviceLink& link, ProfileStore& store, AppSettings& settings, QString home,
                  PointerSettings* pointer = nullptr);
 
-    ApplyResult ApplyProfile();
+    ApplyResult ApplyProfile(ApplySave save = ApplySave::Profiles);
     void SetPointerSettings(PointerSettings* pointer) { pointer_ = pointer; }
     // The report of the last Apply that ran (also one that was refused).
     const ApplyReport& LastReport() const { return report_; }

@@ -99,6 +99,8 @@ void PrintProfile(QTextStream& out, const QString& path, const ProfileRecord& p)
                 : QStringLiteral(" (invalid: content gives %1)").arg(Hex4(ProfileChecksum(p))))
         << '\n';
     out << "Name:              " << p.Name() << '\n';
+    out << "Game program:      "
+        << (p.GamePathText().isEmpty() ? QStringLiteral("(none)") : p.GamePathText()) << '\n';
     out << "Report rate:       " << ReportRateHz(p.ReportRate()) << " Hz (code " << p.ReportRate()
         << ")\n";
     out << "Current stage:     " << p.CurrentStage() + 1 << '\n';

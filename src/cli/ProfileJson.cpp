@@ -339,16 +339,9 @@ ProfileFromJsonResult ProfileFromJson(const QByteArray& text) {
         result.error = r.Error();
         return result;
     }
-    // The game path has no setter of its own: it is carried, never edited.
-    std::array<uint8_t, ProfileRecord::Size> bytes = p.Bytes();
-    for (qsizetype i = 0; i < gamePath.size(); ++i) {
-        const char16_t unit = gamePath[i].unicode();
-        bytes[ProfileRecord::GamePathOffset + 2 * std::size_t(i)] = uint8_t(unit & 0xFF);
-        bytes[ProfileRecord::GamePathOffset + 2 * std::size_t(i) + 1] = uint8_t(unit >> 8);
-    }
-    ProfileRecord record{std::span<const uint8_t, ProfileRecord::Size>(bytes)};
-    record.UpdateChecksum();
-    result.record = record;
+    p.SetGamePath(gamePath);
+    p.UpdateChecksum();
+    result.record = p;
     return result;
 }
 

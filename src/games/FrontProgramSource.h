@@ -1,9 +1,21 @@
 #pragma once
 
+#include <QList>
 #include <QObject>
 #include <QString>
+#include <QVector>
 
 namespace halvorn {
+
+// A window open now, offered to the user to choose its program as a game.
+struct FrontProgramWindow {
+    qint64 pid = 0; // 0 when the window names no process
+    QString title;
+    // The window's icon where the desktop gives one: ARGB pixels, row by row.
+    int iconWidth = 0;
+    int iconHeight = 0;
+    QVector<quint32> icon;
+};
 
 // Something that knows which program owns the window in front: the X server's
 // active window, sway's focus events, a KWin script or a GNOME Shell
@@ -26,6 +38,9 @@ public:
 
     // Why Start() failed or watching stopped; empty while all is well.
     virtual QString Problem() const { return {}; }
+
+    // The windows open now, where the source can list them (empty otherwise).
+    virtual QList<FrontProgramWindow> OpenWindows() { return {}; }
 
 Q_SIGNALS:
     // The window in front changed; pid is its process, 0 when the window has

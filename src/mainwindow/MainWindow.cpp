@@ -357,6 +357,8 @@ bool MainWindow::BuildSkins() {
     const QString folder = services_.skinsFolder;
     if (!imageConfig_) {
         imageConfig_ = CreateHost("ImageConfig");
+        // The profile tabs' context menu and tooltips.
+        imageConfig_->installEventFilter(this);
         imageButtonPage_ = CreateHost("ImageButtonPage");
         imageDpiPage_ = CreateHost("ImageDpiPage");
     }
@@ -463,6 +465,7 @@ void MainWindow::RefreshPages() {
         RefreshBreathSpeed(dpiPageSkin_.get(), shown.BreathSpeed());
     }
     RefreshButtonCaptions(-1);
+    RefreshProfileNames();
 }
 
 void MainWindow::MainSkinEvent(Skin&, SkinControl& control) {
@@ -518,8 +521,10 @@ void MainWindow::MainSkinEvent(Skin&, SkinControl& control) {
                     LanguageMenuClick(chosen);
         ReleaseSkins();
         break;
-    case FrameItem::Create: // no action
     case FrameItem::Edit:
+        EditProfileCommand(store_->ShownProfile());
+        break;
+    case FrameItem::Create: // no action
     case FrameItem::PagePosition:
     case FrameItem::Battery:
     case FrameItem::BatteryImage:
@@ -618,7 +623,8 @@ void MainWindow::ApplyLanguage() {
             {FrameItem::Language, Lang::LanguageName}, {FrameItem::Ok, Lang::Ok},
             {FrameItem::Cancel, Lang::Cancel},         {FrameItem::Apply, Lang::Apply},
             {FrameItem::Save, Lang::SaveAs},           {FrameItem::Load, Lang::LoadFile},
-            {FrameItem::Reset, Lang::Restore},         {FrameItem::ResetAll, Lang::RestoreAll}};
+            {FrameItem::Edit, Lang::ProfileEdit},      {FrameItem::Reset, Lang::Restore},
+            {FrameItem::ResetAll, Lang::RestoreAll}};
         for (const auto& [item, text] : worded)
             skin.SetCaption(items::Name(item), LanguageText(text));
         skin.SetCaption(items::PageTabs[0], LanguageText(Lang::General));

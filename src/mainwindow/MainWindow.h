@@ -122,6 +122,12 @@ public:
     std::function<QAction*(QMenu& menu, const QPoint& screenPos)> ExecPopup;
     // Opens a web address (only http and https reach the desktop).
     std::function<bool(const QString& address)> OpenAddress;
+    // The profile window on profile 0..4's name and game: true when the user
+    // confirmed (name and game then hold the new values). Null until the
+    // program sets it: the Edit item then does nothing.
+    std::function<bool(int profile, QString& name, QString& game)> RunProfileWindow;
+    // Called after a profile's name or game was stored (the tray's tooltip).
+    std::function<void()> OnProfileIdentityChanged;
 
     // The window's parts, in the names the pages are described with. Public so
     // that the program's scripting and the tests can drive the window the way
@@ -175,6 +181,11 @@ public:
     void LoadProfileCommand();
     void SaveProfileCommand();
     void ResetCommand(bool all);
+    // Opens the profile window on profile 0..4; OK stores the name and game
+    // in memory and in that profile's file, nothing else of it.
+    void EditProfileCommand(int index);
+    // The profile tabs' names and tooltips (their games).
+    void RefreshProfileNames();
 
     // Battery display.
     void ShowBattery();
@@ -191,6 +202,7 @@ public:
     bool UiLocked() const { return uiLocked_; }
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;

@@ -38,8 +38,9 @@ enum class FrameItem {
     BatteryImage, // the battery picture beside it
 };
 
-// "Create" and "Edit" have no action: a skin may hold them, the default one
-// draws no dead buttons for them.
+// "Create" has no action: a skin may hold it, the default one draws no dead
+// button for it. "Edit" opens the profile window on the shown profile; a skin
+// without it still has the profile tabs' context menu.
 inline constexpr NamedItems<FrameItem, 17> FrameItems{{
     {FrameItem::Minimise, "BUTTON_MIN"},
     {FrameItem::Exit, "BUTTON_EXIT"},

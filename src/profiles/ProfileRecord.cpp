@@ -75,6 +75,15 @@ std::span<const uint8_t> ProfileRecord::GamePath() const {
     return std::span<const uint8_t>(bytes_).subspan(GamePathOffset, GamePathBytes);
 }
 
+QString ProfileRecord::GamePathText() const {
+    return ReadUtf16Field(GamePath());
+}
+
+void ProfileRecord::SetGamePath(const QString& path) {
+    WriteUtf16Field(std::span<uint8_t>(bytes_).subspan(GamePathOffset, GamePathBytes), path,
+                    GamePathMaxUnits);
+}
+
 ButtonSlot ProfileRecord::Button(int n) const {
     if (n < 0 || n >= ButtonCount)
         return {};

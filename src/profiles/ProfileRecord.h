@@ -75,6 +75,8 @@ public:
     static constexpr std::size_t Size = 2020;
     // Name: 20 characters and a terminator.
     static constexpr std::size_t NameMaxUnits = 20;
+    // GamePath: 520 characters and a terminator.
+    static constexpr std::size_t GamePathMaxUnits = 520;
 
     // Field offsets (the file format).
     static constexpr std::size_t NameOffset = 0;
@@ -120,8 +122,13 @@ public:
     QString Name() const;
     // Stores at most 20 code units; the rest of the field is zero.
     void SetName(const QString& name);
-    // Carried with the record; no operation interprets it.
+    // The field's bytes as stored.
     std::span<const uint8_t> GamePath() const;
+    // The program whose coming to the front selects this profile; empty
+    // for none.
+    QString GamePathText() const;
+    // Stores at most 520 code units; the rest of the field is zero.
+    void SetGamePath(const QString& path);
 
     // Button 0..9 (a zero slot outside the range).
     ButtonSlot Button(int n) const;

@@ -141,6 +141,19 @@ const char16_t* const kEnglish[LanguageItemCount] = {
     u"Battery: charging",
     u"Mouse battery low: %1%",
     u"Charge the mouse soon to keep using it.",
+    u"Game switching",
+    u"Game",
+    u"Profile name and game",
+    u"Name and game...",
+    u"Profile name (at most 20 characters)",
+    u"Game: the mouse takes this profile while it is in front",
+    u"Choose file...",
+    u"Pick a window",
+    u"Clear",
+    u"Programs with open windows",
+    u"Click the window of the game.",
+    u"Game switching cannot see the program in front on this desktop.",
+    u"Game switching sees the program in front through",
 };
 
 const char16_t* const kSimplifiedChinese[LanguageItemCount] = {
@@ -276,6 +289,19 @@ const char16_t* const kSimplifiedChinese[LanguageItemCount] = {
     u"电池：正在充电",
     u"鼠标电量低：%1%",
     u"请尽快为鼠标充电。",
+    u"游戏自动切换",
+    u"游戏",
+    u"配置文件名称和游戏",
+    u"名称和游戏...",
+    u"配置文件名称（最多 20 个字符）",
+    u"游戏：该程序在前台时鼠标使用此配置文件",
+    u"选择文件...",
+    u"选择窗口",
+    u"清除",
+    u"有打开窗口的程序",
+    u"请单击游戏的窗口。",
+    u"游戏切换无法在此桌面上识别前台程序。",
+    u"游戏切换识别前台程序的方式：",
 };
 
 const char16_t* const kTraditionalChinese[LanguageItemCount] = {
@@ -411,6 +437,19 @@ const char16_t* const kTraditionalChinese[LanguageItemCount] = {
     u"電池：充電中",
     u"滑鼠電量低：%1%",
     u"請盡快為滑鼠充電。",
+    u"遊戲自動切換",
+    u"遊戲",
+    u"設定檔名稱和遊戲",
+    u"名稱和遊戲...",
+    u"設定檔名稱（最多 20 個字元）",
+    u"遊戲：該程式在前景時滑鼠使用此設定檔",
+    u"選擇檔案...",
+    u"選擇視窗",
+    u"清除",
+    u"有開啟視窗的程式",
+    u"請按一下遊戲的視窗。",
+    u"遊戲切換無法在此桌面上識別前景程式。",
+    u"遊戲切換識別前景程式的方式：",
 };
 
 const char16_t* const kGerman[LanguageItemCount] = {
@@ -546,6 +585,19 @@ const char16_t* const kGerman[LanguageItemCount] = {
     u"Akku: wird geladen",
     u"Maus-Akku schwach: %1 %",
     u"Laden Sie die Maus bald auf, um sie weiter zu nutzen.",
+    u"Spielumschaltung",
+    u"Spiel",
+    u"Profilname und Spiel",
+    u"Name und Spiel...",
+    u"Profilname (höchstens 20 Zeichen)",
+    u"Spiel: die Maus nimmt dieses Profil, solange es vorne ist",
+    u"Datei wählen...",
+    u"Fenster wählen",
+    u"Entfernen",
+    u"Programme mit offenen Fenstern",
+    u"Klicken Sie auf das Fenster des Spiels.",
+    u"Die Spielumschaltung kann auf diesem Desktop nicht sehen, welches Programm vorne ist.",
+    u"Die Spielumschaltung sieht das vordere Programm über",
 };
 
 const char16_t* const kTurkish[LanguageItemCount] = {
@@ -681,6 +733,19 @@ const char16_t* const kTurkish[LanguageItemCount] = {
     u"Pil: şarj oluyor",
     u"Fare pili zayıf: %%1",
     u"Kullanmaya devam etmek için fareyi yakında şarj edin.",
+    u"Oyun geçişi",
+    u"Oyun",
+    u"Profil adı ve oyun",
+    u"Ad ve oyun...",
+    u"Profil adı (en fazla 20 karakter)",
+    u"Oyun: öndeyken fare bu profili kullanır",
+    u"Dosya seç...",
+    u"Pencere seç",
+    u"Temizle",
+    u"Açık penceresi olan programlar",
+    u"Oyunun penceresine tıklayın.",
+    u"Oyun geçişi bu masaüstünde öndeki programı göremiyor.",
+    u"Oyun geçişi öndeki programı şununla görüyor:",
 };
 struct ListInfo {
     const char16_t* const* items;

@@ -14,7 +14,7 @@ namespace halvorn {
 
 enum class LanguageList { English, SimplifiedChinese, TraditionalChinese, German, Turkish };
 inline constexpr int LanguageListCount = 5;
-inline constexpr int LanguageItemCount = 127;
+inline constexpr int LanguageItemCount = 140;
 
 // The character set a list's texts are drawn with, for skins that pick a font
 // by it.
@@ -163,9 +163,24 @@ enum Item : int {
     BatteryCharging,
     BatteryLowSummary,
     BatteryLowBody,
+    // Game switching: the tray's item and its tooltip line for the game.
+    GameSwitching,
+    Game,
+    // The profile window.
+    ProfileWindowTitle, // the profile window's title
+    ProfileEdit,        // the frame's Edit item and the profile tab's menu
+    ProfileNameCaption,
+    GameCaption,
+    ChooseFile,
+    PickWindow,
+    ClearGame,
+    OpenPrograms,
+    PickHint,
+    SwitchingUnavailable,
+    SwitchingSees, // followed by the source's name
 };
 } // namespace Lang
-static_assert(Lang::BatteryLowBody == LanguageItemCount - 1);
+static_assert(Lang::SwitchingSees == LanguageItemCount - 1);
 
 // Item `item` of the current list; empty before any list is current or when
 // `item` lies outside 0..LanguageItemCount - 1.

@@ -566,5 +566,79 @@ TEST_F(MousectlTest, MacrosOfTheHomeFolderOrAGivenFile) {
     EXPECT_EQ(after.out, text.out);
 }
 
+TEST_F(MousectlTest, NameAndGameOfAHomeProfile) {
+    // A program, a program without the execute permission, a script, a
+    // text file, a Windows program, and a program behind a link.
+    const QString game = Path("game");
+    ASSERT_TRUE(QFile::copy(QStringLiteral("/bin/true"), game));
+    QFile::setPermissions(game, QFile::permissions(game) | QFile::ExeOwner);
+    ASSERT_TRUE(QFile::copy(QStringLiteral("/bin/true"), Path("library")));
+    QFile::setPermissions(Path("library"), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    WriteAll(Path("start.sh"), "#!/bin/sh\nexec ./game\n");
+    QFile::setPermissions(Path("start.sh"), QFile::permissions(Path("start.sh")) | QFile::ExeOwner);
+    WriteAll(Path("notes.txt"), "hello");
+    WriteAll(Path("Game.EXE"), QByteArray("MZ") + QByteArray(62, '\0'));
+    WriteAll(Path("Game.dll"), QByteArray("MZ") + QByteArray(62, '\0'));
+    ASSERT_TRUE(QFile::link(game, Path("link")));
+    // A folder deep enough that a program in it has a path longer than 520.
+    QString deep = dir.path();
+    while (deep.size() <= 520)
+        deep += u'/' + QString(100, u'd');
+    ASSERT_TRUE(QDir().mkpath(deep));
+    ASSERT_TRUE(QFile::copy(QStringLiteral("/bin/true"), deep + QStringLiteral("/g")));
+
+    const QString home = Path("home");
+    auto ctl = [&](const QStringList& args) {
+        return Mousectl(QStringList{"--home", home, "profile"} + args);
+    };
+    ASSERT_EQ(ctl({"name", "3", "Sniper"}).status, 0);
+    ASSERT_EQ(ctl({"game", "3", Path("link")}).status, 0);
+    const QString file = home + QStringLiteral("/config/Default3.pro");
+    CliRun shown = Mousectl({"profile", "show", file});
+    EXPECT_TRUE(shown.out.contains(QStringLiteral("Name:              Sniper\n")))
+        << shown.out.toStdString();
+    EXPECT_TRUE(shown.out.contains(QStringLiteral("Game program:      %1\n").arg(game)))
+        << "stored with the link resolved, as the running game is seen";
+    ASSERT_EQ(ctl({"game", "2", Path("Game.EXE")}).status, 0);
+
+    const QByteArray before = ReadAll(file);
+    struct Row {
+        QStringList args;
+        int status;
+        const char* message;
+    };
+    const Row rows[] = {
+        {{"name", "3", QString(21, u'n')}, 1, "at most 20"},
+        {{"name", "3", "two\nlines"}, 1, "control character"},
+        {{"name", "6", "x"}, 1, "must be 1..5"},
+        {{"name", "3"}, 2, "usage:"},
+        {{"game", "3", Path("missing")}, 1, "no such file"},
+        {{"game", "3", Path("library")}, 1, "may not be executed"},
+        {{"game", "3", Path("start.sh")}, 1, "a script"},
+        {{"game", "3", Path("notes.txt")}, 1, "not a program"},
+        {{"game", "3", Path("Game.dll")}, 1, "not a program"},
+        {{"game", "3", dir.path()}, 1, "not a regular file"},
+        {{"game", "3", deep + QStringLiteral("/g")}, 1, "at most 520"},
+        {{"game", "3", "--remove"}, 2, "unknown option --remove"},
+        {{"game", "0", game}, 1, "must be 1..5"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.args.join(u' ').left(80).toStdString());
+        const CliRun run = ctl(row.args);
+        EXPECT_EQ(run.status, row.status);
+        EXPECT_TRUE(run.err.contains(QLatin1String(row.message))) << run.err.toStdString();
+        if (row.status == 1) {
+            EXPECT_EQ(run.err.count(u'\n'), 1) << run.err.toStdString();
+        }
+    }
+    EXPECT_EQ(ReadAll(file), before) << "a refused value stores nothing";
+
+    ASSERT_EQ(ctl({"game", "3", "--clear"}).status, 0);
+    shown = Mousectl({"profile", "show", "--json", file});
+    const QJsonObject json = QJsonDocument::fromJson(shown.out.toUtf8()).object();
+    EXPECT_EQ(json.value("gamePath").toString(), QString());
+    EXPECT_EQ(json.value("name").toString(), QStringLiteral("Sniper"));
+}
+
 } // namespace
 } // namespace halvorn

@@ -9,6 +9,7 @@
 #include "dialogs/MessageBoxItems.h"
 #include "macro/AssignmentDialogItems.h"
 #include "mainwindow/MainWindowItems.h"
+#include "mainwindow/ProfileWindowItems.h"
 
 #include <QString>
 #include <QStringList>
@@ -21,7 +22,7 @@ inline QVector<SkinItemTable> windowItemTables() {
             items::DpiPageSkinItems(),     items::QuestionSkinItems(),
             items::NoticeSkinItems(),      items::ComboSkinItems(),
             items::KeyboardKeySkinItems(), items::MacroManagerSkinItems(),
-            items::MacroSelectSkinItems()};
+            items::MacroSelectSkinItems(), items::ProfileSkinItems()};
 }
 
 // Pictures the windows load by name besides those a description names.

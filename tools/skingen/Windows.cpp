@@ -130,9 +130,10 @@ WindowSkin frameSkin() {
         w.items.append(
             item(QStringLiteral("Profile %1 name").arg(i + 1), 16, y + 42, 184, 14, Look::Label));
     }
-    // Profile file commands.
-    w.items.append(item(QStringLiteral("Load"), 16, 416, 184, 32, Look::Push));
-    w.items.append(item(QStringLiteral("Save"), 16, 456, 184, 32, Look::Push));
+    // Profile file commands, and the shown profile's name and game.
+    w.items.append(item(QStringLiteral("Load"), 16, 416, 88, 32, Look::Push));
+    w.items.append(item(QStringLiteral("Save"), 112, 416, 88, 32, Look::Push));
+    w.items.append(item(QStringLiteral("Edit"), 16, 456, 184, 32, Look::Push));
     w.items.append(item(QStringLiteral("Reset"), 16, 516, 184, 32, Look::Push));
     w.items.append(item(QStringLiteral("Reset All"), 16, 556, 184, 32, Look::Push));
     // Page tabs and the page placeholder.
@@ -483,12 +484,38 @@ WindowSkin selectMacroSkin() {
     return w;
 }
 
+// A profile's name and game program: the name field, the game with its
+// three ways to choose it, the programs with open windows, and a line that
+// says whether game switching can see the program in front here.
+WindowSkin profileSkin() {
+    WindowSkin w;
+    w.file = QStringLiteral("skin_profile.ini");
+    w.stem = QStringLiteral("profile");
+    w.size = QSize(520, 436);
+    w.background = [](QPainter& p, const WindowSkin& win) {
+        dialogChrome(p, win);
+    };
+    addTitle(w);
+    w.items.append(item(QStringLiteral("Caption Name"), 24, 56, 472, 18, Look::Label));
+    w.items.append(item(QStringLiteral("Name"), 24, 76, 472, 28, Look::Field));
+    w.items.append(item(QStringLiteral("Caption Game"), 24, 116, 472, 18, Look::Label));
+    w.items.append(item(QStringLiteral("Game"), 24, 136, 472, 28, Look::Field));
+    w.items.append(item(QStringLiteral("BUTTON_Browse"), 24, 172, 152, 32, Look::Push));
+    w.items.append(item(QStringLiteral("BUTTON_Pick"), 184, 172, 152, 32, Look::Push));
+    w.items.append(item(QStringLiteral("BUTTON_Clear"), 344, 172, 152, 32, Look::Push));
+    w.items.append(item(QStringLiteral("Caption Programs"), 24, 216, 472, 18, Look::Label));
+    w.items.append(item(QStringLiteral("Programs"), 24, 236, 472, 104, Look::Field));
+    w.items.append(item(QStringLiteral("Caption Switching"), 24, 346, 472, 30, Look::Label));
+    addDialogButtons(w, true);
+    return w;
+}
+
 } // namespace
 
 QVector<WindowSkin> buildWindows() {
-    return {frameSkin(),       buttonPageSkin(),   dpiPageSkin(),
-            messageSkin(true), messageSkin(false), comboSkin(),
-            fireClickSkin(),   macroManagerSkin(), selectMacroSkin()};
+    return {frameSkin(),        buttonPageSkin(), dpiPageSkin(),   messageSkin(true),
+            messageSkin(false), comboSkin(),      fireClickSkin(), macroManagerSkin(),
+            selectMacroSkin(),  profileSkin()};
 }
 
 } // namespace halvorn::skingen

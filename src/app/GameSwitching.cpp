@@ -1,0 +1,94 @@
+#include "app/GameSwitching.h"
+
+#include "app/Application.h"
+#include "app/TrayIcon.h"
+#include "games/FrontProgramSources.h"
+#include "games/GameRule.h"
+#include "mainwindow/MainWindow.h"
+#include "mainwindow/MainWindowDevice.h"
+#include "mainwindow/ProfileWindow.h"
+#include "profiles/ProfileStore.h"
+#include "settings/Languages.h"
+#include "settings/Paths.h"
+
+#include <QEvent>
+#include <QLoggingCategory>
+
+namespace halvorn {
+
+GameSwitching::GameSwitching(MainWindow& window, TrayIcon& tray, const QString& home,
+                             const QString& configPath)
+    : window_(window)
+    , tray_(tray) {
+    MainWindowDevice& device = window_.Device();
+    switcher_ = std::make_unique<GameSwitcher>(window_.Profiles(), device.Link(), device.Applier(),
+                                               home, configPath);
+    switcher_->WindowShown = [this] {
+        return window_.isVisible();
+    };
+    window_.installEventFilter(this);
+
+    source_ = CreateFrontProgramSource(nullptr, &problem_);
+    if (source_)
+        connect(source_.get(), &FrontProgramSource::FrontProgramChanged, switcher_.get(),
+                &GameSwitcher::FrontProgramChanged);
+    else
+        qInfo().noquote() << "game switching:" << problem_;
+
+    connect(&tray_, &TrayIcon::GameSwitchingToggled, this, [this](bool on) {
+        switcher_->SetEnabled(on);
+        UpdateTray();
+    });
+    connect(&device.Applier(), &ProfileApply::Finished, this, [this] { UpdateTray(); });
+    window_.OnProfileIdentityChanged = [this] {
+        UpdateTray();
+    };
+    window_.RunProfileWindow = [this](int profile, QString& name, QString& game) {
+        if (!profileWindow_) {
+            ProfileWindowServices services;
+            services.skinsFolder = SkinsFolder();
+            services.mainWindow = &window_;
+            services.MessageBox = window_.MessageBox;
+            services.source = source_.get();
+            services.sourceProblem = problem_;
+            profileWindow_ = new ProfileWindow(services, &window_);
+        }
+        return profileWindow_->Run(profile, name, game);
+    };
+    UpdateTray();
+}
+
+GameSwitching::~GameSwitching() {
+    window_.removeEventFilter(this);
+    window_.RunProfileWindow = nullptr;
+    window_.OnProfileIdentityChanged = nullptr;
+    delete profileWindow_.data();
+}
+
+bool GameSwitching::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == &window_ && event->type() == QEvent::Hide)
+        switcher_->WindowHidden();
+    return QObject::eventFilter(watched, event);
+}
+
+void GameSwitching::UpdateTray() {
+    const ProfileStore& store = window_.Profiles();
+    tray_.SetGameSwitching(source_ != nullptr, switcher_->Enabled(),
+                           LanguageText(Lang::GameSwitching));
+    const int current = store.CurrentProfile();
+    const ProfileRecord& profile = store.Profile(current);
+    QString hint = QLatin1String(kProgramTitle) + u'\n' + LanguageText(Lang::Profile) +
+                   QString::number(current + 1);
+    if (!profile.Name().isEmpty())
+        hint += QStringLiteral(": ") + profile.Name();
+    if (!profile.GamePathText().isEmpty())
+        hint += u'\n' + LanguageText(Lang::Game) + QStringLiteral(": ") + profile.GamePathText();
+    if (extraHintLine) {
+        const QString extra = extraHintLine();
+        if (!extra.isEmpty())
+            hint += u'\n' + extra;
+    }
+    tray_.SetHint(hint);
+}
+
+} // namespace halvorn

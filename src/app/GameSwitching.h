@@ -1,0 +1,57 @@
+#pragma once
+
+#include <functional>
+// Game switching in the running program: the source of the program in front
+// for this desktop, the switcher over the main window's profiles and device
+// link, the tray's "Game switching" item and the tray tooltip that names the
+// active profile and its game.
+
+#include "games/FrontProgramSource.h"
+#include "games/GameSwitcher.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <memory>
+
+namespace halvorn {
+
+class MainWindow;
+class ProfileWindow;
+class TrayIcon;
+
+class GameSwitching : public QObject {
+    Q_OBJECT
+
+public:
+    // configPath: config.ini. The window and the tray must outlive this.
+    GameSwitching(MainWindow& window, TrayIcon& tray, const QString& home,
+                  const QString& configPath);
+    ~GameSwitching() override;
+
+    GameSwitcher& Switcher() { return *switcher_; }
+    // Null when this desktop shows no program in front; Problem() says why.
+    FrontProgramSource* Source() const { return source_.get(); }
+    QString Problem() const { return problem_; }
+
+    // The tray's item and tooltip, in the current language.
+    void UpdateTray();
+    // Lines the tooltip carries after the profile's (the battery), asked
+    // for each time the tooltip is rebuilt.
+    std::function<QString()> extraHintLine;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    MainWindow& window_;
+    TrayIcon& tray_;
+    std::unique_ptr<FrontProgramSource> source_;
+    std::unique_ptr<GameSwitcher> switcher_;
+    QString problem_;
+    // Made on first use, a child of the main window.
+    QPointer<ProfileWindow> profileWindow_;
+};
+
+} // namespace halvorn

@@ -1,0 +1,32 @@
+#include "games/FrontProgramSources.h"
+
+#include "games/X11FrontSource.h"
+
+#include "games/wayland/WaylandFrontSources.h"
+
+namespace halvorn {
+
+std::unique_ptr<FrontProgramSource> CreateFrontProgramSource(QObject* parent, QString* problem) {
+    QString why;
+    if (!qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) {
+        if (std::unique_ptr<FrontProgramSource> source = CreateWaylandFrontSource(parent)) {
+            if (source->Start())
+                return source;
+            why = source->Problem();
+        }
+    }
+    if (!qEnvironmentVariableIsEmpty("DISPLAY")) {
+        auto source = std::make_unique<X11FrontSource>(QString(), parent);
+        if (source->Start())
+            return source;
+        if (why.isEmpty())
+            why = source->Problem();
+    }
+    if (problem)
+        *problem = why.isEmpty() ? QStringLiteral("game switching cannot see the program in front "
+                                                  "on this desktop")
+                                 : why;
+    return nullptr;
+}
+
+} // namespace halvorn

@@ -1,0 +1,149 @@
+#!/usr/bin/env python3
+"""End-to-end cases of game switching on X11: the program in front, seen
+through openbox's _NET_ACTIVE_WINDOW, makes the simulated mouse hold the
+profile whose game it is. The two "games" are copies of one small X program
+(xmessage) under two paths; it sets no _NET_WM_PID, so its process comes from
+the X server's client IDs."""
+
+import os
+import re
+import shutil
+import subprocess
+import sys
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import harness  # noqa: E402
+from dialog_cases import start_window_manager, stop_window_manager  # noqa: E402
+from harness import check, wait_for  # noqa: E402
+
+SETTLE_S = 0.5
+
+
+def upload_starts(s):
+    """How many uploads the mouse has seen begin: each starts with button 0
+    (a 0x53 for button 0, or the first 0x51 chunk of button 0)."""
+    return sum(1 for line in s.device_log_lines()
+               if line.startswith("out 05 53 00 ") or line.startswith("out 05 51 00 00 "))
+
+
+def current_profile(s):
+    with open(os.path.join(s.home, "config.ini"), encoding="utf-8") as f:
+        m = re.search(r"^CurrentProfile=(\d+)", f.read(), re.M)
+    return int(m.group(1)) if m else None
+
+
+def mousectl(s, *args):
+    tool = os.path.join(s.build_dir, "halvorn-mousectl")
+    result = subprocess.run([tool, "--home", s.home, *args], env=s.env, capture_output=True,
+                            text=True, timeout=30)
+    check(result.returncode == 0, f"mousectl {args}: {result.stderr}")
+
+
+def open_game(s, name):
+    """A copy of xmessage under its own path, with its window shown."""
+    if not shutil.which("xmessage"):
+        raise harness.Skip("xmessage is needed")
+    folder = os.path.join(s.dir, name)
+    os.makedirs(folder)
+    path = os.path.join(folder, name)
+    shutil.copy2(shutil.which("xmessage"), path)
+    proc = subprocess.Popen([path, "-name", name, f"I am {name}"], env=s.display.env,
+                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    s.games.append(proc)
+    window = wait_for(lambda: s.display.xdotool("search", "--onlyvisible", "--classname", name,
+                                                check=False).split(),
+                      10, what=f"the window of {name}")[0]
+    return path, window
+
+
+def activate(s, window):
+    s.display.xdotool("windowactivate", "--sync", window)
+
+
+def settled_uploads(s, expected, what):
+    """Waits for `expected` upload starts and for the log to be quiet."""
+    wait_for(lambda: upload_starts(s) >= expected, 5, what=what)
+    time.sleep(SETTLE_S + 0.5)
+    check(upload_starts(s) == expected, f"{what}: {upload_starts(s)} uploads, not {expected}")
+
+
+def with_games(case):
+    def wrapped(s):
+        s.games = []
+        start_window_manager(s)
+        try:
+            case(s)
+        finally:
+            for proc in s.games:
+                proc.kill()
+                proc.wait()
+            stop_window_manager(s)
+    wrapped.__doc__ = case.__doc__
+    return wrapped
+
+
+@with_games
+def switches_to_the_game_and_back(s):
+    """Profile 3's game comes to the front: profile 3 is uploaded; another
+    program: back to profile 1, chosen by hand."""
+    first, first_window = open_game(s, "first")
+    _, second_window = open_game(s, "second")
+    activate(s, second_window)
+    mousectl(s, "profile", "game", "3", first)
+    s.start("Hide")
+    wait_for(lambda: s.sim("plugged") == "ok yes", 10, what="the receiver")
+    time.sleep(SETTLE_S + 0.5)
+    before = upload_starts(s)
+    check(before == 0, f"{before} uploads at start")
+
+    began = time.monotonic()
+    activate(s, first_window)
+    settled_uploads(s, 1, "the upload of the game's profile")
+    check(current_profile(s) == 2, f"current profile {current_profile(s)}, not 3")
+    check(time.monotonic() - began >= SETTLE_S, "sent before the game settled in front")
+
+    activate(s, second_window)
+    settled_uploads(s, 2, "the upload of the desktop profile")
+    check(current_profile(s) == 0, f"current profile {current_profile(s)}, not 1")
+
+    # Alt-tab through both within the settle time: one upload, for the last.
+    for window in (first_window, second_window, first_window):
+        activate(s, window)
+    settled_uploads(s, 3, "the one upload after three quick switches")
+    check(current_profile(s) == 2, f"current profile {current_profile(s)}, not 3")
+
+
+@with_games
+def nothing_while_the_window_is_shown(s):
+    """A focus change while the main window is shown sends nothing: the
+    user's edits there are never overwritten."""
+    first, first_window = open_game(s, "first")
+    _, second_window = open_game(s, "second")
+    activate(s, second_window)
+    mousectl(s, "profile", "game", "3", first)
+    program = s.start()
+    window = s.wait_main_shown(pid=program.pid)
+    time.sleep(SETTLE_S + 0.5)
+    before = upload_starts(s)
+    activate(s, first_window)
+    time.sleep(SETTLE_S + 1.0)
+    check(upload_starts(s) == before, "a switch ran while the window was shown")
+    check(s.main_windows(pid=program.pid), "the window went away")
+    check(current_profile(s) in (None, 0), f"current profile {current_profile(s)}")
+
+    # Hidden again (its Cancel), the game still in front: now it switches.
+    s.click_frame(window, "BUTTON_CANCEL")
+    s.wait_main_hidden(pid=program.pid)
+    activate(s, first_window)
+    settled_uploads(s, before + 1, "the switch after the window was hidden")
+    check(current_profile(s) == 2, f"current profile {current_profile(s)}, not 3")
+
+
+CASES = {
+    "switches_to_the_game_and_back": switches_to_the_game_and_back,
+    "nothing_while_the_window_is_shown": nothing_while_the_window_is_shown,
+}
+
+if __name__ == "__main__":
+    sys.exit(harness.run(CASES))
