@@ -56,7 +56,8 @@ using items::RecordItem;
 using items::RepeatItems;
 
 // The flags and keys of the combination's modifier items, in their order.
-constexpr std::array<ComboFlag, 4> ModifierFlags{ComboCtrl, ComboShift, ComboAlt, ComboWin};
+constexpr std::array<ComboFlag, 4> ModifierFlags{ComboFlag::Ctrl, ComboFlag::Shift, ComboFlag::Alt,
+                                                 ComboFlag::Win};
 constexpr std::array<KeyIndex, 4> ModifierKeys{KeyLeftCtrl, KeyLeftShift, KeyLeftAlt, KeyLeftWin};
 constexpr int LightGrey = 0xD8D8D8;
 constexpr int DisabledText = 0x5C625E;
@@ -477,10 +478,10 @@ void AssignmentDialog::SetCaptionTexts() {
     }
     // The desktop names the window by its title (task switchers, tests).
     setWindowTitle(LanguageText(title));
-    const SkinRect keep{};
     auto style = [&](const QString& name, const QString& text, int align, int size, int colour,
                      bool disable) {
-        skin.SetCaptionStyle(name, text, align, size, colour, disable, false, keep);
+        skin.SetCaptionStyle(
+            name, text, {.align = align, .fontSize = size, .colour = colour, .disable = disable});
     };
     style(items::DialogTitle, LanguageText(title), AlignCentre, 14, White, true);
     style(items::SingleKeyCaption, LanguageText(Lang::SingleKey), AlignLeft, 8, Grey, true);
@@ -502,8 +503,9 @@ void AssignmentDialog::SetCaptionTexts() {
         if (SkinControl* row = skin.FindButton(name)) {
             SkinRect words = row->Area.Rect;
             words.left += RowCaptionIndent;
-            skin.SetCaptionStyle(*row, LanguageText(text), AlignLeft, 9, LightGrey, false, false,
-                                 words);
+            skin.SetCaptionStyle(
+                *row, LanguageText(text),
+                {.align = AlignLeft, .fontSize = 9, .colour = LightGrey, .textRect = words});
         }
     }
     // Disabled buttons (New and OK with a full table or while naming) read
@@ -511,7 +513,13 @@ void AssignmentDialog::SetCaptionTexts() {
     skin.SetDisabledTextColour(OkItems + CancelItems + QStringList{NewItem, DeleteItem, RecordItem},
                                DisabledText);
     if (SkinControl* hint = skin.FindButton(CaptureHintItem))
-        skin.SetCaptionStyle(*hint, CaptureHint(), AlignLeft, 8, Grey, true, true, hint->TextRect);
+        skin.SetCaptionStyle(*hint, CaptureHint(),
+                             {.align = AlignLeft,
+                              .fontSize = 8,
+                              .colour = Grey,
+                              .disable = true,
+                              .wordWrap = true,
+                              .textRect = hint->TextRect});
 }
 
 QString AssignmentDialog::CaptureHint() const {
@@ -580,7 +588,7 @@ void AssignmentDialog::RefreshDialogView(bool withSettings) {
     switch (workSlot_.function.Category()) {
     case CategoryCombo: {
         SetKeyField(ComboKeyOf(workSlot_));
-        const bool none = workSlot_.details.ComboFlagSet(ComboNone);
+        const bool none = workSlot_.details.ComboFlagSet(ComboFlag::NoModifier);
         skin_->SetChecked(NoneItem, none);
         ShowModifiers(none);
         break;
@@ -691,7 +699,7 @@ void AssignmentDialog::ComboClick(const SkinControl& control) {
         return;
     }
     if (control.Name == NoneItem) {
-        workSlot_.details.SetComboFlag(ComboNone, control.Checked);
+        workSlot_.details.SetComboFlag(ComboFlag::NoModifier, control.Checked);
         ShowModifiers(control.Checked);
         skin_->Present();
     }
