@@ -81,3 +81,10 @@ install(FILES ${_data}/udev/70-halvorn-mouse.rules DESTINATION ${HALVORN_UDEV_RU
 install(FILES ${_generated}/halvorn-mouse.1 ${_generated}/halvorn-mousectl.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${_data}/completion/halvorn-mousectl
         DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions)
+
+# The GNOME Shell extension that tells the program which window is in front,
+# for game switching on GNOME on Wayland. GNOME Shell reads the extensions of
+# every user from <datadir>/gnome-shell/extensions; each user enables it once
+# (gnome-extensions enable front-program@halvorn-mouse.example).
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/src/games/wayland/gnome-shell/front-program@halvorn-mouse.example
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/gnome-shell/extensions)

@@ -71,6 +71,8 @@ done
 for size in 16x16 22x22 24x24 32x32 48x48 64x64 128x128 256x256 512x512 scalable symbolic; do
     check "icon $size" sh -c "ls '$WORK/root/usr/share/icons/hicolor/$size/apps/'halvorn-mouse* >/dev/null"
 done
+check "GNOME Shell extension of game switching" \
+    test -f "$WORK/root/usr/share/gnome-shell/extensions/front-program@halvorn-mouse.example/metadata.json"
 check "no developer tool in /usr/bin" test ! -e "$WORK/root/usr/bin/halvorn-skinview"
 
 echo "== install"

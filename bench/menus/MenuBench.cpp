@@ -95,7 +95,10 @@ void InstallLook(bool skinned) {
     UninstallMenuSkin();
     if (!skinned)
         return;
-    if (ScreenGrabAvailable()) {
+    // On X11 the screen is copied; on Wayland the menus are translucent and
+    // the compositor mixes them: both are the program's own way there.
+    if (ScreenGrabAvailable() ||
+        QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) {
         InstallMenuSkin(MenuSkinSettings{});
         return;
     }

@@ -1,4 +1,5 @@
 #include "app/Application.h"
+#include "app/HiddenNotice.h"
 #include "app/InstanceCommands.h"
 
 #include "app/SimControlServer.h"
@@ -6,9 +7,13 @@
 #include "app/SimulatedMouse.h"
 #include "app/SingleInstance.h"
 #include "app/TrayIcon.h"
+#include "desktop/DesktopNotifications.h"
 #include "desktop/DesktopPointerSettings.h"
+#include "device/BatteryState.h"
+#include "device/DeviceEvents.h"
 #include "dialogs/SkinnedMessageBox.h"
 #include "mainwindow/MainWindow.h"
+#include "mainwindow/MainWindowDevice.h"
 #include "platform/HidController.h"
 #include "settings/Languages.h"
 #include "settings/Paths.h"
@@ -17,6 +22,7 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QTextStream>
+#include <QTimer>
 
 #include <cstdio>
 #include <utility>
@@ -84,8 +90,10 @@ bool Application::Start(int& exitCode) {
     // The desktop's pointer settings, or a file of our own where the desktop
     // offers none. A simulated run never changes the real desktop's pointer.
     const QString pointerFile = HomeFolder() + QStringLiteral("pointer-settings.ini");
-    pointer_ = commandLine_.simulate ? CreateFilePointerSettings(pointerFile)
-                                     : CreatePointerSettings(pointerFile);
+    pointer_ =
+        commandLine_.simulate
+            ? CreateFilePointerSettings(pointerFile)
+            : CreatePointerSettings(pointerFile, {Settings().vendorId, Settings().productId});
 
     tray_ = std::make_unique<TrayIcon>(Folders().data);
     QApplication::setWindowIcon(tray_->PluggedIcon());
@@ -100,6 +108,7 @@ bool Application::Start(int& exitCode) {
     form_ = std::make_unique<MainWindow>(services);
     form_->OnAttachedStateChanged = [this](bool plugged) {
         tray_->SetAttached(plugged);
+        UpdateTrayHint();
     };
     form_->OnUiLocked = [this](bool locked) {
         tray_->SetLocked(locked);
@@ -118,7 +127,8 @@ bool Application::Start(int& exitCode) {
         return false;
     }
     form_->setWindowTitle(QLatin1String(kProgramTitle));
-    tray_->SetHint(QLatin1String(kProgramTitle));
+    connect(&form_->Device().Events(), &DeviceEvents::BatteryChanged, this,
+            [this] { OnBatteryChanged(); });
     ApplyTrayTexts();
     form_->SetReady(true);
 
@@ -142,7 +152,25 @@ bool Application::Start(int& exitCode) {
     if (simPanel_) {
         simPanel_->show();
     }
+    hiddenNotice_ = std::make_unique<HiddenNotice>();
+    form_->installEventFilter(this);
+    // Started hidden (Hide, or no receiver yet): once the start-up is done,
+    // the window's state is known.
+    QTimer::singleShot(0, this, [this] { CheckHiddenWithoutTray(); });
     return true;
+}
+
+bool Application::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == form_.get() && event->type() == QEvent::Hide) {
+        // Later: an Exit hides the window too, and then the loop has ended.
+        QTimer::singleShot(0, this, [this] { CheckHiddenWithoutTray(); });
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void Application::CheckHiddenWithoutTray() {
+    if (form_ && !form_->isVisible() && !QCoreApplication::closingDown())
+        hiddenNotice_->WindowHidden();
 }
 
 bool Application::StartSimulation(int& exitCode) {
@@ -176,6 +204,35 @@ void Application::OnInstanceMessage(int message) {
 
 void Application::ApplyTrayTexts() {
     tray_->SetMenuTexts(LanguageText(Lang::ControlPanel), LanguageText(Lang::Exit));
+    UpdateTrayHint();
+}
+
+void Application::UpdateTrayHint() {
+    QString hint = QLatin1String(kProgramTitle);
+    if (form_ && form_->IsReceiverAttached()) {
+        const BatteryState& battery = form_->Device().Battery();
+        const int percent =
+            BatteryPercent(battery.Reading(), battery.LowLevel(), battery.FullLevel());
+        if (battery.Charging())
+            hint += u'\n' + LanguageText(Lang::BatteryCharging);
+        else if (percent >= 0)
+            hint += u'\n' + LanguageText(Lang::BatteryLevel).arg(percent);
+    }
+    tray_->SetHint(hint);
+}
+
+void Application::OnBatteryChanged() {
+    UpdateTrayHint();
+    const BatteryState& battery = form_->Device().Battery();
+    const std::optional<int> low = batteryWarnings_.Update(
+        BatteryPercent(battery.Reading(), battery.LowLevel(), battery.FullLevel()),
+        battery.Charging());
+    if (!low || Settings().batteryWarnings == 0)
+        return;
+    QString error;
+    if (!NotifyDesktop(LanguageText(Lang::BatteryLowSummary).arg(*low),
+                       LanguageText(Lang::BatteryLowBody), QStringLiteral("halvorn-mouse"), &error))
+        PrintError(QStringLiteral("the low-battery notice could not be shown: %1").arg(error));
 }
 
 } // namespace halvorn

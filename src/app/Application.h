@@ -3,6 +3,7 @@
 // receiver source (real or simulated), the main window, the tray icon, and
 // the messages of later starts. Owns them and tears them down in order.
 
+#include "app/BatteryWarnings.h"
 #include "app/CommandLine.h"
 
 #include <QObject>
@@ -11,6 +12,7 @@
 
 namespace halvorn {
 
+class HiddenNotice;
 class HidController;
 class PointerSettings;
 class SimControlServer;
@@ -40,10 +42,18 @@ public:
     MainWindow* Window() const { return form_.get(); }
     TrayIcon* Tray() const { return tray_.get(); }
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     bool StartSimulation(int& exitCode);
+    void CheckHiddenWithoutTray();
     void OnInstanceMessage(int message);
     void ApplyTrayTexts();
+    // The tray's tooltip: the title and, while a receiver is attached, the
+    // battery as the window shows it; a notice when the battery runs low.
+    void OnBatteryChanged();
+    void UpdateTrayHint();
 
     CommandLine commandLine_;
     SingleInstance& instance_;
@@ -55,6 +65,8 @@ private:
     std::unique_ptr<TrayIcon> tray_;
     std::unique_ptr<MainWindow> form_;
     std::unique_ptr<SkinnedMessageBox> formHint_;
+    BatteryWarnings batteryWarnings_;
+    std::unique_ptr<HiddenNotice> hiddenNotice_;
 };
 
 } // namespace halvorn

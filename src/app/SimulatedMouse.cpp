@@ -114,6 +114,8 @@ bool SimulatedMouse::Plug() {
     SimHidDevice* device = controller_.AddDevice(description_, false);
     if (previous != nullptr) {
         device->Mouse() = previous->Mouse();
+        // The program let go of the old receiver when it went away.
+        controller_.Forget(previous);
     }
     device_ = device;
     // Announce only now that the mouse is complete.

@@ -21,6 +21,9 @@ namespace halvorn {
 
 namespace {
 
+// The icon the program installs into the desktop's icon theme.
+constexpr char kThemeIconName[] = "halvorn-mouse";
+
 QIcon LoadIcon(const QString& path) {
     if (!QFile::exists(path)) {
         return {};
@@ -94,7 +97,12 @@ TrayIcon::TrayIcon(const QString& iconFolder, QObject* parent)
     tray_->setContextMenu(menu_);
     connect(tray_, &QSystemTrayIcon::activated, this,
             [this](QSystemTrayIcon::ActivationReason reason) {
-                if (reason == QSystemTrayIcon::DoubleClick) {
+                // A StatusNotifierItem host (KDE Plasma, GNOME's AppIndicator
+                // extension) sends one activation for a click and never a
+                // double click; an embedding tray sends both.
+                const bool show = reason == QSystemTrayIcon::DoubleClick ||
+                                  (reason == QSystemTrayIcon::Trigger && shownByHost_);
+                if (show) {
                     OnDoubleClick();
                 } else if (reason == QSystemTrayIcon::Context && ownsMenu_) {
                     OpenMenu();
@@ -111,6 +119,14 @@ TrayIcon::~TrayIcon() {
 
 QIcon TrayIcon::PluggedIcon() const {
     return plugged_.isNull() ? builtIn_ : plugged_;
+}
+
+QIcon TrayIcon::TrayPluggedIcon() const {
+    // A host that takes icon names draws the installed theme icon at the
+    // size it needs, sharp at every scale.
+    if (shownByHost_ && QIcon::hasThemeIcon(QLatin1String(kThemeIconName)))
+        return QIcon::fromTheme(QLatin1String(kThemeIconName));
+    return PluggedIcon();
 }
 
 QIcon TrayIcon::CurrentIcon() const {
@@ -133,7 +149,7 @@ void TrayIcon::SetMenuTexts(const QString& config, const QString& exit) {
 void TrayIcon::SetAttached(bool attached) {
     attached_ = attached;
     config_->setEnabled(attached);
-    const QIcon icon = attached || unplugged_.isNull() ? PluggedIcon() : unplugged_;
+    const QIcon icon = attached || unplugged_.isNull() ? TrayPluggedIcon() : unplugged_;
     if (icon.cacheKey() != tray_->icon().cacheKey()) {
         tray_->setIcon(icon);
     }
@@ -150,6 +166,11 @@ void TrayIcon::Show() {
         // every other menu of the program.
         tray_->setContextMenu(nullptr);
         ownsMenu_ = true;
+    }
+    const bool byHost = !ownsMenu_ && QSystemTrayIcon::isSystemTrayAvailable();
+    if (byHost != shownByHost_) {
+        shownByHost_ = byHost;
+        SetAttached(attached_);
     }
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // The tray icon that stands for the receiver: the plugged icon while a
 // receiver is attached, the unplugged one otherwise, the hint, a double-click
-// that shows the main window, and a menu with Config and Exit.
+// (a click on a StatusNotifierItem host) that shows the main window, and a
+// menu with Config and Exit.
 
 #include <QIcon>
 #include <QObject>
@@ -51,6 +52,9 @@ Q_SIGNALS:
 private:
     void OnDoubleClick();
     void OpenMenu();
+    // The plugged icon as the tray shows it: the theme's named icon where the
+    // host draws icons itself.
+    QIcon TrayPluggedIcon() const;
 
     QIcon plugged_;
     QIcon unplugged_;
@@ -58,6 +62,9 @@ private:
     bool attached_ = false;
     // The menu opens through our popup call rather than the tray host's.
     bool ownsMenu_ = false;
+    // A StatusNotifierItem host shows the icon (over D-Bus): it takes icon
+    // names, and a click activates once.
+    bool shownByHost_ = false;
     QMenu* menu_ = nullptr;
     QAction* config_ = nullptr;
     QAction* exit_ = nullptr;

@@ -1,6 +1,9 @@
 #include "desktop/KeyCapture.h"
 
+#include "desktop/ShortcutsInhibitor.h"
+
 #include <QGuiApplication>
+#include <QWindow>
 
 // After Qt: Xlib defines macros (None, Bool, KeyPress) that clash with Qt names.
 #include <X11/XKBlib.h>
@@ -19,14 +22,33 @@ Display* X11Display() {
 
 } // namespace
 
+KeyboardGrab::KeyboardGrab() = default;
+
 KeyboardGrab::~KeyboardGrab() {
     Release();
 }
 
-bool KeyboardGrab::Grab(uintptr_t window) {
+bool KeyboardGrab::DesktopKeysReach() const {
+    if (!grabbed_)
+        return false;
+    return !inhibitor_ || inhibitor_->Current() != ShortcutsInhibitor::State::Inactive;
+}
+
+bool KeyboardGrab::Grab(QWindow* qwindow) {
     if (grabbed_)
         return true;
+    if (!qwindow || !qwindow->handle())
+        return false;
+    if (ShortcutsInhibitor::Supported()) {
+        inhibitor_ = ShortcutsInhibitor::Create(qwindow, [this] {
+            if (OnReachChanged)
+                OnReachChanged();
+        });
+        grabbed_ = inhibitor_ != nullptr;
+        return grabbed_;
+    }
     Display* display = X11Display();
+    const auto window = static_cast<Window>(qwindow->winId());
     if (!display || window == 0)
         return false;
     if (!repeatChanged_) {
@@ -39,14 +61,19 @@ bool KeyboardGrab::Grab(uintptr_t window) {
         if (supported && !wasOn)
             repeatChanged_ = XkbSetDetectableAutoRepeat(display, True, &supported) && supported;
     }
-    const int status = XGrabKeyboard(display, static_cast<Window>(window), False, GrabModeAsync,
-                                     GrabModeAsync, CurrentTime);
+    const int status =
+        XGrabKeyboard(display, window, False, GrabModeAsync, GrabModeAsync, CurrentTime);
     XFlush(display);
     grabbed_ = status == GrabSuccess;
     return grabbed_;
 }
 
 void KeyboardGrab::Release() {
+    if (inhibitor_) {
+        // The compositor takes its shortcuts back at once.
+        inhibitor_.reset();
+        grabbed_ = false;
+    }
     if (!grabbed_ && !repeatChanged_)
         return;
     Display* display = X11Display();

@@ -15,6 +15,7 @@
 #include <QProxyStyle>
 #include <QStyleFactory>
 #include <QStyleOptionMenuItem>
+#include <QWindow>
 
 #include <algorithm>
 #include <vector>
@@ -78,6 +79,9 @@ struct MenuSkinState {
     KeyedPicture checkPicture;
     MenuScreenGrabber grabber;
     bool installed = false;
+    // No screen to copy (Wayland): menu windows are translucent and the
+    // compositor mixes their background with what lies beneath, unblurred.
+    bool translucent = false;
 
     // The popup call in progress.
     bool capturing = false;
@@ -116,6 +120,33 @@ QImage LevelPictureOf(const QWidget* widget) {
     return level ? level->picture : QImage();
 }
 
+// A picture with its key colour made transparent, for drawing on the
+// translucent pictures of menus without a screen copy.
+QImage KeyedToAlpha(const QImage& picture, Colour24 key) {
+    QImage result = picture.convertToFormat(QImage::Format_ARGB32);
+    const QRgb keyPixel = ToQRgb(key) & 0xFFFFFF;
+    for (int y = 0; y < result.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(result.scanLine(y));
+        for (int x = 0; x < result.width(); ++x) {
+            if ((line[x] & 0xFFFFFF) == keyPixel)
+                line[x] = 0;
+        }
+    }
+    return result;
+}
+
+// The menu's own background at `alpha` (0..256) in a premultiplied picture:
+// laid over what lies beneath by the compositor, it gives the same mix as
+// BlendBitmaps gives over a copy of the screen.
+QImage WithAlpha(const QImage& own, int alpha) {
+    QImage result(own.size(), QImage::Format_ARGB32_Premultiplied);
+    result.fill(Qt::transparent);
+    QPainter p(&result);
+    p.setOpacity(alpha / 256.0);
+    p.drawImage(0, 0, own);
+    return result;
+}
+
 // The background of a menu window: the menu colour (or background picture)
 // mixed over the blurred screen behind it. Null when the background is plain.
 QImage MakeLevelPicture(const QRect& area) {
@@ -147,6 +178,8 @@ QImage MakeLevelPicture(const QRect& area) {
                       SkinRect::FromQRect(s.backPicture.rect()));
     else
         picture.fill(ToQRgb(s.settings.backColour));
+    if (s.translucent)
+        return WithAlpha(picture, s.backAlpha);
     if (!screen.isNull()) {
         MadeBackground made{area, screen, QImage()};
         BoxBlur(screen, kBackBlurRadius, 0);
@@ -161,10 +194,16 @@ QImage MakeLevelPicture(const QRect& area) {
 
 void PaintMenuBackground(QPainter& painter, const QRect& area, const QWidget* menu) {
     const QImage picture = LevelPictureOf(menu);
-    if (picture.isNull())
+    if (picture.isNull()) {
         painter.fillRect(area, ToQColor(MenuState().settings.backColour));
-    else
-        painter.drawImage(area.topLeft(), picture, area);
+        return;
+    }
+    // A translucent picture replaces what is there: drawn over itself it
+    // would grow less transparent with every layer.
+    const QPainter::CompositionMode mode = painter.compositionMode();
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.drawImage(area.topLeft(), picture, area);
+    painter.setCompositionMode(mode);
 }
 
 void PaintMenuFrame(QPainter& painter, const QRect& window, const QWidget* menu) {
@@ -174,6 +213,7 @@ void PaintMenuFrame(QPainter& painter, const QRect& window, const QWidget* menu)
     painter.setRenderHint(QPainter::Antialiasing, false);
     painter.setBrush(Qt::NoBrush);
     if (!picture.isNull()) {
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
         const int w = window.width();
         const int h = window.height();
         for (const QRect strip :
@@ -181,6 +221,7 @@ void PaintMenuFrame(QPainter& painter, const QRect& window, const QWidget* menu)
               QRect(0, 0, w, mm::kFrameHeight),
               QRect(0, h - mm::kFrameHeight, w, mm::kFrameHeight)})
             painter.drawImage(strip.topLeft(), picture, strip);
+        painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
     }
     painter.setPen(ToQColor(set.frameColour));
     painter.drawRect(window.adjusted(0, 0, -1, -1));
@@ -199,6 +240,25 @@ void DrawHighlight(QImage& item) {
     const int alpha = s.hiliteAlpha;
     if (alpha < 1)
         return;
+    if (item.hasAlphaChannel()) {
+        // A translucent item: the highlight goes over it at its weight, and
+        // the compositor mixes the rest as it does for the background.
+        const QRect outline = item.rect().adjusted(0, 0, -1, -1);
+        QPainter p(&item);
+        p.setOpacity(alpha / 256.0);
+        if (!s.hilitePicture.image.isNull()) {
+            p.drawImage(item.rect(), KeyedToAlpha(s.hilitePicture.image, s.hilitePicture.key));
+            return;
+        }
+        p.fillRect(item.rect(), ToQColor(s.settings.hiliteColour));
+        p.setPen(ToQColor(s.settings.hiliteFrameColour));
+        p.drawRect(outline);
+        if (alpha < 256 && s.settings.hiliteColour != s.settings.hiliteFrameColour) {
+            p.setOpacity(1.0);
+            p.drawRect(outline);
+        }
+        return;
+    }
     const SkinRect whole = SkinRect::FromQRect(item.rect());
     QImage layer = alpha < 256 ? item.copy() : item;
     if (!s.hilitePicture.image.isNull()) {
@@ -285,8 +345,11 @@ void DrawMenuItem(QImage& item, const QStyleOptionMenuItem& option) {
             const QImage mark = check.image.scaled(kCheckPictureSide, kCheckPictureSide,
                                                    Qt::IgnoreAspectRatio, Qt::FastTransformation);
             const int top = (h - kCheckPictureSide) / 2;
-            KeyedCopy(item, mark, {2, top, 2 + kCheckPictureSide, top + kCheckPictureSide},
-                      check.key);
+            if (item.hasAlphaChannel())
+                p.drawImage(2, top, KeyedToAlpha(mark, check.key));
+            else
+                KeyedCopy(item, mark, {2, top, 2 + kCheckPictureSide, top + kCheckPictureSide},
+                          check.key);
         } else {
             // Three strokes, one pixel apart: a short one down and a long one up.
             p.setPen(textColour);
@@ -420,15 +483,33 @@ public:
             picture = NewBitmap24(r.width(), r.height());
             picture.fill(ToQRgb(MenuState().settings.backColour));
         }
+        if (!picture.isNull() && MenuState().translucent && !picture.hasAlphaChannel())
+            picture = picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
         if (picture.isNull())
             return;
         DrawMenuItem(picture, *item);
+        painter->save();
+        painter->setCompositionMode(QPainter::CompositionMode_Source);
         painter->drawImage(r.topLeft(), picture);
+        painter->restore();
     }
 };
 
+// A menu window that lets the compositor mix its background with what lies
+// beneath. A surface's format is fixed when it is made: a menu made opaque
+// before gets a new one at its next showing.
+void MakeTranslucent(QMenu* menu) {
+    if (menu->testAttribute(Qt::WA_TranslucentBackground))
+        return;
+    menu->setAttribute(Qt::WA_TranslucentBackground);
+    if (QWindow* window = menu->windowHandle(); window && !menu->isVisible())
+        window->destroy();
+}
+
 void MenuShown(QMenu* menu) {
     MenuSkinState& s = MenuState();
+    if (s.translucent)
+        MakeTranslucent(menu);
     if (menu->style() != s.style.data()) {
         // A menu that joined while the popup was open (built on demand).
         s.restyled.emplace_back(menu,
@@ -496,14 +577,12 @@ int PercentToWeight(int percent) {
 }
 
 bool InstallMenuSkin(const MenuSkinSettings& settings, MenuScreenGrabber grabber) {
-    if (!grabber) {
-        if (!ScreenGrabAvailable())
-            return false;
-        grabber = GrabScreenArea;
-    }
     if (!qApp)
         return false;
     MenuSkinState& s = MenuState();
+    s.translucent = !grabber && !ScreenGrabAvailable();
+    if (!grabber && !s.translucent)
+        grabber = GrabScreenArea;
     s.settings = settings;
     s.hiliteAlpha = PercentToWeight(settings.hiliteAlphaPercent);
     s.backAlpha = PercentToWeight(settings.backAlphaPercent);
@@ -560,6 +639,8 @@ MenuCapture::MenuCapture(QMenu& menu) {
     for (QMenu* m : menus) {
         s.restyled.emplace_back(m, m->testAttribute(Qt::WA_SetStyle) ? m->style() : nullptr);
         m->setStyle(s.style);
+        if (s.translucent)
+            MakeTranslucent(m);
     }
     qApp->installEventFilter(s.watcher);
 }

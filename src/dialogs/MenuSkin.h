@@ -2,9 +2,11 @@
 // Popup menus in the program's own colours: a frame in the frame colour, a
 // background that mixes the menu colour with a blurred copy of the screen
 // behind the menu, highlighted items as coloured bars, our own check marks and
-// submenu arrows. One set of settings per process. Menus keep their actions;
-// only the popup call (PopupMenu) changes how they are sized and drawn while
-// they are open.
+// submenu arrows. Where the screen cannot be copied (Wayland), the menu
+// windows are translucent instead and the compositor mixes the background
+// with what lies beneath, without the blur. One set of settings per process. Menus keep their
+// actions; only the popup call (PopupMenu) changes how they are sized and drawn while they are
+// open.
 
 #include "skin/Picture.h"
 
@@ -48,9 +50,9 @@ int PercentToWeight(int percent);
 
 // Switches the menu look on with these settings, replacing earlier ones.
 // `grabber` copies the screen under each menu window; when it is empty the
-// session's own screen copy is used. False, with nothing switched on, when
-// the screen cannot be copied (Wayland, no display): menus then keep the
-// window's own item sizes.
+// session's own screen copy is used, or, where the screen cannot be copied
+// (Wayland, no display), translucent menu windows. False without an
+// application.
 bool InstallMenuSkin(const MenuSkinSettings& settings, MenuScreenGrabber grabber = {});
 // Switches the look off and frees its pictures.
 void UninstallMenuSkin();

@@ -59,6 +59,8 @@ using items::RepeatItems;
 constexpr std::array<ComboFlag, 4> ModifierFlags{ComboFlag::Ctrl, ComboFlag::Shift, ComboFlag::Alt,
                                                  ComboFlag::Win};
 constexpr std::array<KeyIndex, 4> ModifierKeys{KeyLeftCtrl, KeyLeftShift, KeyLeftAlt, KeyLeftWin};
+using items::CaptureLimitItem;
+constexpr int LimitText = 0x40C0F0; // amber (red in the low byte)
 constexpr int LightGrey = 0xD8D8D8;
 constexpr int DisabledText = 0x5C625E;
 // Where the words of a check row start: right of its box.
@@ -520,6 +522,32 @@ void AssignmentDialog::SetCaptionTexts() {
                               .disable = true,
                               .wordWrap = true,
                               .textRect = hint->TextRect});
+    if (SkinControl* limit = skin.FindButton(CaptureLimitItem))
+        skin.SetCaptionStyle(*limit, CaptureLimit(),
+                             {.align = AlignLeft,
+                              .fontSize = 8,
+                              .colour = LimitText,
+                              .disable = true,
+                              .wordWrap = true,
+                              .textRect = limit->TextRect});
+}
+
+QString AssignmentDialog::CaptureLimit() const {
+    // Said whenever a capture runs without the whole keyboard, so that a
+    // combination the desktop takes for itself is not silently lost.
+    if (!captureInstalled_ || !isVisible() || grab_.DesktopKeysReach())
+        return QString();
+    return QStringLiteral("Keys the desktop keeps (Alt+Tab, Super) cannot be captured here.");
+}
+
+void AssignmentDialog::ShowCaptureLimit() {
+    if (!skin_)
+        return;
+    if (SkinControl* limit = skin_->FindButton(CaptureLimitItem);
+        limit && limit->Caption != CaptureLimit()) {
+        skin_->SetCaption(CaptureLimitItem, CaptureLimit());
+        skin_->Present();
+    }
 }
 
 QString AssignmentDialog::CaptureHint() const {

@@ -168,6 +168,10 @@ private:
     bool DialogKey(QObject* watched, int key);
     QString RecordCaption() const;
     QString CaptureHint() const;
+    // The line that says keys the desktop keeps cannot be captured; empty
+    // while the capture has the whole keyboard or does not run.
+    QString CaptureLimit() const;
+    void ShowCaptureLimit();
     bool ValidSelection() const;
 
     AssignmentDialogServices services_;

@@ -54,6 +54,9 @@ inline const QString SingleKeyCaption = QStringLiteral("Caption Single Key");
 // How to leave a key capture that takes every key (combination and macro
 // manager).
 inline const QString CaptureHintItem = QStringLiteral("Caption Capture Hint");
+// Where the desktop keeps some keys for itself (a Wayland compositor that does
+// not pass its shortcuts on), the line that says so.
+inline const QString CaptureLimitItem = QStringLiteral("Caption Capture Limit");
 
 // Keyboard key: the key, its repeat speed and count fields.
 inline const QString KeyField = QStringLiteral("btn");
@@ -87,7 +90,9 @@ inline SkinItemTable AssignmentSkinItems(const QString& file) {
 
 inline SkinItemTable ComboSkinItems() {
     SkinItemTable t = AssignmentSkinItems(ComboSkin);
-    t.Add(NoneItem).Add(ModifierItems).Add({SingleKeyField, SingleKeyCaption, CaptureHintItem});
+    t.Add(NoneItem)
+        .Add(ModifierItems)
+        .Add({SingleKeyField, SingleKeyCaption, CaptureHintItem, CaptureLimitItem});
     return t;
 }
 
@@ -100,7 +105,7 @@ inline SkinItemTable KeyboardKeySkinItems() {
 inline SkinItemTable MacroManagerSkinItems() {
     SkinItemTable t = AssignmentSkinItems(MacroManagerSkin);
     t.Add({NewItem, DeleteItem, MacroListItem, EventListItem, LoopTimesField, RecordItem, DelayItem,
-           LoopTimesItem, MacroListCaption, EventListCaption, CaptureHintItem});
+           LoopTimesItem, MacroListCaption, EventListCaption, CaptureHintItem, CaptureLimitItem});
     return t;
 }
 

@@ -1,7 +1,9 @@
 // Key capture: while the key field waits for a key or the macro manager
 // records, every key event of the dialog's window becomes a virtual key with
 // its flags and goes through OnKeyEvent; on X11 the window also holds the
-// keyboard grab, so keys the desktop would take come to the dialog alone.
+// keyboard grab, so keys the desktop would take come to the dialog alone; on
+// Wayland it asks the compositor to pass its shortcuts on, and says so in a
+// line of its own where the compositor cannot or will not.
 
 #include "macro/AssignmentDialog.h"
 
@@ -42,10 +44,15 @@ void AssignmentDialog::SetKeyCapture(bool on, bool remember) {
 }
 
 void AssignmentDialog::UpdateGrab() {
-    if (captureInstalled_ && isVisible())
-        grab_.Grab(uintptr_t(winId()));
-    else
+    if (captureInstalled_ && isVisible()) {
+        grab_.OnReachChanged = [this] {
+            ShowCaptureLimit();
+        };
+        grab_.Grab(windowHandle());
+    } else {
         grab_.Release();
+    }
+    ShowCaptureLimit();
 }
 
 void AssignmentDialog::ActivationChanged(bool active) {

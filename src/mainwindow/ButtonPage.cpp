@@ -7,6 +7,7 @@
 #include "mainwindow/MainWindowItems.h"
 #include "mainwindow/PageRules.h"
 
+#include "platform/PointerSettings.h"
 #include "profiles/FunctionTemplates.h"
 #include "profiles/ProfileStore.h"
 #include "profiles/SlotText.h"
@@ -107,6 +108,10 @@ void MainWindow::SetUpButtonPage() {
     for (const QString& label : {items::PrecisionCaption, items::PointerSpeedCaption,
                                  items::DoubleClickCaption, items::WheelCaption})
         MakeLabel(skin, label, -1);
+    // Smaller and dimmer than the labels, on two lines where it needs them.
+    skin.SetCaptionStyle(
+        items::PointerDesktopCaption, QString(),
+        {.align = -1, .fontSize = 7, .colour = LightGrey, .disable = true, .wordWrap = true});
 
     skin.MakeSwatch(items::BreathLightColor);
     MakeLabel(skin, items::StagesCaption, -1);
@@ -306,6 +311,27 @@ bool MainWindow::PointerSettingsEvent(Skin& skin, SkinControl& control) {
         break;
     }
     return true;
+}
+
+QString MainWindow::PointerDesktopLine() const {
+    const PointerSettings* pointer = services_.pointer;
+    if (!pointer)
+        return {};
+    // In the order of the page's controls, by their own captions.
+    const std::pair<PointerSetting, int> settings[] = {
+        {PointerSetting::Speed, Lang::PointerSpeed},
+        {PointerSetting::Acceleration, Lang::EnhancePointerPrecision},
+        {PointerSetting::DoubleClickTime, Lang::DoubleClickSpeed},
+        {PointerSetting::WheelLines, Lang::ScrollSpeed}};
+    QStringList applied;
+    for (const auto& [setting, item] : settings) {
+        if (pointer->ReachesDesktop(setting))
+            applied << LanguageText(item);
+    }
+    if (applied.isEmpty() || pointer->DesktopName().isEmpty())
+        return LanguageText(Lang::PointerAppliedByNone);
+    return LanguageText(Lang::PointerAppliedBy)
+        .arg(pointer->DesktopName(), applied.join(QStringLiteral(", ")));
 }
 
 void MainWindow::RefreshPointerSettings() {

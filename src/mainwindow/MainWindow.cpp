@@ -246,8 +246,12 @@ void MainWindow::ShowMainWindow(bool show, bool reload) {
             SelectProfile(store_->ShownProfile());
             ShowPage(0);
             if (show && !isVisible()) {
-                // Centred on the screen the first time it is shown.
-                if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+                // Centred on the screen the first time it is shown, where a
+                // program may place its windows; a Wayland compositor places
+                // them itself.
+                const bool mayPlace =
+                    !QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+                if (const QScreen* screen = QGuiApplication::primaryScreen(); screen && mayPlace) {
                     QRect frame = geometry();
                     frame.moveCenter(screen->availableGeometry().center());
                     if (!everShown_)
@@ -637,6 +641,7 @@ void MainWindow::ApplyLanguage() {
         skin.SetCaption(items::PowerLabels[2], LanguageText(Lang::HighPower));
         skin.SetCaption(items::ScrollModes[0], LanguageText(Lang::ScrollLines));
         skin.SetCaption(items::ScrollModes[1], LanguageText(Lang::ScrollOnePage));
+        skin.SetCaption(items::PointerDesktopCaption, PointerDesktopLine());
         skin.RepaintAll();
     }
     if (dpiPageSkin_) {

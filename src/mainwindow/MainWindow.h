@@ -167,6 +167,8 @@ public:
 
     // Mouse settings.
     void RefreshPointerSettings();
+    // Which pointer settings the desktop applies, in the window's language.
+    QString PointerDesktopLine() const;
 
     // Profile commands.
     void Apply();

@@ -131,6 +131,8 @@ inline const QString PrecisionCaption = QStringLiteral("EnhancePointCaption");
 inline const QString PointerSpeedCaption = QStringLiteral("PointSpeedCaption");
 inline const QString DoubleClickCaption = QStringLiteral("DoubleClickSpeedCaption");
 inline const QString WheelCaption = QStringLiteral("ScrollSpeedCaption");
+// Under the pointer controls: which of them this desktop applies.
+inline const QString PointerDesktopCaption = QStringLiteral("PointerDesktopCaption");
 
 // ---------------------------------------------------------------------------
 // DPI and lighting page
@@ -177,7 +179,8 @@ inline SkinItemTable ButtonPageSkinItems() {
     t.Add(Buttons).Add(ButtonAreas).Add(Modes).Add(StagesCaption);
     t.Add(MouseImage).Add(ReportRates).Add(ReportRateCaption).Add(PowerLabels);
     t.Add(BreathLightColor).Add(PointerControls);
-    t.Add({PrecisionCaption, PointerSpeedCaption, DoubleClickCaption, WheelCaption});
+    t.Add({PrecisionCaption, PointerSpeedCaption, DoubleClickCaption, WheelCaption,
+           PointerDesktopCaption});
     return t;
 }
 

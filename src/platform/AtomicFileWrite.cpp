@@ -37,6 +37,17 @@ QString Refused(const QString& path, const QString& why) {
     return Failed(path, why + QStringLiteral("; it was left alone"));
 }
 
+// Whether the regular file `path` (described by `st`) already holds `data`.
+bool HoldsExactly(const QString& path, const struct stat& st, QByteArrayView data) {
+    if (st.st_size != data.size())
+        return false;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray held = file.read(data.size() + 1);
+    return file.error() == QFileDevice::NoError && QByteArrayView(held) == data;
+}
+
 } // namespace
 
 FileWriteResult WriteFileAtomically(const QString& path, QByteArrayView data) {
@@ -58,6 +69,10 @@ FileWriteResult WriteFileAtomically(const QString& path, QByteArrayView data) {
             return {Refused(
                 path,
                 QStringLiteral("it is %1%2, not a regular file").arg(via, KindOf(st.st_mode)))};
+        // Apply saves every profile and config.ini each time; most of them
+        // hold these bytes already, and a rewrite costs a disk flush each.
+        if (HoldsExactly(target, st, data))
+            return {};
     } else if (errno != ENOENT) {
         return {Failed(path, QString::fromLocal8Bit(std::strerror(errno)))};
     }

@@ -21,7 +21,9 @@ struct FileWriteResult {
 };
 
 // Replaces the regular file at `path` (or the one a link there leads to) by
-// `data`, or creates it when nothing is there. The folder is not created.
+// `data`, or creates it when nothing is there. The folder is not created. A
+// regular file that already holds exactly `data` is left as it is (same file,
+// same time stamp): nothing would change but the cost of a flush to disk.
 FileWriteResult WriteFileAtomically(const QString& path, QByteArrayView data);
 
 // The same, for callers that can only say yes or no: a failure's reason goes

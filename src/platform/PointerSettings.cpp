@@ -13,6 +13,7 @@ namespace halvorn {
 
 PointerChanges ApplyPointerProfile(PointerSettings& settings, const PointerProfile& profile) {
     PointerChanges changes;
+    settings.Begin();
     const bool wantOn = profile.precision != 0;
     const std::optional<PointerAcceleration> current = settings.Acceleration();
     if (!current || (current->acceleration != 0) != wantOn) {
@@ -37,6 +38,8 @@ PointerChanges ApplyPointerProfile(PointerSettings& settings, const PointerProfi
         settings.WheelLines() != profile.wheelLines) {
         changes.wheelLines = settings.SetWheelLines(profile.wheelLines);
     }
+    if (!settings.Commit())
+        return {};
     return changes;
 }
 

@@ -44,6 +44,22 @@ public:
     virtual bool SetSpeed(int speed) = 0;
     virtual bool SetDoubleClickTime(int milliseconds) = 0;
     virtual bool SetWheelLines(int lines) = 0;
+
+    // True when the setting reaches the desktop (the pointer on screen
+    // changes); false when it is only kept in a file of ours.
+    virtual bool ReachesDesktop(PointerSetting) const { return false; }
+    // The desktop's name for the window's line ("KDE Plasma", "sway"); empty
+    // for a store that reaches no desktop.
+    virtual QString DesktopName() const { return {}; }
+    // Why the last Commit was refused, in a few words; empty when it was not.
+    virtual QString Error() const { return {}; }
+
+    // A set of changes: Begin takes a fresh look at the desktop (a device that
+    // came or went since the last time) and, in stores that write all at once,
+    // holds what the setters give until Commit writes it. Commit is all or
+    // nothing where the desktop allows it; false when it was refused.
+    virtual void Begin() {}
+    virtual bool Commit() { return true; }
 };
 
 // The accepted ranges; a profile value outside them is not applied.
@@ -72,10 +88,11 @@ struct PointerChanges {
     bool operator==(const PointerChanges&) const = default;
 };
 
-// Writes a profile's pointer settings: acceleration when its on/off state
-// differs from the profile's precision (the thresholds are kept), the others
-// only when in range and different from the current value. A value the store
-// cannot read is written.
+// Writes a profile's pointer settings as one set of changes (Begin ..
+// Commit): acceleration when its on/off state differs from the profile's
+// precision (the thresholds are kept), the others only when in range and
+// different from the current value. A value the store cannot read is written.
+// Nothing counts as changed when the commit was refused.
 PointerChanges ApplyPointerProfile(PointerSettings& settings, const PointerProfile& profile);
 
 // A store in a small key=value file, written atomically; for the settings a

@@ -132,6 +132,15 @@ const char16_t* const kEnglish[LanguageItemCount] = {
     u"Loop",
     u"Every key goes to the key field: click OK or Cancel to leave.",
     u"Every key is recorded: click Stop Recording to end.",
+
+    // 121 to 126: what the pointer page says the desktop applies; the battery
+    // in the tray and its low-level notice.
+    u"Applied by %1: %2",
+    u"Not applied by this desktop: kept in the program's file only",
+    u"Battery: %1%",
+    u"Battery: charging",
+    u"Mouse battery low: %1%",
+    u"Charge the mouse soon to keep using it.",
 };
 
 const char16_t* const kSimplifiedChinese[LanguageItemCount] = {
@@ -258,6 +267,15 @@ const char16_t* const kSimplifiedChinese[LanguageItemCount] = {
     u"循环",
     u"所有按键都会输入到按键框：点击确定或取消以离开。",
     u"所有按键都会被录制：点击停止录制以结束。",
+
+    // 121 to 126: what the pointer page says the desktop applies; the battery
+    // in the tray and its low-level notice.
+    u"由 %1 应用：%2",
+    u"此桌面不应用这些设置：仅保存在程序的文件中",
+    u"电池：%1%",
+    u"电池：正在充电",
+    u"鼠标电量低：%1%",
+    u"请尽快为鼠标充电。",
 };
 
 const char16_t* const kTraditionalChinese[LanguageItemCount] = {
@@ -384,6 +402,15 @@ const char16_t* const kTraditionalChinese[LanguageItemCount] = {
     u"循環",
     u"所有按鍵都會輸入到按鍵框：點擊確定或取消以離開。",
     u"所有按鍵都會被錄製：點擊停止錄製以結束。",
+
+    // 121 to 126: what the pointer page says the desktop applies; the battery
+    // in the tray and its low-level notice.
+    u"由 %1 套用：%2",
+    u"此桌面不套用這些設定：僅儲存在程式的檔案中",
+    u"電池：%1%",
+    u"電池：充電中",
+    u"滑鼠電量低：%1%",
+    u"請盡快為滑鼠充電。",
 };
 
 const char16_t* const kGerman[LanguageItemCount] = {
@@ -510,6 +537,15 @@ const char16_t* const kGerman[LanguageItemCount] = {
     u"Schleife",
     u"Jede Taste geht in das Tastenfeld: zum Verlassen OK oder Abbrechen anklicken.",
     u"Jede Taste wird aufgenommen: zum Beenden „Aufnahme beenden“ anklicken.",
+
+    // 121 to 126: what the pointer page says the desktop applies; the battery
+    // in the tray and its low-level notice.
+    u"Von %1 übernommen: %2",
+    u"Von diesem Desktop nicht übernommen: nur in der Datei des Programms gespeichert",
+    u"Akku: %1 %",
+    u"Akku: wird geladen",
+    u"Maus-Akku schwach: %1 %",
+    u"Laden Sie die Maus bald auf, um sie weiter zu nutzen.",
 };
 
 const char16_t* const kTurkish[LanguageItemCount] = {
@@ -636,6 +672,15 @@ const char16_t* const kTurkish[LanguageItemCount] = {
     u"Döngü",
     u"Her tuş tuş alanına gider: çıkmak için Tamam veya İptal'e tıklayın.",
     u"Her tuş kaydedilir: bitirmek için Kaydı Durdur'a tıklayın.",
+
+    // 121 to 126: what the pointer page says the desktop applies; the battery
+    // in the tray and its low-level notice.
+    u"%1 tarafından uygulanır: %2",
+    u"Bu masaüstü uygulamıyor: yalnızca programın dosyasında saklanır",
+    u"Pil: %%1",
+    u"Pil: şarj oluyor",
+    u"Fare pili zayıf: %%1",
+    u"Kullanmaya devam etmek için fareyi yakında şarj edin.",
 };
 struct ListInfo {
     const char16_t* const* items;

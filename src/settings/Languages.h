@@ -14,7 +14,7 @@ namespace halvorn {
 
 enum class LanguageList { English, SimplifiedChinese, TraditionalChinese, German, Turkish };
 inline constexpr int LanguageListCount = 5;
-inline constexpr int LanguageItemCount = 121;
+inline constexpr int LanguageItemCount = 127;
 
 // The character set a list's texts are drawn with, for skins that pick a font
 // by it.
@@ -154,9 +154,18 @@ enum Item : int {
     // What leaves a dialog while every key goes to its capture.
     KeyFieldHint,
     RecordingHint,
+    // The pointer page's line under its controls: "Applied by <desktop>:
+    // <settings>", or that the desktop applies none.
+    PointerAppliedBy,
+    PointerAppliedByNone,
+    // The tray's tooltip and the low-battery notice.
+    BatteryLevel,
+    BatteryCharging,
+    BatteryLowSummary,
+    BatteryLowBody,
 };
 } // namespace Lang
-static_assert(Lang::RecordingHint == LanguageItemCount - 1);
+static_assert(Lang::BatteryLowBody == LanguageItemCount - 1);
 
 // Item `item` of the current list; empty before any list is current or when
 // `item` lies outside 0..LanguageItemCount - 1.

@@ -237,6 +237,7 @@ LoadSettingsResult LoadSettings(const SettingsFiles& files) {
     readInt("BatteryValidMin", s.batteryValidMin);
     readInt("BatteryValidMax", s.batteryValidMax);
     s.battery = ComputeBatteryThresholds(s.batteryMinVol, s.batteryMaxVol, s.batteryDetectPercent);
+    readInt("BatteryWarnings", s.batteryWarnings);
     // Keys read before a bad one are completed all the same; the bad text
     // itself is never changed.
     ini.SaveChanges();

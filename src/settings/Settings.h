@@ -65,6 +65,7 @@ struct AppSettings {
     int batteryValidMin = 0;               // BatteryValidMin
     int batteryValidMax = 249;             // BatteryValidMax
     BatteryThresholds battery = ComputeBatteryThresholds(300, 420, 50);
+    int batteryWarnings = 1; // BatteryWarnings; 0 = no low-battery notifications
 
     bool DpiIndicatorOn() const { return dpiIndicator > 0; }
 };

@@ -120,6 +120,13 @@ void SimHidController::Unplug(SimHidDevice* device) {
         OnDeviceUnplug(*device);
 }
 
+void SimHidController::Forget(SimHidDevice* device) {
+    auto it = std::find_if(gone_.begin(), gone_.end(),
+                           [device](const auto& d) { return d.get() == device; });
+    if (it != gone_.end() && !(*it)->IsCheckedOut())
+        gone_.erase(it);
+}
+
 std::vector<SimHidDevice*> SimHidController::Devices() const {
     std::vector<SimHidDevice*> out;
     for (const auto& d : devices_)

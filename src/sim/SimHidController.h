@@ -82,6 +82,10 @@ public:
     // The device goes away: it reports not plugged in and OnDeviceUnplug is
     // raised. The object stays valid as long as the controller.
     void Unplug(SimHidDevice* device);
+    // Deletes an unplugged device that nobody holds (released, or never
+    // claimed); one still checked out stays valid. A receiver plugged in and
+    // out for hours would otherwise keep every device object it ever had.
+    void Forget(SimHidDevice* device);
     std::vector<SimHidDevice*> Devices() const;
 
     void Enumerate() override;

@@ -5,9 +5,11 @@
 #include <QFileInfo>
 #include <QImageReader>
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 
 #include <jpeglib.h>
 
@@ -265,6 +267,119 @@ bool BmpPixelDataComplete(const QByteArray& bytes, int depth) {
     return offset + rowBytes * qAbs(height) <= bytes.size();
 }
 
+// The 8-bit palette BMPs of our skins (plain rows or RLE8), decoded straight
+// into the picture format: Qt's reader takes them a byte at a time through
+// QIODevice and then converts a second copy, which was most of the processor
+// time before the window's first frame. Only files whose every pixel is
+// spelled out are taken here (full rows, no jumps, indices inside the
+// palette); anything else goes to Qt's reader, so both give the same pixels.
+std::optional<QImage> DecodePaletteBmp(const QByteArray& bytes) {
+    constexpr int kFileHeader = 14;
+    constexpr quint32 kInfoHeader = 40;
+    constexpr quint32 kBiRgb = 0;
+    constexpr quint32 kBiRle8 = 1;
+    if (bytes.size() < kFileHeader + int(kInfoHeader) || ReadLe32(bytes, 14) != kInfoHeader ||
+        ReadLe16(bytes, 26) != 1 || ReadLe16(bytes, 28) != 8) {
+        return std::nullopt;
+    }
+    const qint64 width = qint32(ReadLe32(bytes, 18));
+    const qint64 signedHeight = qint32(ReadLe32(bytes, 22));
+    const quint32 compression = ReadLe32(bytes, 30);
+    const qint32 dpmX = qint32(ReadLe32(bytes, 38));
+    const qint32 dpmY = qint32(ReadLe32(bytes, 42));
+    const quint32 usedColours = ReadLe32(bytes, 46);
+    const qint64 offset = ReadLe32(bytes, 10);
+    const bool topDown = signedHeight < 0;
+    const qint64 height = qAbs(signedHeight);
+    const qint64 colours = usedColours == 0 ? 256 : usedColours;
+    const qint64 paletteAt = kFileHeader + kInfoHeader;
+    if ((compression != kBiRgb && compression != kBiRle8) || (topDown && compression != kBiRgb) ||
+        !SizeAcceptable(width, height) || dpmX <= 0 || dpmY <= 0 || colours > 256 ||
+        paletteAt + colours * 4 > offset || offset > bytes.size()) {
+        return std::nullopt;
+    }
+    QRgb palette[256];
+    for (qint64 i = 0; i < colours; ++i) {
+        const auto* quad = reinterpret_cast<const uchar*>(bytes.constData() + paletteAt + i * 4);
+        palette[i] = qRgb(quad[2], quad[1], quad[0]);
+    }
+    QImage image(int(width), int(height), kPictureFormat);
+    if (image.isNull()) {
+        return std::nullopt;
+    }
+    image.setDotsPerMeterX(dpmX);
+    image.setDotsPerMeterY(dpmY);
+    const auto* data = reinterpret_cast<const uchar*>(bytes.constData());
+    const qint64 size = bytes.size();
+    const int w = int(width);
+    // Row n of the file is picture row n (top-down) or height - 1 - n.
+    const auto row = [&](qint64 n) {
+        return reinterpret_cast<QRgb*>(image.scanLine(int(topDown ? n : height - 1 - n)));
+    };
+    if (compression == kBiRgb) {
+        const qint64 stride = (width + 3) / 4 * 4;
+        if (offset + stride * height > size) {
+            return std::nullopt;
+        }
+        for (qint64 n = 0; n < height; ++n) {
+            const uchar* in = data + offset + n * stride;
+            QRgb* out = row(n);
+            for (int x = 0; x < w; ++x) {
+                if (in[x] >= colours) {
+                    return std::nullopt;
+                }
+                out[x] = palette[in[x]];
+            }
+        }
+        return image;
+    }
+    qint64 at = offset;
+    qint64 n = 0; // file row
+    int x = 0;
+    QRgb* out = row(0);
+    while (n < height) {
+        if (at + 2 > size) {
+            return std::nullopt;
+        }
+        const int count = data[at];
+        const int value = data[at + 1];
+        at += 2;
+        if (count > 0) { // a run of one index
+            if (x + count > w || value >= colours) {
+                return std::nullopt;
+            }
+            std::fill(out + x, out + x + count, palette[value]);
+            x += count;
+        } else if (value == 0 || value == 1) { // end of the row, of the picture
+            if (x != w) {
+                return std::nullopt;
+            }
+            x = 0;
+            if (++n < height) {
+                out = row(n);
+            }
+            if (value == 1 && n != height) {
+                return std::nullopt;
+            }
+        } else if (value >= 3) { // indices spelled out, padded to an even count
+            if (x + value > w || at + value > size) {
+                return std::nullopt;
+            }
+            for (int i = 0; i < value; ++i) {
+                if (data[at + i] >= colours) {
+                    return std::nullopt;
+                }
+                out[x + i] = palette[data[at + i]];
+            }
+            x += value;
+            at += value + (value & 1);
+        } else { // a jump leaves pixels to the reader's own filling
+            return std::nullopt;
+        }
+    }
+    return image;
+}
+
 } // namespace
 
 DecodeResult DecodeBmp(const QByteArray& bytes) {
@@ -276,6 +391,10 @@ DecodeResult DecodeBmp(const QByteArray& bytes) {
     }
     if (!BmpPixelDataComplete(bytes, *depth)) {
         result.error = QStringLiteral("BMP pixel data cut short");
+        return result;
+    }
+    if (std::optional<QImage> image = DecodePaletteBmp(bytes)) {
+        result.image = std::move(*image);
         return result;
     }
     QBuffer buffer;

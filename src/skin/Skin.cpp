@@ -175,9 +175,12 @@ void Skin::HandlePointer(QPoint pos) {
 void Skin::MouseUpdate(int x, int y, bool foreground, bool down) {
     if (!(down && foreground)) {
         dragging_ = false;
+        systemMove_ = false;
     }
     if (dragging_) {
-        if (host_) {
+        // While the window system moves the window, the pointer's moves are
+        // its business.
+        if (host_ && !systemMove_) {
             const QPoint cursor = host_->CursorPos();
             if (cursor != dragLast_) {
                 host_->MoveOwnerBy(cursor - dragLast_);
@@ -220,9 +223,12 @@ void Skin::MouseUpdate(int x, int y, bool foreground, bool down) {
             }
         }
         if (foreground && down && !capturedButton_) {
-            // A press on the background drags the window.
+            // A press on the background drags the window. Where the window
+            // system can move it (the only way on Wayland, where a client
+            // cannot place its window), it does.
             dragLast_ = host_ ? host_->CursorPos() : QPoint();
             dragging_ = true;
+            systemMove_ = host_ && host_->StartOwnerMove();
             timerWanted = true;
         }
     }

@@ -204,6 +204,8 @@ private:
     SkinControl* capturedButton_ = nullptr;
     QPoint dragLast_;
     bool dragging_ = false;
+    // The window system moves the window of the drag in progress.
+    bool systemMove_ = false;
     bool dirty_ = false;
     QRect dirtyRect_;
     QString maskFile_;

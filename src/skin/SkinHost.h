@@ -36,6 +36,11 @@ public:
     virtual bool OwnerIsForeground() const = 0;
     // Moves the owner window by delta, its size unchanged.
     virtual void MoveOwnerBy(QPoint delta) = 0;
+    // Hands a drag of the owner window to the window system, which then moves
+    // it with its own snapping and edges until the button is let go. False
+    // when the window system takes no such request: the skin then moves the
+    // window itself with MoveOwnerBy.
+    virtual bool StartOwnerMove() { return false; }
     // Whether the image control is what lies under the screen point: the
     // topmost enabled child of the owner there, in the window under the point.
     virtual bool HostIsUnderPoint(QPoint screenPos) const = 0;

@@ -6,13 +6,26 @@
 #include <QCursor>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QWindow>
 
 #include <cstring>
 
 namespace halvorn {
 
+namespace {
+
+bool MaskShowsPixels() {
+    return !QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+}
+
+} // namespace
+
 SkinHostWidget::SkinHostWidget(QWidget* parent)
     : QWidget(parent) {
+    // The format of a window's surface is chosen when it is made, so the
+    // owner is made translucent before it first shows.
+    if (parent && !MaskShowsPixels() && !parent->window()->testAttribute(Qt::WA_WState_Created))
+        parent->window()->setAttribute(Qt::WA_TranslucentBackground);
     // Every pixel is painted from the picture: no background to clear first.
     setAttribute(Qt::WA_OpaquePaintEvent);
     // Moves without a held button reach the skin too (hover looks).
@@ -59,6 +72,10 @@ int SkinHostWidget::SetOwnerShape(const std::optional<QRegion>& shape) {
     } else {
         owner->clearMask();
     }
+    if (owner->testAttribute(Qt::WA_TranslucentBackground))
+        clip_ = shape;
+    else
+        clip_.reset();
     owner->update();
     return 1;
 }
@@ -70,6 +87,13 @@ bool SkinHostWidget::OwnerIsForeground() const {
 void SkinHostWidget::MoveOwnerBy(QPoint delta) {
     QWidget* owner = window();
     owner->move(owner->pos() + delta);
+}
+
+bool SkinHostWidget::StartOwnerMove() {
+    // On X11 this asks the window manager (_NET_WM_MOVERESIZE), which bare
+    // servers without one refuse; on Wayland the compositor moves it.
+    QWindow* owner = window()->windowHandle();
+    return owner && owner->startSystemMove();
 }
 
 bool SkinHostWidget::HostIsUnderPoint(QPoint screenPos) const {
@@ -99,6 +123,9 @@ QSize SkinHostWidget::sizeHint() const {
 void SkinHostWidget::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
     painter.setCompositionMode(QPainter::CompositionMode_Source);
+    // Outside the outline the translucent window stays as cleared: transparent.
+    if (clip_)
+        painter.setClipRegion(*clip_);
     for (const QRect& r : event->region()) {
         painter.drawImage(r.topLeft(), picture_, r);
     }

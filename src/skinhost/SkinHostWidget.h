@@ -27,6 +27,7 @@ public:
     int SetOwnerShape(const std::optional<QRegion>& shape) override;
     bool OwnerIsForeground() const override;
     void MoveOwnerBy(QPoint delta) override;
+    bool StartOwnerMove() override;
     bool HostIsUnderPoint(QPoint screenPos) const override;
     QPoint CursorPos() const override;
     bool PrimaryButtonDown() const override;
@@ -43,6 +44,9 @@ private:
     void Forward(QMouseEvent* event);
 
     QImage picture_;
+    // The owner's outline in this control's coordinates, when the owner is
+    // translucent: the picture is shown only inside it.
+    std::optional<QRegion> clip_;
     std::function<void(QPoint)> handler_;
     // The button state of the pointer event being handled, if any.
     bool inEvent_ = false;

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLocalSocket>
+#include <QPointer>
 
 #include <gtest/gtest.h>
 
@@ -79,6 +80,28 @@ TEST(SimulatedMouse, ThePluggedInAgainMouseKeepsItsStateAndIsAnnounced) {
     EXPECT_EQ(arrivals, 1);
     EXPECT_EQ(mouse.ActiveStage(), 2);
     EXPECT_TRUE(mouse.IsPlugged());
+}
+
+// Each replug brings a new receiver object; the old one goes once the
+// program has let go of it, so that unplugging for hours keeps nothing. One
+// the program still holds stays valid.
+TEST(SimulatedMouse, AReplugDropsTheOldReceiverOnlyOnceReleased) {
+    test::App();
+    SimulatedMouse mouse(0x1209, 0x0001);
+    SimHidController& controller = mouse.Controller();
+    for (const bool released : {true, false}) {
+        SCOPED_TRACE(released ? "released" : "still held");
+        HidDevice* claimed = controller.ClaimFirst([](HidDevice&) { return true; });
+        ASSERT_NE(claimed, nullptr);
+        const QPointer<SimHidDevice> old(static_cast<SimHidDevice*>(claimed));
+        ASSERT_TRUE(mouse.Unplug());
+        if (released)
+            controller.Release(claimed);
+        ASSERT_TRUE(mouse.Plug());
+        EXPECT_EQ(old.isNull(), released);
+        EXPECT_EQ(controller.Devices().size(), 1u);
+        EXPECT_NE(controller.Devices().front(), old.data());
+    }
 }
 
 // The virtual mouse panel shows the stage as the window numbers its

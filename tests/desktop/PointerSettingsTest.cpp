@@ -1,5 +1,6 @@
 // The pointer-settings rules against the file store, the file store itself,
-// and the GNOME mapping on GSettings' in-memory backend (never the user's).
+// and the GSettings desktops on GSettings' in-memory backend (never the
+// user's).
 
 #include "desktop/DesktopPointerSettings.h"
 
@@ -7,6 +8,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <gio/gio.h>
 #include <gtest/gtest.h>
 
 namespace halvorn {
@@ -103,48 +105,83 @@ TEST_F(PointerFileStore, ForcedFileBackendHoldsEverySetting) {
     qunsetenv("HALVORN_POINTER_BACKEND");
 }
 
-// GSettings keeps the values in memory in this process only.
-class GnomePointer : public PointerFileStore {
+// GSettings keeps the values in memory in this process only. GNOME, Cinnamon
+// and MATE share the code with their own schemas (and MATE its own speed
+// scale); each is read back through GSettings itself.
+struct GSettingsCase {
+    const char* backend;
+    GSettingsDesktop desktop;
+    const char* schema;
+    const char* speedKey;
+    double speedOf14; // what the desktop stores for profile speed 14
+};
+
+class GSettingsPointer : public PointerFileStore,
+                         public ::testing::WithParamInterface<GSettingsCase> {
 protected:
     void SetUp() override {
         qputenv("GSETTINGS_BACKEND", "memory");
-        gnome_ = CreateGnomePointerSettings();
-        if (!gnome_) {
-            GTEST_SKIP() << "GNOME mouse schema not installed";
-        }
+        if (!CreateGSettingsPointerSettings(GetParam().desktop))
+            GTEST_SKIP() << GetParam().schema << " not installed";
     }
-    std::unique_ptr<PointerSettings> gnome_;
+    // The value GSettings holds now, through a settings object of its own.
+    GVariant* Raw(const char* key) const {
+        GSettings* settings = g_settings_new(GetParam().schema);
+        GVariant* value = g_settings_get_value(settings, key);
+        g_object_unref(settings);
+        return value;
+    }
 };
 
-TEST_F(GnomePointer, SpeedMapsOntoGnomeScaleAndBack) {
-    if (gnome_->Where(PointerSetting::Speed).isEmpty()) {
-        GTEST_SKIP() << "no speed key";
-    }
-    for (int speed = kPointerSpeedMin; speed <= kPointerSpeedMax; ++speed) {
-        ASSERT_TRUE(gnome_->SetSpeed(speed));
-        EXPECT_EQ(gnome_->Speed(), speed);
+TEST_P(GSettingsPointer, AppliesOnceReadsBackAndKeepsWheelLinesInTheFile) {
+    const GSettingsCase& c = GetParam();
+    qputenv("HALVORN_POINTER_BACKEND", c.backend);
+    auto store = CreatePointerSettings(Path());
+    qunsetenv("HALVORN_POINTER_BACKEND");
+    EXPECT_TRUE(store->ReachesDesktop(PointerSetting::Speed));
+    EXPECT_FALSE(store->ReachesDesktop(PointerSetting::WheelLines));
+    EXPECT_TRUE(store->Where(PointerSetting::WheelLines).startsWith("file "));
+
+    EXPECT_EQ(ApplyPointerProfile(*store, {0, 14, 340, 8}),
+              (PointerChanges{true, true, true, true}));
+    GVariant* speed = Raw(c.speedKey);
+    EXPECT_NEAR(g_variant_get_double(speed), c.speedOf14, 1e-9);
+    g_variant_unref(speed);
+    GVariant* profile = Raw("accel-profile");
+    EXPECT_STREQ(g_variant_get_string(profile, nullptr), "flat");
+    g_variant_unref(profile);
+    GVariant* doubleClick = Raw("double-click");
+    EXPECT_EQ(g_variant_get_int32(doubleClick), 340);
+    g_variant_unref(doubleClick);
+    EXPECT_EQ(CreateFilePointerSettings(Path())->WheelLines(), 8);
+
+    EXPECT_EQ(ApplyPointerProfile(*store, {0, 14, 340, 8}), PointerChanges{});
+    EXPECT_EQ(ApplyPointerProfile(*store, {1, 14, 340, 8}),
+              (PointerChanges{true, false, false, false}));
+    for (int s = kPointerSpeedMin; s <= kPointerSpeedMax; ++s) {
+        ASSERT_TRUE(store->SetSpeed(s));
+        EXPECT_EQ(store->Speed(), s);
     }
 }
 
-TEST_F(GnomePointer, AccelerationAndDoubleClickReachGnomeWheelLinesTheFile) {
-    qputenv("HALVORN_POINTER_BACKEND", "gnome");
-    auto store = CreatePointerSettings(Path());
-    qunsetenv("HALVORN_POINTER_BACKEND");
-    EXPECT_TRUE(store->Where(PointerSetting::WheelLines).startsWith("file "));
-    if (store->Where(PointerSetting::Acceleration).isEmpty() ||
-        !store->Where(PointerSetting::Acceleration).startsWith("GNOME")) {
-        GTEST_SKIP() << "no accel-profile key";
-    }
-    ApplyPointerProfile(*store, {0, 6, 340, 8});
-    EXPECT_EQ(gnome_->Acceleration()->acceleration, 0);
-    EXPECT_EQ(gnome_->Speed(), 6);
-    EXPECT_EQ(gnome_->DoubleClickTime(), 340);
-    EXPECT_EQ(gnome_->WheelLines(), std::nullopt);
-    EXPECT_EQ(CreateFilePointerSettings(Path())->WheelLines(), 8);
-    EXPECT_EQ(ApplyPointerProfile(*store, {1, 6, 340, 8}),
-              (PointerChanges{true, false, false, false}));
-    EXPECT_EQ(gnome_->Acceleration()->acceleration, 1);
+TEST_P(GSettingsPointer, ChangesOfAnUnfinishedSetAreNotWritten) {
+    auto store = CreateGSettingsPointerSettings(GetParam().desktop);
+    const std::optional<int> before = store->DoubleClickTime();
+    store->Begin();
+    ASSERT_TRUE(store->SetDoubleClickTime(890));
+    store.reset();
+    EXPECT_EQ(CreateGSettingsPointerSettings(GetParam().desktop)->DoubleClickTime(), before);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Desktops, GSettingsPointer,
+    ::testing::Values(GSettingsCase{"gnome", GSettingsDesktop::Gnome,
+                                    "org.gnome.desktop.peripherals.mouse", "speed", 0.4},
+                      GSettingsCase{"cinnamon", GSettingsDesktop::Cinnamon,
+                                    "org.cinnamon.desktop.peripherals.mouse", "speed", 0.4},
+                      GSettingsCase{"mate", GSettingsDesktop::Mate, "org.mate.peripherals-mouse",
+                                    "motion-acceleration", 7.3}),
+    [](const auto& test) { return std::string(test.param.backend); });
 
 } // namespace
 } // namespace halvorn

@@ -330,20 +330,48 @@ TEST(MenuSkinOnScreen, BackgroundIsMixedFromTheScreenUnderTheMenu) {
     UninstallMenuSkin();
 }
 
-TEST(MenuSkinInstall, WithoutAScreenCopyNothingIsInstalledAndMenusKeepTheirStyle) {
+TEST(MenuSkinInstall, WithoutAScreenCopyMenusAreTranslucentAndKeepTheLook) {
     UninstallMenuSkin();
     if (ScreenGrabAvailable())
         GTEST_SKIP() << "this platform can copy the screen";
-    // The test platform has no screen to copy, as on Wayland.
-    EXPECT_FALSE(InstallMenuSkin(MenuSkinSettings{}));
-    EXPECT_FALSE(MenuSkinActive());
+    // The test platform has no screen to copy, as on Wayland: the compositor
+    // does the mix, so the menu's own pixels carry the weights.
+    ASSERT_TRUE(InstallMenuSkin(MenuSkinSettings{}));
+    EXPECT_TRUE(MenuSkinActive());
 
+    QMenu menu;
+    menu.addAction(QStringLiteral("Copy"));
+    QAction* paste = menu.addAction(QStringLiteral("Paste"));
+    QImage shown;
+    QRect item;
+    {
+        MenuCapture capture(menu);
+        menu.popup(QPoint(100, 100));
+        menu.setActiveAction(paste);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(menu.testAttribute(Qt::WA_TranslucentBackground));
+        shown = menu.grab().toImage().convertToFormat(QImage::Format_ARGB32);
+        item = menu.actionGeometry(paste);
+        menu.hide();
+    }
+    ASSERT_FALSE(shown.isNull());
+    EXPECT_EQ(shown.pixel(0, 0), kGreen) << "the frame line is opaque";
+    const QRgb back = shown.pixel(1, 1);
+    EXPECT_NEAR(qAlpha(back), 192, 1) << "the background weighs 75 % over what lies beneath";
+    EXPECT_EQ(back & 0xFFFFFF, 0u);
+    EXPECT_EQ(shown.pixel(item.left() + 2, item.center().y()), kGreen)
+        << "the highlight is an opaque green bar";
+    UninstallMenuSkin();
+}
+
+TEST(MenuSkinInstall, ThePopupCallGivesTheMenuItsStyleBack) {
+    UninstallMenuSkin();
     QMenu menu;
     Marker own;
     menu.setStyle(&own);
     {
         MenuCapture capture(menu);
-        EXPECT_EQ(menu.style(), &own);
+        EXPECT_EQ(menu.style(), &own) << "nothing changes while the look is off";
     }
     ASSERT_TRUE(InstallMenuSkin(MenuSkinSettings{}, [](const QRect&) { return QImage(); }));
     {

@@ -68,6 +68,7 @@ void MainWindowTest::MakeWindow(bool attach) {
     services.skinsFolder = Folders().skins;
     services.homeFolder = homePath;
     services.showOnFirstArrival = false;
+    services.pointer = pointer;
     form = std::make_unique<MainWindow>(services);
 
     form->MessageBox = [this](const QString& skin, const QString& message, const QString& title,

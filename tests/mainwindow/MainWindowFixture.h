@@ -56,6 +56,8 @@ protected:
     SimHidController sim;
     SimHidDevice* receiver = nullptr;
     std::unique_ptr<MainWindow> form;
+    // The desktop's pointer settings the window is given (none by default).
+    PointerSettings* pointer = nullptr;
 
     // What the modal helpers were asked and what they answer.
     std::vector<MessageCall> messages;

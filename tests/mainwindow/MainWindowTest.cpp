@@ -9,6 +9,7 @@
 #include "desktop/MenuMetrics.h"
 #include "mainwindow/FunctionMenu.h"
 #include "mainwindow/MainWindowDevice.h"
+#include "platform/PointerSettings.h"
 #include "profiles/FunctionTemplates.h"
 #include "profiles/ProfileFiles.h"
 #include "settings/Languages.h"
@@ -63,6 +64,54 @@ TEST_F(MainWindowTest, BuildsAllThreeSkinsWithEnglishCaptions) {
     // The picture areas lend their rectangles to the buttons and disappear.
     EXPECT_FALSE(ButtonPage().FindButton("BtnExt1")->Visible);
     EXPECT_FALSE(ButtonPage().FindButton("MouseImage")->Visible);
+}
+
+// A desktop that applies the settings it is told to, and nothing else.
+class DesktopStub final : public PointerSettings {
+public:
+    DesktopStub(QString name, std::vector<PointerSetting> applies)
+        : name_(std::move(name))
+        , applies_(std::move(applies)) {}
+    QString Where(PointerSetting) const override { return name_; }
+    std::optional<PointerAcceleration> Acceleration() const override { return std::nullopt; }
+    std::optional<int> Speed() const override { return std::nullopt; }
+    std::optional<int> DoubleClickTime() const override { return std::nullopt; }
+    std::optional<int> WheelLines() const override { return std::nullopt; }
+    bool SetAcceleration(const PointerAcceleration&) override { return false; }
+    bool SetSpeed(int) override { return false; }
+    bool SetDoubleClickTime(int) override { return false; }
+    bool SetWheelLines(int) override { return false; }
+    bool ReachesDesktop(PointerSetting s) const override {
+        return std::find(applies_.begin(), applies_.end(), s) != applies_.end();
+    }
+    QString DesktopName() const override { return name_; }
+
+private:
+    QString name_;
+    std::vector<PointerSetting> applies_;
+};
+
+TEST_F(MainWindowTest, PointerPageSaysWhichSettingsTheDesktopApplies) {
+    using S = PointerSetting;
+    const auto file = CreateFilePointerSettings(homePath + "pointer-settings.ini");
+    DesktopStub gnome("GNOME", {S::Acceleration, S::Speed, S::DoubleClickTime});
+    DesktopStub kde("KDE Plasma", {S::WheelLines, S::DoubleClickTime, S::Speed, S::Acceleration});
+    const struct {
+        PointerSettings* store;
+        const char* line;
+    } cases[] = {
+        {file.get(), "Not applied by this desktop: kept in the program's file only"},
+        {&gnome, "Applied by GNOME: Mouse Point Speed, Enhance Pointer Precision, "
+                 "Mouse Double Click Speed"},
+        {&kde, "Applied by KDE Plasma: Mouse Point Speed, Enhance Pointer Precision, "
+               "Mouse Double Click Speed, Mouse Scroll Speed"},
+    };
+    for (const auto& c : cases) {
+        pointer = c.store;
+        MakeWindow();
+        EXPECT_EQ(Caption(ButtonPage(), "PointerDesktopCaption"), c.line);
+        form.reset();
+    }
 }
 
 TEST_F(MainWindowTest, ShowingTheWindowShowsTheFactoryButtonsOnTheButtonPage) {

@@ -187,6 +187,29 @@ TEST(AtomicFileWrite, ReplacesOnlyRegularFilesAndWhatLinksLeadTo) {
         "new", true);
 }
 
+// A file that holds the bytes already is not replaced (the save is a no-op
+// for it); one of the same size with other bytes is.
+TEST(AtomicFileWrite, LeavesAFileThatHoldsTheBytesAlready) {
+    QTemporaryDir dir;
+    const QString path = dir.path() + "/saved";
+    struct stat before {};
+    ASSERT_TRUE(WriteFileAtomically(path, "same").Ok());
+    ASSERT_EQ(stat(Encoded(path).constData(), &before), 0);
+    struct Step {
+        const char* data;
+        bool sameFile;
+    };
+    for (const Step step : {Step{"same", true}, Step{"samf", false}, Step{"sam", false}}) {
+        SCOPED_TRACE(step.data);
+        ASSERT_TRUE(WriteFileAtomically(path, step.data).Ok());
+        struct stat after {};
+        ASSERT_EQ(stat(Encoded(path).constData(), &after), 0);
+        EXPECT_EQ(after.st_ino == before.st_ino, step.sameFile);
+        EXPECT_EQ(Content(path), QByteArray(step.data));
+        before = after;
+    }
+}
+
 TEST(AtomicFileWrite, IniFilesAndThePointerStoreKeepToTheSameRule) {
     CheckEveryScene(
         [](const QString& path, QString&) {

@@ -43,7 +43,8 @@ const char* const kAllKeys[] = {"VID",
                                 "BatteryMinVol",
                                 "BatteryDetectPercent",
                                 "BatteryValidMin",
-                                "BatteryValidMax"};
+                                "BatteryValidMax",
+                                "BatteryWarnings"};
 
 TEST_F(SettingsTest, FirstStartWritesEveryDefault) {
     const LoadSettingsResult result = LoadSettings(files_);
@@ -60,7 +61,8 @@ TEST_F(SettingsTest, FirstStartWritesEveryDefault) {
               "WWW=https://halvorn-mouse.example/\nOnline=https://halvorn-mouse.example/\n"
               "Help=https://halvorn-mouse.example/help/\nLanguage=-1\nDPI Indicator=0\n"
               "BatteryMaxVol=420\nBatteryMinVol=300\nBatteryDetectPercent=50\n"
-              "BatteryValidMin=0\nBatteryValidMax=249\n");
+              "BatteryValidMin=0\nBatteryValidMax=249\nBatteryWarnings=1\n");
+    EXPECT_EQ(s.batteryWarnings, 1);
 }
 
 TEST_F(SettingsTest, TemplateIsCopiedAndCompleted) {

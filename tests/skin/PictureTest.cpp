@@ -8,6 +8,10 @@
 #include "skin/Picture.h"
 #include "skin/SkinGeometry.h"
 
+#include <QBuffer>
+#include <QDirIterator>
+#include <QFile>
+#include <QImageReader>
 #include <QRandomGenerator>
 
 #include <gtest/gtest.h>
@@ -246,6 +250,112 @@ TEST(ImageLoader, ErrorSemantics) {
     ASSERT_EQ(part.size(), QSize(8, 2));
     EXPECT_EQ(PixelColour(part, 3, 1), MakeColour24(200, 100, 50));
     EXPECT_EQ(PixelColour(part, 4, 1), kBlack) << "outside the file's picture";
+}
+
+// What Qt's own BMP reader makes of `bytes`, in the picture format: the
+// reference every BMP we decode must match (a null picture: refused).
+QImage QtReference(const QByteArray& bytes) {
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, "bmp");
+    reader.setAutoTransform(false);
+    const QImage image = reader.read();
+    return image.isNull() ? image : image.convertToFormat(kPictureFormat);
+}
+
+void ExpectSameAsQt(const QByteArray& bytes) {
+    const QImage reference = QtReference(bytes);
+    const DecodeResult decoded = DecodeBmp(bytes);
+    ASSERT_EQ(decoded.Ok(), !reference.isNull()) << decoded.error.toStdString();
+    if (reference.isNull())
+        return;
+    EXPECT_EQ(decoded.image.format(), reference.format());
+    EXPECT_EQ(decoded.image.dotsPerMeterX(), reference.dotsPerMeterX());
+    EXPECT_EQ(decoded.image.dotsPerMeterY(), reference.dotsPerMeterY());
+    EXPECT_TRUE(decoded.image == reference) << "pixels differ";
+}
+
+// An 8-bit palette BMP: `colours` grey levels 0, 40, 80, ... (the header's
+// colour count 0 means 256), then `pixels` as they stand in the file.
+QByteArray PaletteBmp(int width, int height, quint32 compression, const QByteArray& pixels,
+                      quint32 colours = 4) {
+    const int paletteSize = int(colours == 0 ? 256 : colours) * 4;
+    QByteArray bmp(14 + 40 + paletteSize, '\0');
+    auto put32 = [&](int at, quint32 v) {
+        for (int i = 0; i < 4; ++i)
+            bmp[at + i] = char((v >> (8 * i)) & 0xFF);
+    };
+    bmp[0] = 'B';
+    bmp[1] = 'M';
+    put32(2, quint32(bmp.size() + pixels.size()));
+    put32(10, quint32(bmp.size()));
+    put32(14, 40);
+    put32(18, quint32(width));
+    put32(22, quint32(height));
+    bmp[26] = 1;
+    bmp[28] = 8;
+    put32(30, compression);
+    put32(34, quint32(pixels.size()));
+    put32(38, 2835);
+    put32(42, 3780);
+    put32(46, colours);
+    for (int i = 0; i < paletteSize / 4; ++i) {
+        bmp[54 + 4 * i] = char(i * 40 % 256);
+        bmp[54 + 4 * i + 1] = char(i * 40 % 256);
+        bmp[54 + 4 * i + 2] = char(255 - i * 40 % 256);
+    }
+    return bmp + pixels;
+}
+
+// Our skins' pictures are 8-bit palette BMPs, plain or run-length coded,
+// which the loader decodes itself; whatever such a file holds, the picture
+// is the one Qt's reader gives, or refused where Qt refuses it.
+TEST(ImageLoader, PaletteBmpsDecodeAsQtDecodesThem) {
+    const auto x = [](const char* hex) {
+        return QByteArray::fromHex(hex);
+    };
+    struct Case {
+        const char* what;
+        QByteArray bmp;
+    };
+    const Case cases[] = {
+        {"plain, odd width padded", PaletteBmp(3, 2, 0,
+                                               x("00010200"
+                                                 "03020100"))},
+        {"plain, top-down", PaletteBmp(3, -2, 0,
+                                       x("00010200"
+                                         "03020100"))},
+        {"plain, 256 colours", PaletteBmp(2, 1, 0, x("ff100000"), 0)},
+        {"plain, index beyond the palette", PaletteBmp(2, 1, 0, x("00070000"))},
+        {"RLE8, runs", PaletteBmp(4, 2, 1, x("0401 0000 0203 0202 0001"))},
+        {"RLE8, spelled-out odd count",
+         PaletteBmp(4, 2, 1, x("0003 01020300 0101 0000 0402 0001"))},
+        {"RLE8, no end mark", PaletteBmp(2, 2, 1, x("0201 0000 0202 0000"))},
+        {"RLE8, short row", PaletteBmp(4, 2, 1, x("0201 0000 0402 0001"))},
+        {"RLE8, jump", PaletteBmp(4, 2, 1, x("0201 00020100 0101 0000 0402 0001"))},
+        {"RLE8, run past the row", PaletteBmp(2, 2, 1, x("0401 0000 0202 0001"))},
+        {"RLE8, cut off", PaletteBmp(4, 2, 1, x("0401 00"))},
+        {"RLE8, early end", PaletteBmp(4, 2, 1, x("0401 0001"))},
+        {"RLE8, index beyond the palette", PaletteBmp(2, 1, 1, x("0209 0001"))},
+        {"RLE8, top-down", PaletteBmp(2, -1, 1, x("0201 0001"))},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ExpectSameAsQt(c.bmp);
+    }
+    int skinFiles = 0;
+    QDirIterator files(QStringLiteral(HALVORN_BUILD_DIR "/skins"), {QStringLiteral("*.bmp")},
+                       QDir::Files, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        const QString path = files.next();
+        SCOPED_TRACE(path.toStdString());
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        ExpectSameAsQt(file.readAll());
+        ++skinFiles;
+    }
+    EXPECT_GT(skinFiles, 0) << "the generated skins were not found";
 }
 
 TEST(ImageLoader, HostileHeaders) {

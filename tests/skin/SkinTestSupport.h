@@ -76,6 +76,9 @@ public:
     bool buttonDown = false;
     bool underPoint = true;
     QPoint cursor;
+    // Whether the window system takes a move, and how often it was asked.
+    bool systemMove = false;
+    int systemMoves = 0;
     std::function<void(QPoint)> handler;
 
     void PresentPicture(const QImage& picture, const QRect& changed) override {
@@ -90,6 +93,10 @@ public:
     }
     bool OwnerIsForeground() const override { return foreground; }
     void MoveOwnerBy(QPoint delta) override { ownerMovedBy += delta; }
+    bool StartOwnerMove() override {
+        ++systemMoves;
+        return systemMove;
+    }
     bool HostIsUnderPoint(QPoint) const override { return underPoint; }
     QPoint CursorPos() const override { return cursor; }
     bool PrimaryButtonDown() const override { return buttonDown; }

@@ -97,6 +97,24 @@ TEST(SkinWindow, DisabledInvisibleBackgroundAndRightButton) {
     EXPECT_EQ(h.host.ownerMovedBy, QPoint(30, -10));
     h.skin->MouseUpdate(85, 5, false, true);
     EXPECT_FALSE(h.skin->Dragging()) << "losing the foreground ends the drag";
+    EXPECT_EQ(h.host.systemMoves, 1) << "the window system was asked first";
+
+    // A window system that takes the move moves the window: the skin asks it
+    // once per press and moves nothing itself.
+    h.host.systemMove = true;
+    h.host.ownerMovedBy = QPoint();
+    h.skin->MouseUpdate(55, 15, true, true);
+    h.host.cursor = QPoint(160, 120);
+    h.skin->MouseUpdate(85, 35, true, true);
+    EXPECT_TRUE(h.skin->Dragging());
+    EXPECT_EQ(h.host.systemMoves, 2);
+    EXPECT_EQ(h.host.ownerMovedBy, QPoint());
+    h.skin->MouseUpdate(85, 35, true, false);
+    h.host.systemMove = false;
+    h.skin->MouseUpdate(55, 15, true, true);
+    h.host.cursor = QPoint(170, 120);
+    h.skin->MouseUpdate(65, 15, true, true);
+    EXPECT_EQ(h.host.ownerMovedBy, QPoint(10, 0)) << "a refused move is made by hand";
 
     // Other buttons than the primary one arrive as moves (down false).
     Harness r(kTwoButtons);

@@ -40,6 +40,10 @@ A `Compositor` has:
   screenshot()  (width, height, rgb bytes) of the whole output;
   swaymsg(type_or_command, *args), find_window(app_id=None, pid=None),
            windows() for sway;
+  pointer()  a `VirtualPointer` (sway): move(x, y), button(pressed),
+           click(x, y), drag(start, end) in layout coordinates;
+  keyboard() a `VirtualKeyboard` (sway) with the standard keymap, so key
+           codes are a real keyboard's: press("leftmeta", "b"), type("abc");
   close()  stops everything it started (also on leaving the `with`),
            and every process that inherited its marker, so helpers started
            over D-Bus or by the compositor go too.
@@ -64,8 +68,10 @@ try:
     import harness as _harness  # noqa: E402
 
     _SkipBase = _harness.Skip
+    _FailureBase = _harness.Failure
 except ImportError:  # used on its own
     _SkipBase = Exception
+    _FailureBase = AssertionError
 
 USER = "halvorn-test"
 START_TIMEOUT = 30.0
@@ -75,7 +81,7 @@ class Unavailable(_SkipBase):
     """The compositor cannot run here; the message says why."""
 
 
-class Failure(AssertionError):
+class Failure(_FailureBase):
     pass
 
 
@@ -234,6 +240,7 @@ class Compositor:
             "HALVORN_HARNESS": self.marker,
         }
         self.bus_proc = None
+        self._pointers = []
 
     # -- running things as the user
 
@@ -357,6 +364,18 @@ class Compositor:
             return node
         return None
 
+    def pointer(self):
+        """A virtual pointer on the compositor's seat (wlroots compositors)."""
+        p = VirtualPointer(self)
+        self._pointers.append(p)
+        return p
+
+    def keyboard(self):
+        """A virtual keyboard with the standard keymap (wlroots compositors)."""
+        k = VirtualKeyboard(self)
+        self._pointers.append(k)
+        return k
+
     # -- pictures
 
     def screenshot(self):
@@ -385,6 +404,8 @@ class Compositor:
     # -- ending
 
     def close(self):
+        for p in self._pointers:
+            p.close()
         for proc in reversed(self.procs):
             if proc.poll() is None:
                 try:
@@ -439,6 +460,212 @@ class Compositor:
                 text = f.read().strip()
             if text:
                 print(f"--- {name} (last lines):\n" + "\n".join(text.splitlines()[-25:]), file=sys.stderr)
+
+
+# --- a virtual pointer (wlroots compositors) ----------------------------------------
+
+class _WaylandClient:
+    """A bare Wayland client on the compositor's socket: enough of the wire
+    protocol to bind globals and send requests, so the test needs no client
+    library."""
+
+    def __init__(self, comp):
+        path = os.path.join(comp.runtime, comp.env["WAYLAND_DISPLAY"])
+        self.sock = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+        self.sock.settimeout(5)
+        self.sock.connect(path)
+        self.buffer = b""
+        self.next_id = 2
+        self.time = 0
+        self.registry = self._new_id()
+        self._send(1, 1, struct.pack("<I", self.registry))  # wl_display.get_registry
+        self.globals = {}
+
+        def on_event(obj, opcode, body):
+            if obj == self.registry and opcode == 0:  # wl_registry.global
+                name, length = struct.unpack_from("<II", body, 0)
+                interface = body[8:8 + length - 1].decode()
+                version, = struct.unpack_from("<I", body, 8 + (length + 3) // 4 * 4)
+                self.globals[interface] = (name, version)
+
+        self._roundtrip(on_event)
+
+    def _bind(self, interface, version, what):
+        if interface not in self.globals:
+            self.sock.close()
+            raise Unavailable(f"the compositor offers no {what} ({interface})")
+        name, offered = self.globals[interface]
+        new = self._new_id()
+        text = interface.encode() + b"\0"
+        padded = text + b"\0" * (-len(text) % 4)
+        self._send(self.registry, 0, struct.pack("<II", name, len(text)) + padded +
+                   struct.pack("<II", min(version, offered), new))  # wl_registry.bind
+        return new
+
+    def _new_id(self):
+        self.next_id += 1
+        return self.next_id - 1
+
+    def _send(self, obj, opcode, body=b"", fds=()):
+        data = struct.pack("<II", obj, (8 + len(body)) << 16 | opcode) + body
+        if fds:
+            socket.send_fds(self.sock, [data], list(fds))
+        else:
+            self.sock.sendall(data)
+
+    def _roundtrip(self, on_event=None):
+        callback = self._new_id()
+        self._send(1, 0, struct.pack("<I", callback))  # wl_display.sync
+        deadline = time.monotonic() + 5
+        while True:
+            while len(self.buffer) >= 8:
+                obj, word = struct.unpack_from("<II", self.buffer)
+                size, opcode = word >> 16, word & 0xFFFF
+                if len(self.buffer) < size:
+                    break
+                body, self.buffer = self.buffer[8:size], self.buffer[size:]
+                if obj == 1 and opcode == 0:  # wl_display.error
+                    raise Failure(f"the compositor sent a protocol error: {body[12:]!r}")
+                if obj == callback and opcode == 0:
+                    return
+                if on_event:
+                    on_event(obj, opcode, body)
+            if time.monotonic() > deadline:
+                raise Failure("the compositor did not answer the test's client")
+            chunk = self.sock.recv(65536)
+            if not chunk:
+                raise Failure("the compositor closed the test client's connection")
+            self.buffer += chunk
+
+    def _stamp(self):
+        self.time += 16
+        return self.time
+
+    def close(self):
+        self.sock.close()
+
+
+class VirtualPointer(_WaylandClient):
+    """A pointer device of the test on a wlroots compositor (sway), through
+    zwlr_virtual_pointer_manager_v1. A headless compositor has no pointer of
+    its own; this one moves in output layout coordinates and presses buttons
+    like a mouse would."""
+
+    BTN_LEFT = 0x110
+
+    def __init__(self, comp):
+        super().__init__(comp)
+        self.extent = comp.size if not comp.scale else (int(comp.size[0] / comp.scale),
+                                                        int(comp.size[1] / comp.scale))
+        manager = self._bind("zwlr_virtual_pointer_manager_v1", 1, "virtual pointer")
+        self.pointer = self._new_id()
+        # create_virtual_pointer(seat: none, the default seat; id)
+        self._send(manager, 0, struct.pack("<II", 0, self.pointer))
+        self._roundtrip()
+
+    def move(self, x, y):
+        """To (x, y) in layout coordinates (logical pixels)."""
+        w, h = self.extent
+        self._send(self.pointer, 1, struct.pack("<IIIII", self._stamp(), int(x), int(y), w, h))
+        self._send(self.pointer, 4)  # frame
+        self._roundtrip()
+
+    def button(self, pressed, button=BTN_LEFT):
+        self._send(self.pointer, 2, struct.pack("<III", self._stamp(), button, 1 if pressed else 0))
+        self._send(self.pointer, 4)
+        self._roundtrip()
+
+    def click(self, x, y):
+        self.move(x, y)
+        time.sleep(0.05)
+        self.button(True)
+        time.sleep(0.05)
+        self.button(False)
+
+    def drag(self, start, end, steps=10, hold=0.1):
+        """Presses at `start`, moves in steps to `end` and lets go there."""
+        self.move(*start)
+        time.sleep(0.05)
+        self.button(True)
+        time.sleep(hold)
+        for i in range(1, steps + 1):
+            self.move(start[0] + (end[0] - start[0]) * i // steps,
+                      start[1] + (end[1] - start[1]) * i // steps)
+            time.sleep(0.02)
+        time.sleep(hold)
+        self.button(False)
+
+
+# Linux input key codes of the keys the tests type, and the modifier masks
+# of the standard keymap.
+KEYS = {**{c: code for c, code in zip("qwertyuiop", range(16, 26))},
+        **{c: code for c, code in zip("asdfghjkl", range(30, 39))},
+        **{c: code for c, code in zip("zxcvbnm", range(44, 51))},
+        "esc": 1, "enter": 28, "down": 108, "up": 103, "tab": 15, "space": 57,
+        "leftctrl": 29, "leftshift": 42, "leftalt": 56, "leftmeta": 125}
+MODIFIER_MASKS = {"leftshift": 1, "leftctrl": 4, "leftalt": 8, "leftmeta": 64}
+_KEYMAP = b"""xkb_keymap {
+    xkb_keycodes { include "evdev+aliases(qwerty)" };
+    xkb_types { include "complete" };
+    xkb_compat { include "complete" };
+    xkb_symbols { include "pc+us+inet(evdev)" };
+};
+"""
+
+
+class VirtualKeyboard(_WaylandClient):
+    """A keyboard of the test (zwp_virtual_keyboard_manager_v1) with the
+    standard US keymap, so key codes are the ones a real keyboard sends.
+    It stays on the seat while it lives (wtype's keyboard leaves with it,
+    which tells the focused window it lost the keyboard)."""
+
+    def __init__(self, comp):
+        super().__init__(comp)
+        manager = self._bind("zwp_virtual_keyboard_manager_v1", 1, "virtual keyboard")
+        seat = self._bind("wl_seat", 1, "seat")
+        self.keyboard = self._new_id()
+        self._send(manager, 0, struct.pack("<II", seat, self.keyboard))  # create_virtual_keyboard
+        fd = os.memfd_create("keymap")
+        try:
+            os.write(fd, _KEYMAP + b"\0")
+            # keymap(format xkb_v1, fd, size)
+            self._send(self.keyboard, 0, struct.pack("<II", 1, len(_KEYMAP) + 1), fds=[fd])
+        finally:
+            os.close(fd)
+        self._roundtrip()
+        self.mods = 0
+
+    def _key(self, name, pressed):
+        self._send(self.keyboard, 1, struct.pack("<III", self._stamp(), KEYS[name], int(pressed)))
+        if name in MODIFIER_MASKS:
+            bit = MODIFIER_MASKS[name]
+            self.mods = self.mods | bit if pressed else self.mods & ~bit
+            self._send(self.keyboard, 2, struct.pack("<IIII", self.mods, 0, 0, 0))  # modifiers
+        self._roundtrip()
+
+    def press(self, *names, hold=0.05):
+        """Presses the keys in order and lets them go in reverse: one
+        combination ("leftmeta", "b") or one key."""
+        for name in names:
+            self._key(name, True)
+            time.sleep(hold)
+        for name in reversed(names):
+            self._key(name, False)
+            time.sleep(hold)
+
+    def type(self, text):
+        for c in text:
+            self.press(c)
+
+
+def _answers_clients(c):
+    """Whether a client's first round trip is answered: a compositor may
+    take its socket's connections long before it serves them."""
+    try:
+        _WaylandClient(c).close()
+        return True
+    except (OSError, Failure):
+        return False
 
 
 def _socket_answers(path):
@@ -508,6 +735,9 @@ def _start_weston(c):
     c.env["WAYLAND_DISPLAY"] = display
     # The desktop shell client comes up after the socket; windows map once it has.
     _wait(lambda: _has_process(c, "weston-desktop-shell"), 10, "weston's desktop shell", alive=proc)
+    # The shell paints its background and panel a moment after it starts;
+    # screenshots before that show black.
+    time.sleep(2.0)
 
 
 def _has_process(c, name):
@@ -559,7 +789,7 @@ def _start_gnome(c):
             '<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"\n'
             ' "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">\n'
             f"<busconfig><type>system</type><listen>unix:path={system_socket}</listen>"
-            "<auth>EXTERNAL</auth><policy context=\"default\"><allow send_destination=\"*\"/>"
+            "<auth>EXTERNAL</auth><policy context=\"default\"><allow send_destination=\"*\" eavesdrop=\"true\"/><allow eavesdrop=\"true\"/>"
             "<allow own=\"*\"/><allow user=\"*\"/></policy></busconfig>\n")
     os.chmod(config, 0o644)
     system = c.popen(["dbus-daemon", f"--config-file={config}", "--nofork"],
@@ -597,6 +827,7 @@ def start(name, size=(1280, 800), scale=None, sway_config="", xwayland=False):
         c._start_session_bus()
         starters[name](c)
         c.env["QT_QPA_PLATFORM"] = "wayland"
+        _wait(lambda: _answers_clients(c), START_TIMEOUT, f"{name} to answer a client")
     except BaseException:
         if sys.exc_info()[0] is not Unavailable or os.environ.get("HALVORN_HARNESS_VERBOSE"):
             c._print_logs()

@@ -250,6 +250,8 @@ WindowSkin buttonPageSkin() {
     w.items.append(
         item(QStringLiteral("Radio scrollspeed_ON_OFF"), px, 384, 120, 28, Look::RadioRow));
     w.items.append(item(QStringLiteral("Radio one page"), px + 128, 384, 120, 28, Look::RadioRow));
+    // Under the controls: which of them this desktop applies (two lines).
+    w.items.append(item(QStringLiteral("PointerDesktopCaption"), px, 418, pw, 34, Look::Label));
     return w;
 }
 
@@ -379,7 +381,7 @@ WindowSkin comboSkin() {
     WindowSkin w;
     w.file = QStringLiteral("skin_combo.ini");
     w.stem = QStringLiteral("combo");
-    w.size = QSize(440, 252);
+    w.size = QSize(440, 272);
     w.background = [](QPainter& p, const WindowSkin& win) {
         dialogChrome(p, win);
         // "None" stands apart from the four modifiers; a plus joins the
@@ -400,6 +402,8 @@ WindowSkin comboSkin() {
     w.items.append(item(QStringLiteral("Caption Single Key"), 24, 160, 392, 16, Look::Label));
     // How to leave the dialog while the key field takes every key.
     w.items.append(item(QStringLiteral("Caption Capture Hint"), 24, 178, 392, 18, Look::Label));
+    // Where the desktop keeps some keys for itself, a line says so.
+    w.items.append(item(QStringLiteral("Caption Capture Limit"), 24, 198, 392, 18, Look::Label));
     addDialogButtons(w, true);
     return w;
 }
@@ -453,6 +457,8 @@ WindowSkin macroManagerSkin() {
     w.items.append(item(QStringLiteral("Edit_Times"), 520, 336, 56, 24, Look::Field));
     // How to end a recording, which takes every key.
     w.items.append(item(QStringLiteral("Caption Capture Hint"), 24, 396, 300, 32, Look::Label));
+    // Where the desktop keeps some keys for itself, a line says so.
+    w.items.append(item(QStringLiteral("Caption Capture Limit"), 24, 428, 552, 16, Look::Label));
     addDialogButtons(w, true);
     return w;
 }

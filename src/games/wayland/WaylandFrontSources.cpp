@@ -1,0 +1,46 @@
+#include "games/wayland/WaylandFrontSources.h"
+
+#include "games/wayland/GnomeShellFrontSource.h"
+#include "games/wayland/KWinFrontSource.h"
+#include "games/wayland/SwayFrontSource.h"
+
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+
+namespace halvorn {
+
+namespace {
+
+// XDG_CURRENT_DESKTOP is a colon-separated list ("ubuntu:GNOME").
+bool DesktopIs(const QString& name) {
+    const QStringList desktops =
+        qEnvironmentVariable("XDG_CURRENT_DESKTOP").split(QLatin1Char(':'));
+    return desktops.contains(name, Qt::CaseInsensitive);
+}
+
+bool OnBus(const QDBusConnection& bus, const QString& service) {
+    return bus.isConnected() && bus.interface()->isServiceRegistered(service).value();
+}
+
+} // namespace
+
+std::unique_ptr<FrontProgramSource> CreateWaylandFrontSource(QObject* parent) {
+    if (qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+        return nullptr;
+    std::unique_ptr<SwayFrontSource> sway;
+    if (const QString socket = SwayIpc::SocketPath(); !socket.isEmpty()) {
+        sway = std::make_unique<SwayFrontSource>(socket, parent);
+        if (sway->Connect())
+            return sway;
+    }
+    const QDBusConnection bus = QDBusConnection::sessionBus();
+    if (DesktopIs(QStringLiteral("KDE")) && OnBus(bus, QStringLiteral("org.kde.KWin")))
+        return std::make_unique<KWinFrontSource>(bus, parent);
+    if (DesktopIs(QStringLiteral("GNOME")) && OnBus(bus, QStringLiteral("org.gnome.Shell")))
+        return std::make_unique<GnomeShellFrontSource>(bus, parent);
+    // A sway session whose socket does not answer: its Start() says so,
+    // rather than the desktop seeming to have no source at all.
+    return sway;
+}
+
+} // namespace halvorn

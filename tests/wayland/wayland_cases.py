@@ -1,0 +1,338 @@
+#!/usr/bin/env python3
+"""End-to-end cases on real Wayland compositors: the program with the
+simulated mouse under headless sway (window size, moving by the skin's
+title, the cut corners, the function menu in the skin's colours, key capture
+with the compositor's shortcuts passed on) and under headless weston (a
+start with transparent corners). Pointer input comes from a virtual pointer
+of the test, keys from a virtual keyboard of the test with the standard keymap; sway's
+tree says where windows are."""
+
+import json
+import os
+import socket
+import subprocess
+import sys
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+sys.path.insert(0, os.path.join(HERE, "..", "e2e"))
+import compositors  # noqa: E402
+import harness  # noqa: E402
+from harness import (BUTTON_PAGE_SKIN, FRAME_SKIN, TITLE, Failure, Skip, check,  # noqa: E402
+                     read_skin, wait_for)
+
+APP_ID = "halvorn-mouse"
+GREEN = (0, 255, 0)
+MANAGER_SKIN = "skin_macro_manager.ini"
+MENU_MACRO_MANAGER = 0
+BUTTON = 2  # the third button: another one keeps Click
+
+
+def close_to(a, b, tolerance=3):
+    return all(abs(x - y) <= tolerance for x, y in zip(a, b))
+
+
+class Run:
+    """The program on one compositor: a copy the test user can run, its home,
+    the simulated mouse's control socket."""
+
+    def __init__(self, comp):
+        self.c = comp
+        program = os.environ.get("HALVORN_MOUSE_PROGRAM", "")
+        if not program or not os.access(program, os.X_OK):
+            raise Skip(f"program not built: {program or '(none given)'}")
+        self.skins = os.path.join(os.path.dirname(os.path.abspath(program)), "skins")
+        self.program = comp.install(program)
+        self.home = comp.user_dir("work/home", mode=0o700)
+        self.control = os.path.join(comp.work, "sim-control")
+        self.log = os.path.join(comp.work, "device.log")
+        self.proc = None
+
+    def start(self, *params):
+        args = [self.program, *params, "--simulate", "--home", self.home, "--device-log", self.log,
+                "--sim-control", self.control]
+        self.stderr = self.c.log("program.stderr")
+        self.proc = self.c.popen(args, env={"HALVORN_NO_DEVICE": "1"}, stdout=subprocess.DEVNULL,
+                                 stderr=self.stderr)
+        wait_for(lambda: os.path.exists(self.control) or self.proc.poll() is not None, 20,
+                 what="the control socket")
+        check(self.proc.poll() is None, "the program ended at start")
+
+    def sim(self, line):
+        with socket.socket(socket.AF_UNIX, socket.SOCK_STREAM) as s:
+            s.settimeout(5)
+            s.connect(self.control)
+            s.sendall(line.encode() + b"\n")
+            reply = b""
+            while not reply.endswith(b"\n"):
+                chunk = s.recv(4096)
+                if not chunk:
+                    break
+                reply += chunk
+        reply = reply.decode().strip()
+        check(reply.startswith("ok"), f"{line!r} -> {reply!r}")
+        return reply[2:].strip()
+
+    # -- sway
+
+    def main_rect(self):
+        node = self.c.find_window(app_id=APP_ID, name=TITLE)
+        if not node:
+            return None
+        r = node["rect"]
+        return r["x"], r["y"], r["width"], r["height"]
+
+    def wait_main(self):
+        rect = wait_for(self.main_rect, 15, what="the main window in sway's tree")
+        # The simulated mouse's panel goes to another workspace: what lies
+        # beneath the main window is then the bare desktop.
+        self.c.swaymsg("command", '[title="^Virtual mouse$"] move to workspace 9')
+        time.sleep(0.5)
+        return self.main_rect() or rect
+
+    def item_point(self, rect, skin, item, offset=(0, 0)):
+        x, y, w, h = read_skin(self.skins, skin)[item]
+        return rect[0] + offset[0] + x + w // 2, rect[1] + offset[1] + y + h // 2
+
+    def page_offset(self):
+        x, y, _, _ = read_skin(self.skins, FRAME_SKIN)["Page position"]
+        return x, y
+
+
+def on(name, **kw):
+    """Runs a case on compositor `name`."""
+    def wrap(case):
+        def run():
+            with compositors.start(name, **kw) as comp:
+                r = Run(comp)
+                try:
+                    case(comp, r)
+                except BaseException:
+                    if r.proc is not None and r.stderr:
+                        r.stderr.flush()
+                    raise
+        return run
+    return wrap
+
+
+def desktop_pixel(comp):
+    """The colour of the bare desktop (sway draws a plain grey without a
+    background program)."""
+    return compositors.pixel(comp.screenshot(), 2, 2)
+
+
+@on("sway")
+def sway_window_moves_by_its_title(comp, r):
+    r.start()
+    rect = r.wait_main()
+    check(rect[2:] == (980, 640), f"the main window is {rect[2]}x{rect[3]}, not 980x640")
+    pointer = comp.pointer()
+    # The title bar: a point of the frame with no control under it.
+    start = (rect[0] + 300, rect[1] + 12)
+    pointer.drag(start, (start[0] - 90, start[1] + 70))
+    moved = wait_for(lambda: (lambda m: m if m and m[:2] != rect[:2] else None)(r.main_rect()), 5,
+                     what="the window to move")
+    check(close_to(moved[:2], (rect[0] - 90, rect[1] + 70), 4),
+          f"dragged by (-90, +70) from {rect[:2]}, the window is at {moved[:2]}")
+
+
+@on("sway")
+def sway_corners_show_the_desktop(comp, r):
+    background = desktop_pixel(comp)
+    r.start()
+    rect = r.wait_main()
+    time.sleep(0.5)
+    shot = comp.screenshot()
+    x, y, w, h = rect
+    corner = compositors.pixel(shot, x, y)
+    inside = compositors.pixel(shot, x + w // 2, y + h // 2)
+    check(close_to(corner, background), f"the cut corner shows {corner}, the desktop is {background}")
+    check(not close_to(inside, background), "the window's middle shows the desktop")
+
+
+@on("sway")
+def sway_function_menu_opens_beside_its_item_in_the_skin_colours(comp, r):
+    r.start()
+    rect = r.wait_main()
+    keyboard = comp.keyboard()
+    pointer = comp.pointer()
+    px, py = r.page_offset()
+    bx, by, bw, bh = read_skin(r.skins, BUTTON_PAGE_SKIN)[f"Btn{BUTTON + 1}"]
+    pointer.click(*r.item_point(rect, BUTTON_PAGE_SKIN, f"Btn{BUTTON + 1}", (px, py)))
+    time.sleep(1.0)
+    shot = comp.screenshot()
+    # The menu's top-left corner lies one pixel right of the item, level
+    # with its top edge plus one.
+    mx, my = rect[0] + px + bx + bw + 1, rect[1] + py + by + 1
+    frame = compositors.pixel(shot, mx, my)
+    along = compositors.pixel(shot, mx + 40, my)
+    check(frame == GREEN and along == GREEN,
+          f"no green menu frame at ({mx}, {my}): {frame}, {along}")
+    inner = compositors.pixel(shot, mx + 1, my + 40)
+    check(max(inner) <= 80, f"the menu's background is not the dark mix: {inner}")
+    keyboard.press("esc")
+
+
+@on("sway", sway_config="bindsym Mod4+b exec touch $XDG_RUNTIME_DIR/desktop-took-super-b")
+def sway_capture_takes_the_desktops_keys_while_it_runs(comp, r):
+    """Super+B is a binding of the desktop. While the macro manager records,
+    the program asks sway to pass its shortcuts on: the recording gets
+    Super+B and the binding does not fire; after the dialog, it fires."""
+    flag = os.path.join(comp.runtime, "desktop-took-super-b")
+    r.start()
+    rect = r.wait_main()
+    keyboard = comp.keyboard()
+    pointer = comp.pointer()
+    drect = open_recording(comp, r, keyboard, pointer)
+    check(limit_line_pixels(comp, r, drect) == 0,
+          "the dialog says keys are kept though sway passes them on")
+    keyboard.press("leftmeta", "b")
+    time.sleep(0.5)
+    check(not os.path.exists(flag), "the desktop took Super+B during the recording")
+    pointer.click(*r.item_point(drect, MANAGER_SKIN, "BUTTON_Start_Record"))
+    pointer.click(*r.item_point(drect, MANAGER_SKIN, "BUTTON_OK"))
+    wait_for(lambda: not comp.find_window(name="Macro Manager"), 5, what="the dialog to close")
+    pointer.click(*r.item_point(rect, FRAME_SKIN, "BUTTON_APPLY"))
+
+    def events():
+        button = json.loads(r.sim("state"))["buttons"][BUTTON]
+        return [(e["key"], e["press"]) for e in button.get("events", [])] \
+            if button.get("kind") == "sequence" else None
+
+    recorded = wait_for(events, 10, what="the recorded macro in the mouse")
+    check(len(recorded) == 4 and recorded[0][0] == recorded[3][0] != recorded[1][0]
+          and [p for _, p in recorded] == [True, True, False, False],
+          f"Super+B should record Super down, B down, B up, Super up: {recorded}")
+    keyboard.press("leftmeta", "b")
+    wait_for(lambda: os.path.exists(flag), 5, what="the desktop to take Super+B again")
+
+
+def open_recording(comp, r, keyboard, pointer):
+    """Opens the macro manager from the function menu, makes a macro and
+    starts recording; the dialog's rectangle."""
+    rect = r.main_rect()
+    px, py = r.page_offset()
+    pointer.click(*r.item_point(rect, BUTTON_PAGE_SKIN, f"Btn{BUTTON + 1}", (px, py)))
+    time.sleep(0.8)
+    for _ in range(MENU_MACRO_MANAGER + 1):
+        keyboard.press("down")
+    keyboard.press("enter")
+    dialog = wait_for(lambda: comp.find_window(name="Macro Manager"), 10, what="the macro manager")
+    d = dialog["rect"]
+    drect = (d["x"], d["y"], d["width"], d["height"])
+    time.sleep(0.5)
+    pointer.click(*r.item_point(drect, MANAGER_SKIN, "BUTTON_New"))
+    time.sleep(0.3)
+    keyboard.type("rec")
+    keyboard.press("enter")
+    pointer.click(*r.item_point(drect, MANAGER_SKIN, "BUTTON_Start_Record"))
+    time.sleep(0.8)
+    return drect
+
+
+def limit_line_pixels(comp, r, drect):
+    """Pixels in the amber of the line that says the desktop keeps keys."""
+    x, y, w, h = read_skin(r.skins, MANAGER_SKIN)["Caption Capture Limit"]
+    shot = comp.screenshot()
+    return sum(close_to(compositors.pixel(shot, drect[0] + x + i, drect[1] + y + j),
+                        (0xF0, 0xC0, 0x40), 40)
+               for j in range(h) for i in range(w))
+
+
+@on("sway", sway_config="seat * shortcuts_inhibitor disable")
+def sway_capture_says_when_the_desktop_keeps_its_keys(comp, r):
+    """A sway that refuses to pass its shortcuts on: the recording runs, and
+    the dialog says in a line of its own that such keys cannot be captured."""
+    r.start()
+    r.wait_main()
+    drect = open_recording(comp, r, comp.keyboard(), comp.pointer())
+    check(limit_line_pixels(comp, r, drect) > 20, "no line says the desktop keeps its keys")
+
+
+def longest_run(flags):
+    """(start, length) of the longest run of true values."""
+    best, start = (0, 0), None
+    for i, flag in enumerate(flags + [False]):
+        if flag and start is None:
+            start = i
+        elif not flag and start is not None:
+            best = max(best, (i - start, start))
+            start = None
+    return best[1], best[0]
+
+
+@on("weston")
+def weston_starts_with_transparent_corners(comp, r):
+    before = comp.screenshot()
+    r.start()
+    time.sleep(3.0)
+    after = comp.screenshot()
+    width, height, old = before
+    new = after[2]
+    # Weston's panel (with its clock) is the top 32 rows; below it, the main
+    # window is the one area of new pixels at least 900 wide (the simulated
+    # mouse's panel is smaller).
+    changed = []
+    for y in range(height):
+        row_old = old[y * width * 3:(y + 1) * width * 3]
+        row_new = new[y * width * 3:(y + 1) * width * 3]
+        changed.append([y >= 40 and row_old[i:i + 3] != row_new[i:i + 3]
+                        for i in range(0, width * 3, 3)])
+    rows = [y for y in range(height) if longest_run(changed[y])[1] >= 900]
+    check(rows, "no window on the screen")
+    top, bottom = rows[0], rows[-1]
+    left, run = longest_run(changed[(top + bottom) // 2])
+    check(abs(run - 980) <= 2 and abs(bottom - top + 1 - 640) <= 2,
+          f"the main window is {run}x{bottom - top + 1}, not 980x640")
+    # The cut corners show what was there before; just inside them, the window.
+    for x, y in ((left, top), (left + run - 1, bottom)):
+        check(not changed[y][x], f"the corner at ({x}, {y}) covers the desktop")
+    check(changed[top + 24][left + 24], "the window is not drawn inside its corner")
+
+
+def starts_and_runs(comp, r):
+    """Where the test can neither see windows nor take screenshots (KWin and
+    GNOME Shell answer those only to their own trusted programs), the
+    program at least starts with its translucent windows and its tray icon
+    and keeps running."""
+    r.start()
+    time.sleep(4.0)
+    check(r.proc.poll() is None, f"the program ended with status {r.proc.returncode}")
+    r.sim("state")
+
+
+kwin_starts_and_runs = on("kwin")(starts_and_runs)
+gnome_starts_and_runs = on("gnome")(starts_and_runs)
+
+
+CASES = {
+    "sway_window_moves_by_its_title": sway_window_moves_by_its_title,
+    "sway_corners_show_the_desktop": sway_corners_show_the_desktop,
+    "sway_function_menu_beside_its_item": sway_function_menu_opens_beside_its_item_in_the_skin_colours,
+    "sway_capture_takes_the_desktops_keys": sway_capture_takes_the_desktops_keys_while_it_runs,
+    "sway_capture_says_when_keys_are_kept": sway_capture_says_when_the_desktop_keeps_its_keys,
+    "weston_starts_with_transparent_corners": weston_starts_with_transparent_corners,
+    "kwin_starts_and_runs": kwin_starts_and_runs,
+    "gnome_starts_and_runs": gnome_starts_and_runs,
+}
+
+
+def main():
+    selected = sys.argv[1:] or list(CASES)
+    failed = 0
+    for name in selected:
+        try:
+            CASES[name]()
+            print(f"PASS {name}")
+        except Skip as skip:
+            print(f"SKIP {name}: {skip}")
+            return harness.SKIP
+        except Failure as failure:
+            print(f"FAIL {name}: {failure}")
+            failed += 1
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
