@@ -89,8 +89,8 @@ bool Measure(int lines, Figures& figures) {
         const QString name = QStringLiteral("Button %1").arg(i);
         skin->MakeCheck(name, -1);
         if (i % 100 == 0) {
-            skin->SetCaptionStyle(name, QString::number(i), 0, 6, 0xFFFFFF, false, false,
-                                  SkinRect{});
+            skin->SetCaptionStyle(name, QString::number(i),
+                                  {.align = 0, .fontSize = 6, .colour = 0xFFFFFF});
         }
     }
     figures.setUp = CpuSeconds() - start;

@@ -40,7 +40,7 @@ ApplyResult ProfileApply::ApplyProfile(ApplySave save) {
         return report_.result;
     }
     ProfileStore::BusyScope busy(store_);
-    link_.upload.TimerDeviceResend.stop();
+    link_.upload.StopResendTimer();
     Q_EMIT Started();
 
     QString unsaved;

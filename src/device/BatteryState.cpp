@@ -9,9 +9,8 @@ BatteryState::BatteryState(int lowLevel, int fullLevel, int validMin, int validM
     , fullLevel_(fullLevel)
     , validMin_(validMin)
     , validMax_(validMax) {
-    TimerBatteryCharger.setInterval(750);
-    QObject::connect(&TimerBatteryCharger, &QTimer::timeout,
-                     [this] { TimerBatteryChargerTimer(); });
+    chargingTimer_.setInterval(750);
+    QObject::connect(&chargingTimer_, &QTimer::timeout, [this] { ChargingTick(); });
 }
 
 void BatteryState::OnBatteryValue(uint8_t value) {
@@ -38,18 +37,18 @@ void BatteryState::OnBatteryValue(uint8_t value) {
 
 void BatteryState::StartCharging() {
     tickCount_ = 0;
-    if (!TimerBatteryCharger.isActive()) {
+    if (!chargingTimer_.isActive()) {
         frame_ = 1;
-        TimerBatteryCharger.start();
+        chargingTimer_.start();
         Changed();
     }
 }
 
 void BatteryState::StopCharging() {
     tickCount_ = 0;
-    if (TimerBatteryCharger.isActive()) {
+    if (chargingTimer_.isActive()) {
         frame_ = 1;
-        TimerBatteryCharger.stop();
+        chargingTimer_.stop();
     }
 }
 
@@ -58,14 +57,14 @@ void BatteryState::ResetReading() {
     samples_.clear();
 }
 
-void BatteryState::TimerBatteryChargerTimer() {
-    if (!TimerBatteryCharger.isActive())
+void BatteryState::ChargingTick() {
+    if (!chargingTimer_.isActive())
         return;
-    const int interval = std::max(TimerBatteryCharger.interval(), 1);
+    const int interval = std::max(chargingTimer_.interval(), 1);
     const int limit = chargeTimeoutMs / interval + 1;
     ++tickCount_;
     if (tickCount_ > limit) {
-        TimerBatteryCharger.stop();
+        chargingTimer_.stop();
         tickCount_ = 0;
         ResetReading();
     } else {

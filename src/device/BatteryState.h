@@ -29,7 +29,7 @@ public:
     void ResetReading();
 
     int Reading() const { return reading_; } // -1 = none
-    bool Charging() const { return TimerBatteryCharger.isActive(); }
+    bool Charging() const { return chargingTimer_.isActive(); }
     int Frame() const { return frame_; }
     // 0 = no reading ("BatteryStateNone.bmp"), 1..7 = "BatteryState0.bmp".."BatteryState6.bmp".
     int PictureNumber() const;
@@ -37,8 +37,9 @@ public:
     int LowLevel() const { return lowLevel_; }
     int FullLevel() const { return fullLevel_; }
 
-    // The animation timer: 750 ms; ends about 2 s after the last charging report.
-    QTimer TimerBatteryCharger;
+    // The animation's frame time, 750 ms; it ends about 2 s after the last
+    // charging report.
+    void SetChargingFrameInterval(int ms) { chargingTimer_.setInterval(ms); }
     // How long the animation outlasts the last charging report (ticks are
     // counted against it), so tests can shorten it with the interval.
     int chargeTimeoutMs = 2000;
@@ -46,7 +47,7 @@ public:
     std::function<void()> OnChanged;
 
 private:
-    void TimerBatteryChargerTimer();
+    void ChargingTick();
     void Changed() {
         if (OnChanged)
             OnChanged();
@@ -60,6 +61,7 @@ private:
     std::deque<uint16_t> samples_;
     int frame_ = 1;
     int tickCount_ = 0;
+    QTimer chargingTimer_;
 };
 
 } // namespace halvorn

@@ -23,10 +23,10 @@ QString DeviceCommand::Describe() const {
 CommandChannel::CommandChannel(ReceiverLink& link, const DeviceGate& gate)
     : link_(link)
     , gate_(gate) {
-    TimerDevAck.setSingleShot(true);
+    ackTimer_.setSingleShot(true);
     // The pause is part of every command's cost: it must not stretch.
-    TimerDevAck.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&TimerDevAck, &QTimer::timeout, [] { WakeWaits(); });
+    ackTimer_.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&ackTimer_, &QTimer::timeout, [] { WakeWaits(); });
 }
 
 bool CommandChannel::SendCommand(const DeviceCommand& command) {
@@ -47,12 +47,12 @@ bool CommandChannel::Send(const DeviceCommand& command) {
     HidDevice* receiver = link_.Receiver();
     const int length = std::clamp(receiver->Caps().outputReportByteLength, 1, kReportBufferSize);
 
-    TimerDevAck.stop();
-    TimerDevAck.start(ackTimeoutMs);
+    ackTimer_.stop();
+    ackTimer_.start(ackTimeoutMs);
     ackPending_ = true;
     sending_ = true;
     if (!receiver->Write(report.left(length))) {
-        TimerDevAck.stop();
+        ackTimer_.stop();
         sending_ = false;
         return false;
     }
@@ -60,18 +60,18 @@ bool CommandChannel::Send(const DeviceCommand& command) {
     // followed by the attachment of another receiver ends the wait too.
     const uint64_t generation = link_.Generation();
     WaitUntil([&] {
-        return !ackPending_ || !TimerDevAck.isActive() || gate_.Terminating() || !link_.Ready() ||
+        return !ackPending_ || !ackTimer_.isActive() || gate_.Terminating() || !link_.Ready() ||
                link_.Generation() != generation;
     });
     if (ackPending_) {
-        TimerDevAck.stop();
+        ackTimer_.stop();
         sending_ = false;
         return false;
     }
     if (command.NeedsPause() && !gate_.Terminating()) {
-        TimerDevAck.stop();
-        TimerDevAck.start(pauseMs);
-        WaitUntil([&] { return !TimerDevAck.isActive() || gate_.Terminating(); });
+        ackTimer_.stop();
+        ackTimer_.start(pauseMs);
+        WaitUntil([&] { return !ackTimer_.isActive() || gate_.Terminating(); });
     }
     sending_ = false;
     return true;

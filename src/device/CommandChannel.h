@@ -32,9 +32,6 @@ public:
     const DeviceCommand& LastCommand() const { return lastCommand_; }
     bool Sending() const { return sending_; }
 
-    // The acknowledgement time-out and the pause share one timer, as they
-    // never run at the same time. Disabled at start.
-    QTimer TimerDevAck;
     int ackTimeoutMs = 3000;
     int pauseMs = 100;
 
@@ -49,6 +46,9 @@ private:
     DeviceCommand lastCommand_;
     bool ackPending_ = false;
     bool sending_ = false;
+    // The acknowledgement time-out and the pause share one timer, as they
+    // never run at the same time. Disabled at start.
+    QTimer ackTimer_;
 };
 
 } // namespace halvorn

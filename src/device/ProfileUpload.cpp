@@ -17,18 +17,18 @@ ProfileUpload::ProfileUpload(CommandChannel& channel, ReceiverLink& link, Profil
     , store_(store)
     , gate_(gate)
     , settings_(settings) {
-    TimerDeviceResend.setSingleShot(true);
-    TimerDeviceResend.setInterval(2000);
+    resendTimer_.setSingleShot(true);
+    resendTimer_.setInterval(2000);
     // The resend tick is part of every apply's duration: it must not stretch.
-    TimerDeviceResend.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&TimerDeviceResend, &QTimer::timeout, [this] { TimerDeviceResendTimer(); });
+    resendTimer_.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&resendTimer_, &QTimer::timeout, [this] { ResendTick(); });
 }
 
 ProfileUpload::~ProfileUpload() = default;
 
 void ProfileUpload::ResetResend() {
     resendNeeded_ = false;
-    TimerDeviceResend.stop();
+    resendTimer_.stop();
 }
 
 bool ProfileUpload::UploadButton(int n) {
@@ -41,7 +41,7 @@ bool ProfileUpload::UploadButton(int n) {
 }
 
 bool ProfileUpload::UploadSettings(bool final) {
-    TimerDeviceResend.stop();
+    resendTimer_.stop();
     // Settings and stages both come from the current profile, the one last
     // applied, so that a resend after the user switched the shown profile
     // still writes what was applied.
@@ -61,7 +61,7 @@ bool ProfileUpload::UploadSettings(bool final) {
                 break;
         }
         if (ok)
-            TimerDeviceResend.start();
+            resendTimer_.start();
     }
     // Set last: a confirmation that came in while the stages were being sent
     // is not trusted, the cycle goes on until the mouse confirms again.
@@ -72,7 +72,7 @@ bool ProfileUpload::UploadSettings(bool final) {
 }
 
 bool ProfileUpload::Upload() {
-    TimerDeviceResend.stop();
+    resendTimer_.stop();
     bool ok = true;
     for (int n = 0; n < ButtonCount && ok; ++n)
         ok = UploadButton(n);
@@ -81,8 +81,8 @@ bool ProfileUpload::Upload() {
     return ok;
 }
 
-void ProfileUpload::TimerDeviceResendTimer() {
-    TimerDeviceResend.stop();
+void ProfileUpload::ResendTick() {
+    resendTimer_.stop();
     resendBusy_ = true;
     if (!gate_.Terminating())
         UploadSettings(!resendNeeded_);

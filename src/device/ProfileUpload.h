@@ -41,8 +41,13 @@ public:
     void ResetResend();
     bool ResendRunning() const { return resendBusy_; }
 
-    // 2000 ms; single-shot, restarted after every complete non-final upload.
-    QTimer TimerDeviceResend;
+    // Whether a resend tick is due (2000 ms after every complete non-final
+    // upload).
+    bool ResendScheduled() const { return resendTimer_.isActive(); }
+    // Stops the coming tick without ending the cycle; the next upload
+    // schedules it again.
+    void StopResendTimer() { resendTimer_.stop(); }
+    void SetResendInterval(int ms) { resendTimer_.setInterval(ms); }
     // Raised after every UploadSettings with whether it was final and its result.
     std::function<void(bool final, bool ok)> OnSettingsSent;
     // Raised when a resend tick has finished sending, from inside the timer's
@@ -50,7 +55,7 @@ public:
     std::function<void()> OnResendDone;
 
 private:
-    void TimerDeviceResendTimer();
+    void ResendTick();
     bool Send(const DeviceCommand& command) { return channel_.SendCommand(command); }
 
     CommandChannel& channel_;
@@ -58,6 +63,7 @@ private:
     ProfileStore& store_;
     const DeviceGate& gate_;
     const AppSettings& settings_;
+    QTimer resendTimer_;
     bool resendNeeded_ = false;
     bool resendBusy_ = false; // the resend timer's handler is sending
 };

@@ -133,8 +133,13 @@ DialogResult SkinnedMessageBox::ShowMessageBox(const QString& descriptionFile,
     };
     for (const Caption& c : captions) {
         if (SkinControl* button = skin_->FindButton(c.item)) {
-            skin_->SetCaptionStyle(*button, c.text, c.align, c.size, kWhite, c.disable, c.wordWrap,
-                                   button->TextRect);
+            skin_->SetCaptionStyle(*button, c.text,
+                                   {.align = c.align,
+                                    .fontSize = c.size,
+                                    .colour = int(kWhite),
+                                    .disable = c.disable,
+                                    .wordWrap = c.wordWrap,
+                                    .textRect = button->TextRect});
         }
     }
     skin_->RepaintAll();

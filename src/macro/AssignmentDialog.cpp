@@ -56,7 +56,8 @@ using items::RecordItem;
 using items::RepeatItems;
 
 // The flags and keys of the combination's modifier items, in their order.
-constexpr std::array<ComboFlag, 4> ModifierFlags{ComboCtrl, ComboShift, ComboAlt, ComboWin};
+constexpr std::array<ComboFlag, 4> ModifierFlags{ComboFlag::Ctrl, ComboFlag::Shift, ComboFlag::Alt,
+                                                 ComboFlag::Win};
 constexpr std::array<KeyIndex, 4> ModifierKeys{KeyLeftCtrl, KeyLeftShift, KeyLeftAlt, KeyLeftWin};
 using items::CaptureLimitItem;
 constexpr int LimitText = 0x40C0F0; // amber (red in the low byte)
@@ -479,10 +480,10 @@ void AssignmentDialog::SetCaptionTexts() {
     }
     // The desktop names the window by its title (task switchers, tests).
     setWindowTitle(LanguageText(title));
-    const SkinRect keep{};
     auto style = [&](const QString& name, const QString& text, int align, int size, int colour,
                      bool disable) {
-        skin.SetCaptionStyle(name, text, align, size, colour, disable, false, keep);
+        skin.SetCaptionStyle(
+            name, text, {.align = align, .fontSize = size, .colour = colour, .disable = disable});
     };
     style(items::DialogTitle, LanguageText(title), AlignCentre, 14, White, true);
     style(items::SingleKeyCaption, LanguageText(Lang::SingleKey), AlignLeft, 8, Grey, true);
@@ -504,8 +505,9 @@ void AssignmentDialog::SetCaptionTexts() {
         if (SkinControl* row = skin.FindButton(name)) {
             SkinRect words = row->Area.Rect;
             words.left += RowCaptionIndent;
-            skin.SetCaptionStyle(*row, LanguageText(text), AlignLeft, 9, LightGrey, false, false,
-                                 words);
+            skin.SetCaptionStyle(
+                *row, LanguageText(text),
+                {.align = AlignLeft, .fontSize = 9, .colour = LightGrey, .textRect = words});
         }
     }
     // Disabled buttons (New and OK with a full table or while naming) read
@@ -513,10 +515,21 @@ void AssignmentDialog::SetCaptionTexts() {
     skin.SetDisabledTextColour(OkItems + CancelItems + QStringList{NewItem, DeleteItem, RecordItem},
                                DisabledText);
     if (SkinControl* hint = skin.FindButton(CaptureHintItem))
-        skin.SetCaptionStyle(*hint, CaptureHint(), AlignLeft, 8, Grey, true, true, hint->TextRect);
+        skin.SetCaptionStyle(*hint, CaptureHint(),
+                             {.align = AlignLeft,
+                              .fontSize = 8,
+                              .colour = Grey,
+                              .disable = true,
+                              .wordWrap = true,
+                              .textRect = hint->TextRect});
     if (SkinControl* limit = skin.FindButton(CaptureLimitItem))
-        skin.SetCaptionStyle(*limit, CaptureLimit(), AlignLeft, 8, LimitText, true, true,
-                             limit->TextRect);
+        skin.SetCaptionStyle(*limit, CaptureLimit(),
+                             {.align = AlignLeft,
+                              .fontSize = 8,
+                              .colour = LimitText,
+                              .disable = true,
+                              .wordWrap = true,
+                              .textRect = limit->TextRect});
 }
 
 QString AssignmentDialog::CaptureLimit() const {
@@ -603,7 +616,7 @@ void AssignmentDialog::RefreshDialogView(bool withSettings) {
     switch (workSlot_.function.Category()) {
     case CategoryCombo: {
         SetKeyField(ComboKeyOf(workSlot_));
-        const bool none = workSlot_.details.ComboFlagSet(ComboNone);
+        const bool none = workSlot_.details.ComboFlagSet(ComboFlag::NoModifier);
         skin_->SetChecked(NoneItem, none);
         ShowModifiers(none);
         break;
@@ -714,7 +727,7 @@ void AssignmentDialog::ComboClick(const SkinControl& control) {
         return;
     }
     if (control.Name == NoneItem) {
-        workSlot_.details.SetComboFlag(ComboNone, control.Checked);
+        workSlot_.details.SetComboFlag(ComboFlag::NoModifier, control.Checked);
         ShowModifiers(control.Checked);
         skin_->Present();
     }

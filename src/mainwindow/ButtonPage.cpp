@@ -46,7 +46,8 @@ const FunctionMenuEntry* EntryOf(const QAction* action) {
 
 // Sets a label's style: empty text, 8 pt white, disabled (labels never raise events).
 void MakeLabel(Skin& skin, const QString& name, int align) {
-    skin.SetCaptionStyle(name, QString(), align, 8, White, true, false, SkinRect{});
+    skin.SetCaptionStyle(name, QString(),
+                         {.align = align, .fontSize = 8, .colour = White, .disable = true});
 }
 
 // A control whose words stand beside its mark (a radio dot, a mode icon):
@@ -55,7 +56,9 @@ void CaptionBesideMark(Skin& skin, const QString& name, int indent, int size) {
     if (SkinControl* control = skin.FindButton(name)) {
         SkinRect text = control->Area.Rect;
         text.left += indent;
-        skin.SetCaptionStyle(*control, control->Caption, -1, size, LightGrey, false, false, text);
+        skin.SetCaptionStyle(
+            *control, control->Caption,
+            {.align = -1, .fontSize = size, .colour = LightGrey, .textRect = text});
     }
 }
 
@@ -69,7 +72,8 @@ void MainWindow::SetUpButtonPage() {
             continue;
         SkinRect text = button->Area.Rect;
         text.left += ButtonCaptionIndent;
-        skin.SetCaptionStyle(*button, QString(), -1, 8, White, false, false, text);
+        skin.SetCaptionStyle(*button, QString(),
+                             {.align = -1, .fontSize = 8, .colour = White, .textRect = text});
         skin.TakeImageRect(items::Buttons[n], items::ButtonAreas[n]);
     }
     if (SkinControl* mouse = skin.FindButton(items::MouseImage)) {
@@ -105,14 +109,16 @@ void MainWindow::SetUpButtonPage() {
                                  items::DoubleClickCaption, items::WheelCaption})
         MakeLabel(skin, label, -1);
     // Smaller and dimmer than the labels, on two lines where it needs them.
-    skin.SetCaptionStyle(items::PointerDesktopCaption, QString(), -1, 7, LightGrey, true, true,
-                         SkinRect{});
+    skin.SetCaptionStyle(
+        items::PointerDesktopCaption, QString(),
+        {.align = -1, .fontSize = 7, .colour = LightGrey, .disable = true, .wordWrap = true});
 
     skin.MakeSwatch(items::BreathLightColor);
     MakeLabel(skin, items::StagesCaption, -1);
     skin.MakeCheckList(items::Modes, 1);
     for (int k = 0; k < items::Modes.size(); ++k) {
-        skin.SetCaptionStyle(items::Modes[k], QString(), 0, 8, White, false, false, SkinRect{});
+        skin.SetCaptionStyle(items::Modes[k], QString(),
+                             {.align = 0, .fontSize = 8, .colour = White});
         skin.SetCaption(items::Modes[k], QString::number(DpiValueTable[size_t(k)]));
     }
     skin.SetDisabledTextColour(items::Modes, DisabledText);

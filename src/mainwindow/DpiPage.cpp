@@ -27,7 +27,8 @@ Colour24 SwatchColour(ColourLevels levels) {
 }
 
 void MakeLabel(Skin& skin, const QString& name, int align) {
-    skin.SetCaptionStyle(name, QString(), align, 8, White, true, false, SkinRect{});
+    skin.SetCaptionStyle(name, QString(),
+                         {.align = align, .fontSize = 8, .colour = White, .disable = true});
 }
 
 // The light mode chips carry their mode's icon at the left; the words follow.
@@ -40,7 +41,8 @@ void MainWindow::SetUpDpiPage() {
     skin.MakeCheckList(items::DpiChecks, -1);
     skin.MakeCheckList(items::Modes, 0);
     for (int k = 0; k < items::Modes.size(); ++k) {
-        skin.SetCaptionStyle(items::Modes[k], QString(), 0, 8, White, false, false, SkinRect{});
+        skin.SetCaptionStyle(items::Modes[k], QString(),
+                             {.align = 0, .fontSize = 8, .colour = White});
         skin.SetCaption(items::Modes[k], QString::number(DpiValueTable[size_t(k)]));
     }
     // A stage that is off shows its number dimmed, not as bright as one in use.
@@ -67,7 +69,8 @@ void MainWindow::SetUpDpiPage() {
         if (SkinControl* control = skin.FindButton(name)) {
             SkinRect text = control->Area.Rect;
             text.left += ModeCaptionIndent;
-            skin.SetCaptionStyle(*control, control->Caption, -1, 9, White, false, false, text);
+            skin.SetCaptionStyle(*control, control->Caption,
+                                 {.align = -1, .fontSize = 9, .colour = White, .textRect = text});
         }
     }
     skin.MakeSlider(items::Light, 0, 3, 0, false);

@@ -413,7 +413,7 @@ void MainWindow::SetUpFrame() {
     skin.MakePicture(items::Name(items::FrameItem::BatteryImage));
 
     const QString language = items::Name(items::FrameItem::Language);
-    skin.SetCaptionStyle(language, QString(), -1, 8, Silver, false, false, SkinRect{});
+    skin.SetCaptionStyle(language, QString(), {.align = -1, .fontSize = 8, .colour = Silver});
     if (VisibleLanguageCount() < 2)
         if (SkinControl* control = skin.FindButton(language))
             control->Enabled = false;
@@ -425,9 +425,9 @@ void MainWindow::SetUpFrame() {
           items::FrameItem::ResetAll})
         worded << items::Name(item);
     for (const QString& name : worded)
-        skin.SetCaptionStyle(name, QString(), 0, 10, White, false, false, SkinRect{});
+        skin.SetCaptionStyle(name, QString(), {.align = 0, .fontSize = 10, .colour = White});
     for (const QString& name : items::ProfileTabs)
-        skin.SetCaptionStyle(name, QString(), 0, 8, White, false, false, SkinRect{});
+        skin.SetCaptionStyle(name, QString(), {.align = 0, .fontSize = 8, .colour = White});
 }
 
 void MainWindow::ShowPage(int index) {

@@ -38,7 +38,7 @@ constexpr uint8_t kLongItemPrefix = 0xFE;
 constexpr uint32_t kMainConstant = 0x01;
 constexpr uint32_t kMainVariable = 0x02;
 
-enum ReportKind { KindInput = 0, KindOutput = 1, KindFeature = 2 };
+enum class ReportKind : std::size_t { Input, Output, Feature };
 
 struct GlobalState {
     uint16_t usagePage = 0;
@@ -75,6 +75,9 @@ struct CollectionBits {
     // Bits of every report of one kind, by report ID.
     std::array<std::array<uint64_t, 256>, 3> bits{};
     std::array<bool, 256> inputIds{};
+
+    std::array<uint64_t, 256>& Of(ReportKind kind) { return bits[std::size_t(kind)]; }
+    const std::array<uint64_t, 256>& Of(ReportKind kind) const { return bits[std::size_t(kind)]; }
 };
 
 uint32_t UnsignedData(const uint8_t* data, int size) {
@@ -113,9 +116,9 @@ public:
         for (size_t i = 0; i < caps_.size(); ++i) {
             HidCollectionCaps& caps = caps_[i];
             const CollectionBits& bits = *bits_[i];
-            caps.inputReportByteLength = ByteLength(bits.bits[KindInput]);
-            caps.outputReportByteLength = ByteLength(bits.bits[KindOutput]);
-            caps.featureReportByteLength = ByteLength(bits.bits[KindFeature]);
+            caps.inputReportByteLength = ByteLength(bits.Of(ReportKind::Input));
+            caps.outputReportByteLength = ByteLength(bits.Of(ReportKind::Output));
+            caps.featureReportByteLength = ByteLength(bits.Of(ReportKind::Feature));
             for (int id = 0; id < 256; ++id) {
                 if (bits.inputIds[id]) {
                     caps.inputReportIds.push_back(uint8_t(id));
@@ -201,13 +204,13 @@ private:
             }
             break;
         case TagInput:
-            error = AddReportItem(KindInput, value);
+            error = AddReportItem(ReportKind::Input, value);
             break;
         case TagOutput:
-            error = AddReportItem(KindOutput, value);
+            error = AddReportItem(ReportKind::Output, value);
             break;
         case TagFeature:
-            error = AddReportItem(KindFeature, value);
+            error = AddReportItem(ReportKind::Feature, value);
             break;
         default:
             break;
@@ -247,7 +250,7 @@ private:
             return {};
         }
         CollectionBits& bits = *bits_.back();
-        uint64_t& total = bits.bits[kind][global_.reportId];
+        uint64_t& total = bits.Of(kind)[global_.reportId];
         total += itemBits;
         if (total > uint64_t(kMaxReportBytes) * 8) {
             return "report longer than " + std::to_string(kMaxReportBytes) + " bytes";
@@ -255,18 +258,18 @@ private:
         if (itemBits == 0) {
             return {};
         }
-        if (kind == KindInput) {
+        if (kind == ReportKind::Input) {
             bits.inputIds[global_.reportId] = true;
         }
         const bool constant = (flags & kMainConstant) != 0;
         const bool variable = (flags & kMainVariable) != 0;
         // Constant items are padding. Array items and one-bit variables are
         // buttons; what remains are the value capabilities.
-        if (constant || !variable || global_.reportSize == 1 || kind == KindFeature) {
+        if (constant || !variable || global_.reportSize == 1 || kind == ReportKind::Feature) {
             return {};
         }
-        std::vector<uint8_t>& ids = kind == KindInput ? caps_.back().inputValueReportIds
-                                                      : caps_.back().outputValueReportIds;
+        std::vector<uint8_t>& ids = kind == ReportKind::Input ? caps_.back().inputValueReportIds
+                                                              : caps_.back().outputValueReportIds;
         const size_t entries = std::max<size_t>(1, local_.usageCount);
         for (size_t i = 0; i < entries && ids.size() < size_t(kMaxValueCaps); ++i) {
             ids.push_back(global_.reportId);

@@ -93,7 +93,7 @@ void ClearEvents(FunctionRecord& record);
 void AppendEvent(FunctionRecord& record, KeyIndex key, bool press);
 
 // The combo-key flags kept in the first five bytes of a slot.
-enum ComboFlag : int { ComboNone = 0, ComboCtrl = 1, ComboShift = 2, ComboAlt = 3, ComboWin = 4 };
+enum class ComboFlag { NoModifier = 0, Ctrl = 1, Shift = 2, Alt = 3, Win = 4 };
 
 class AssignmentDetails {
 public:
@@ -117,8 +117,8 @@ public:
     void TerminateName();
 
     // For a combo key the first five bytes are flags instead of a name.
-    bool ComboFlagSet(ComboFlag flag) const { return bytes_[flag] != 0; }
-    void SetComboFlag(ComboFlag flag, bool on) { bytes_[flag] = on ? 1 : 0; }
+    bool ComboFlagSet(ComboFlag flag) const { return bytes_[std::size_t(flag)] != 0; }
+    void SetComboFlag(ComboFlag flag, bool on) { bytes_[std::size_t(flag)] = on ? 1 : 0; }
 
     uint8_t LoopCount() const { return bytes_[32]; }
     void SetLoopCount(uint8_t value) { bytes_[32] = value; }

@@ -49,10 +49,10 @@ bool ComboFromCaption(const QString& text, ButtonSlot& slot) {
         const char* word;
         KeyIndex key;
     };
-    static constexpr std::array<Modifier, 4> modifiers{{{ComboCtrl, "Ctrl", KeyLeftCtrl},
-                                                        {ComboShift, "Shift", KeyLeftShift},
-                                                        {ComboAlt, "Alt", KeyLeftAlt},
-                                                        {ComboWin, "Win", KeyLeftWin}}};
+    static constexpr std::array<Modifier, 4> modifiers{{{ComboFlag::Ctrl, "Ctrl", KeyLeftCtrl},
+                                                        {ComboFlag::Shift, "Shift", KeyLeftShift},
+                                                        {ComboFlag::Alt, "Alt", KeyLeftAlt},
+                                                        {ComboFlag::Win, "Win", KeyLeftWin}}};
     QString rest = text;
     std::array<bool, 4> on{};
     std::vector<KeyIndex> pressed;
@@ -72,7 +72,7 @@ bool ComboFromCaption(const QString& text, ButtonSlot& slot) {
     const FunctionRecord& combo = FunctionTemplate(TemplateId::HotKey);
     if (built.function.FunctionIndex() != combo.FunctionIndex())
         built.function = combo;
-    built.details.SetComboFlag(ComboNone, false);
+    built.details.SetComboFlag(ComboFlag::NoModifier, false);
     for (std::size_t k = 0; k < modifiers.size(); ++k)
         built.details.SetComboFlag(modifiers[k].flag, on[k]);
     if (!WriteComboEvents(built.function, pressed, key))

@@ -14,8 +14,9 @@ KeyIndex ComboKeyOf(const ButtonSlot& slot) {
     if (count == 0)
         return 0;
     int position = 0;
-    if (!slot.details.ComboFlagSet(ComboNone)) {
-        for (const ComboFlag flag : {ComboCtrl, ComboShift, ComboAlt, ComboWin})
+    if (!slot.details.ComboFlagSet(ComboFlag::NoModifier)) {
+        for (const ComboFlag flag :
+             {ComboFlag::Ctrl, ComboFlag::Shift, ComboFlag::Alt, ComboFlag::Win})
             position += slot.details.ComboFlagSet(flag) ? 1 : 0;
     }
     // Modifiers only: presses then releases, nothing in between. The position
@@ -50,9 +51,12 @@ QString DescribeAssignment(AssignmentKind kind, const ButtonSlot& slot) {
         return KeyName(slot.function.SingleKey());
     case AssignmentKind::ComboKey: {
         static constexpr std::array<std::pair<ComboFlag, const char*>, 4> modifiers{
-            {{ComboCtrl, "Ctrl"}, {ComboShift, "Shift"}, {ComboAlt, "Alt"}, {ComboWin, "Win"}}};
+            {{ComboFlag::Ctrl, "Ctrl"},
+             {ComboFlag::Shift, "Shift"},
+             {ComboFlag::Alt, "Alt"},
+             {ComboFlag::Win, "Win"}}};
         QStringList parts;
-        if (!slot.details.ComboFlagSet(ComboNone)) {
+        if (!slot.details.ComboFlagSet(ComboFlag::NoModifier)) {
             for (const auto& [flag, name] : modifiers) {
                 if (slot.details.ComboFlagSet(flag))
                     parts << QString::fromLatin1(name);

@@ -274,11 +274,11 @@ void Skin::MouseUpdate(int x, int y, bool foreground, bool down) {
 
 bool Skin::RaiseEvent(SkinControl& b, int x, int y, bool down, bool foreground) {
     switch (b.Kind) {
-    case sbkPlain:
-    case sbkSwatch:
-    case sbkPicture:
+    case SkinControlKind::Plain:
+    case SkinControlKind::Swatch:
+    case SkinControlKind::Picture:
         return true;
-    case sbkCheck:
+    case SkinControlKind::Check:
         if (b.Group < 0) {
             SetChecked(b, !b.Checked);
             return true;
@@ -288,7 +288,7 @@ bool Skin::RaiseEvent(SkinControl& b, int x, int y, bool down, bool foreground) 
             return true;
         }
         return false;
-    case sbkSpin: {
+    case SkinControlKind::Spin: {
         const bool up = b.SpinUpArea.Clicked;
         const bool dn = b.SpinDownArea.Clicked;
         b.SpinTextArea.Clicked = false;
@@ -302,7 +302,7 @@ bool Skin::RaiseEvent(SkinControl& b, int x, int y, bool down, bool foreground) 
         }
         return false;
     }
-    case sbkSlider: {
+    case SkinControlKind::Slider: {
         const bool thumb = b.ThumbArea.Clicked;
         const bool track = b.TrackArea.Clicked;
         b.ThumbArea.Clicked = false;
@@ -319,7 +319,7 @@ bool Skin::RaiseEvent(SkinControl& b, int x, int y, bool down, bool foreground) 
         }
         return false;
     }
-    case sbkGauge:
+    case SkinControlKind::Gauge:
         return false;
     }
     return false;
@@ -475,26 +475,24 @@ void Skin::SetCaption(const QString& name, const QString& text) {
     Present(false);
 }
 
-void Skin::SetCaptionStyle(const QString& name, const QString& text, int align, int fontSize,
-                           int colour, bool disable, bool wordWrap, const SkinRect& textRect) {
+void Skin::SetCaptionStyle(const QString& name, const QString& text, const CaptionStyle& style) {
     if (SkinControl* b = FindButton(name)) {
-        SetCaptionStyle(*b, text, align, fontSize, colour, disable, wordWrap, textRect);
+        SetCaptionStyle(*b, text, style);
     }
 }
 
-void Skin::SetCaptionStyle(SkinControl& b, const QString& text, int align, int fontSize, int colour,
-                           bool disable, bool wordWrap, const SkinRect& textRect) {
+void Skin::SetCaptionStyle(SkinControl& b, const QString& text, const CaptionStyle& style) {
     b.Caption = text;
-    if (textRect.Width() >= 1 && textRect.Height() >= 1) {
-        b.TextRect = textRect;
+    if (style.textRect.Width() >= 1 && style.textRect.Height() >= 1) {
+        b.TextRect = style.textRect;
     }
-    b.WordWrap = wordWrap;
-    b.Align = align;
-    b.FontSize = fontSize;
-    if (colour >= 0) {
-        b.TextColour = Colour24(colour) & 0xFFFFFF;
+    b.WordWrap = style.wordWrap;
+    b.Align = style.align;
+    b.FontSize = style.fontSize;
+    if (style.colour >= 0) {
+        b.TextColour = Colour24(style.colour) & 0xFFFFFF;
     }
-    if (disable) {
+    if (style.disable) {
         b.Enabled = false;
     }
 }
@@ -562,7 +560,7 @@ void Skin::SetCheckedList(const QStringList& names, bool checked) {
 
 void Skin::MakeCheck(const QString& name, int group) {
     if (SkinControl* b = FindButton(name)) {
-        b->Kind = sbkCheck;
+        b->Kind = SkinControlKind::Check;
         b->Group = group;
     }
 }
@@ -575,7 +573,7 @@ void Skin::MakeCheckList(const QStringList& names, int group) {
 
 void Skin::MakeSwatch(const QString& name) {
     if (SkinControl* b = FindButton(name)) {
-        b->Kind = sbkSwatch;
+        b->Kind = SkinControlKind::Swatch;
     }
 }
 
@@ -664,7 +662,7 @@ void Skin::SetGaugeThreshold(const QString& name, int threshold) {
 
 void Skin::MakePicture(const QString& name) {
     if (SkinControl* b = FindButton(name)) {
-        b->Kind = sbkPicture;
+        b->Kind = SkinControlKind::Picture;
         b->Visible = false;
     }
 }
@@ -672,7 +670,7 @@ void Skin::MakePicture(const QString& name) {
 bool Skin::ShowPicture(const QString& name, const QString& folder, const QString& file) {
     SkinControl* b = FindButton(name);
     Unpack();
-    if (!b || b->Kind != sbkPicture || imgNormal_.isNull() || backBuffer_.isNull()) {
+    if (!b || b->Kind != SkinControlKind::Picture || imgNormal_.isNull() || backBuffer_.isNull()) {
         return false;
     }
     const QImage picture = LoadSkinImage(folder + file);

@@ -33,6 +33,19 @@ class Skin;
 // carries no event code; owners read what happened from the button.
 using SkinEvent = std::function<void(Skin& skin, SkinControl& button)>;
 
+// How a control shows its caption.
+struct CaptionStyle {
+    int align = -1; // negative left, 0 centred, positive right
+    int fontSize = 8;
+    int colour = -1; // 0xRRGGBB as the skin stores colours; negative keeps the control's
+    // A label: the control is disabled, so it raises no events and keeps its
+    // colour.
+    bool disable = false;
+    bool wordWrap = false;
+    // Where the words go; an empty rectangle keeps the control's.
+    SkinRect textRect{};
+};
+
 class Skin {
 public:
     // Reads folder + file and prepares the window: pictures, controls, back
@@ -78,10 +91,8 @@ public:
     // Operations by name: each does nothing when no button has the name.
     SkinControl* FindButton(const QString& name) const;
     void SetCaption(const QString& name, const QString& text);
-    void SetCaptionStyle(const QString& name, const QString& text, int align, int fontSize,
-                         int colour, bool disable, bool wordWrap, const SkinRect& textRect);
-    void SetCaptionStyle(SkinControl& button, const QString& text, int align, int fontSize,
-                         int colour, bool disable, bool wordWrap, const SkinRect& textRect);
+    void SetCaptionStyle(const QString& name, const QString& text, const CaptionStyle& style);
+    void SetCaptionStyle(SkinControl& button, const QString& text, const CaptionStyle& style);
     void SetEnabled(const QString& name, bool enabled);
     void SetEnabledList(const QStringList& names, bool enabled);
     bool IsChecked(const QString& name) const;

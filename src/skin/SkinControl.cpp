@@ -85,7 +85,7 @@ const SkinArea& SkinControl::AreaById(SkinAreaId id) const {
 
 void SkinControl::MakeSpin(int minimum, int maximum, int value, bool showNumber,
                            const QString& text) {
-    Kind = sbkSpin;
+    Kind = SkinControlKind::Spin;
     SpinMin = minimum;
     SpinMax = maximum;
     ShowNumber = showNumber;
@@ -102,7 +102,7 @@ void SkinControl::MakeSpin(int minimum, int maximum, int value, bool showNumber,
 }
 
 void SkinControl::SetSpinValue(int value, const QString& text) {
-    if (Kind != sbkSpin) {
+    if (Kind != SkinControlKind::Spin) {
         return;
     }
     SpinValue = ClampInt(value, SpinMin, SpinMax);
@@ -128,7 +128,7 @@ bool SkinControl::StepDown() {
 // ---- slider ----
 
 void SkinControl::MakeSlider(int minimum, int maximum, int value, bool reversed, QSize thumbSize) {
-    Kind = sbkSlider;
+    Kind = SkinControlKind::Slider;
     SliderMin = minimum;
     SliderMax = maximum;
     SliderReversed = reversed;
@@ -146,7 +146,7 @@ void SkinControl::MakeSlider(int minimum, int maximum, int value, bool reversed,
 }
 
 void SkinControl::SetSliderValue(int value) {
-    if (Kind != sbkSlider) {
+    if (Kind != SkinControlKind::Slider) {
         return;
     }
     SliderValue = ClampInt(value, SliderMin, SliderMax);
@@ -238,7 +238,7 @@ bool SkinControl::SliderValueAt(int x, int y) {
 
 void SkinControl::MakeGauge(int minimum, int maximum, int value, int threshold, bool showText,
                             bool reversed) {
-    Kind = sbkGauge;
+    Kind = SkinControlKind::Gauge;
     GaugeMin = minimum;
     GaugeMax = maximum;
     GaugeShowText = showText;
@@ -259,7 +259,7 @@ qint64 GaugeRange(int minimum, int maximum) {
 } // namespace
 
 void SkinControl::SetGaugeValue(int value) {
-    if (Kind != sbkGauge) {
+    if (Kind != SkinControlKind::Gauge) {
         return;
     }
     GaugeValue = value;
@@ -285,7 +285,7 @@ int SkinControl::GaugeFillPercent() const {
 
 bool SkinControl::UpdateArea(SkinAreaId id, int x, int y, bool down, bool active) {
     SkinArea& a = AreaById(id);
-    const bool slider = Kind == sbkSlider;
+    const bool slider = Kind == SkinControlKind::Slider;
     const SkinRect* thumbRect = slider ? &ThumbArea.Rect : nullptr;
 
     // A dragged thumb follows the pointer.
@@ -370,11 +370,11 @@ bool SkinControl::UpdateArea(SkinAreaId id, int x, int y, bool down, bool active
 
 bool SkinControl::Update(int x, int y, bool down, bool active) {
     bool changed = UpdateArea(SkinAreaId::Main, x, y, down, active);
-    if (Kind == sbkSpin) {
+    if (Kind == SkinControlKind::Spin) {
         changed = UpdateArea(SkinAreaId::SpinText, x, y, down, active) || changed;
         changed = UpdateArea(SkinAreaId::SpinUp, x, y, down, active) || changed;
         changed = UpdateArea(SkinAreaId::SpinDown, x, y, down, active) || changed;
-    } else if (Kind == sbkSlider) {
+    } else if (Kind == SkinControlKind::Slider) {
         const bool thumbChanged = UpdateArea(SkinAreaId::Thumb, x, y, down, active);
         // A thumb that changed lets go of the track.
         const bool trackChanged = thumbChanged ? UpdateArea(SkinAreaId::Track, x, y, false, false)

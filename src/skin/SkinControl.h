@@ -13,14 +13,14 @@
 
 namespace halvorn {
 
-enum SkinControlKind {
-    sbkPlain = 0,   // push control or label; every click raises an event
-    sbkCheck = 1,   // check box (Group < 0) or radio button (Group >= 0)
-    sbkSwatch = 2,  // plain control drawn in a chosen colour
-    sbkSpin = 3,    // number with an up and a down arrow
-    sbkSlider = 4,  // thumb on a straight track or along an arc
-    sbkGauge = 5,   // percentage gauge with text; never raises events
-    sbkPicture = 6, // hidden placeholder whose rectangle receives a picture
+enum class SkinControlKind {
+    Plain = 0,   // push control or label; every click raises an event
+    Check = 1,   // check box (Group < 0) or radio button (Group >= 0)
+    Swatch = 2,  // plain control drawn in a chosen colour
+    Spin = 3,    // number with an up and a down arrow
+    Slider = 4,  // thumb on a straight track or along an arc
+    Gauge = 5,   // percentage gauge with text; never raises events
+    Picture = 6, // hidden placeholder whose rectangle receives a picture
 };
 
 // Which area of a button holds the capture.
@@ -31,7 +31,7 @@ public:
     SkinControl(QString name, const SkinArea& area, Colour24 backColour, Colour24 textColour);
 
     QString Caption;
-    SkinControlKind Kind = sbkPlain;
+    SkinControlKind Kind = SkinControlKind::Plain;
     bool Enabled = true;
     bool Visible = true;
     bool Checked = false;

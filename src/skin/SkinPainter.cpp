@@ -112,7 +112,7 @@ void DrawCaption(QImage& backBuffer, const QFont& skinFont, const SkinControl& b
     QFont font = skinFont;
     painter.setBackgroundMode(Qt::TransparentMode);
 
-    if (b.Kind == sbkGauge) {
+    if (b.Kind == SkinControlKind::Gauge) {
         font.setPointSize(8);
         font.setBold(true);
         painter.setFont(font);
@@ -148,11 +148,11 @@ void DrawCaption(QImage& backBuffer, const QFont& skinFont, const SkinControl& b
     painter.setFont(font);
     const bool dimmed = !b.Enabled && b.DisabledTextColour >= 0;
     painter.setPen(ToQColor(dimmed ? Colour24(b.DisabledTextColour) : b.TextColour));
-    if (b.Kind == sbkSpin) {
+    if (b.Kind == SkinControlKind::Spin) {
         DrawSingleLine(painter, b.SpinTextArea.Rect.ToQRect(), b.Caption, Qt::AlignHCenter, true);
         return;
     }
-    if (b.Kind == sbkSlider) {
+    if (b.Kind == SkinControlKind::Slider) {
         DrawSingleLine(painter, b.TextRect.ToQRect(), b.Caption, Qt::AlignHCenter, true);
         return;
     }
@@ -316,31 +316,31 @@ QRect PaintSkinButton(const SkinPictures& pictures, QImage& backBuffer, const QF
         return {};
     }
     switch (button.Kind) {
-    case sbkSpin:
+    case SkinControlKind::Spin:
         CopyArea(backBuffer, pictures.normal, button.SpinTextArea.Rect);
         CopyArea(backBuffer, StatePicture(pictures, button, button.SpinUpArea),
                  button.SpinUpArea.Rect);
         CopyArea(backBuffer, StatePicture(pictures, button, button.SpinDownArea),
                  button.SpinDownArea.Rect);
         break;
-    case sbkSlider:
+    case SkinControlKind::Slider:
         if (button.CapturedArea == SkinAreaId::None) {
             button.PlaceThumb();
         }
         DrawSlider(pictures, backBuffer, button);
         break;
-    case sbkGauge:
+    case SkinControlKind::Gauge:
         DrawGauge(pictures, backBuffer, button);
         break;
-    case sbkPlain:
-    case sbkCheck:
-    case sbkSwatch:
-    case sbkPicture:
+    case SkinControlKind::Plain:
+    case SkinControlKind::Check:
+    case SkinControlKind::Swatch:
+    case SkinControlKind::Picture:
         CopyArea(backBuffer, StatePicture(pictures, button, button.Area), button.Area.Rect);
         break;
     }
     DrawCaption(backBuffer, font, button);
-    if (button.Kind == sbkSwatch) {
+    if (button.Kind == SkinControlKind::Swatch) {
         RecolourSwatch(backBuffer, button);
     }
     QRect changed = button.Area.Rect.ToQRect() | button.TextRect.ToQRect();

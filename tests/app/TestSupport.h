@@ -2,6 +2,8 @@
 // Shared by the shell's tests: one QApplication for the whole binary, a
 // private temporary folder, and a bounded wait that keeps the loop running.
 
+#include "support/TestApplication.h"
+
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
@@ -11,11 +13,7 @@
 namespace halvorn::test {
 
 inline QApplication& App() {
-    static int argc = 1;
-    static char name[] = "app_tests";
-    static char* argv[] = {name, nullptr};
-    static QApplication* app = new QApplication(argc, argv);
-    return *app;
+    return TestApplication<QApplication>();
 }
 
 // Runs the event loop until `done` holds or `timeoutMs` passed.

@@ -223,7 +223,8 @@ TEST_F(MousectlTest, EditsChangeTheRecordAsTheWindowWould) {
              ButtonSlot s = p.Button(3);
              s.function = FunctionTemplate(TemplateId::HotKey);
              for (int f = 0; f < 5; ++f)
-                 s.details.SetComboFlag(ComboFlag(f), f == ComboCtrl || f == ComboAlt);
+                 s.details.SetComboFlag(ComboFlag(f), ComboFlag(f) == ComboFlag::Ctrl ||
+                                                          ComboFlag(f) == ComboFlag::Alt);
              WriteMacroEvents(s.function,
                               {MakeMacroEvent(KeyLeftCtrl, true), MakeMacroEvent(KeyLeftAlt, true),
                                MakeMacroEvent(KeyA, true), MakeMacroEvent(KeyA, false),

@@ -64,7 +64,7 @@ TEST(BatteryState, ThresholdEdgesWithNarrowRange) {
 TEST(BatteryState, ChargingAnimatesAndEndsAfterReportsStop) {
     test::EnsureApp();
     BatteryState b = DefaultBattery();
-    b.TimerBatteryCharger.setInterval(10);
+    b.SetChargingFrameInterval(10);
     b.chargeTimeoutMs = 40; // ends after 5 ticks without a charging report
     b.OnBatteryValue(230);
     std::vector<int> frames;

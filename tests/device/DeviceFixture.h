@@ -8,6 +8,7 @@
 #include "profiles/ProfileStore.h"
 #include "settings/Settings.h"
 #include "sim/SimHidController.h"
+#include "support/TestApplication.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -21,12 +22,7 @@
 namespace halvorn::test {
 
 inline void EnsureApp() {
-    static int argc = 1;
-    static char name[] = "device-tests";
-    static char* argv[] = {name, nullptr};
-    static QCoreApplication* app =
-        QCoreApplication::instance() ? nullptr : new QCoreApplication(argc, argv);
-    (void)app;
+    TestApplication<QCoreApplication>();
 }
 
 // The commands of the "out" lines of a report log.
@@ -109,7 +105,7 @@ protected:
     static void Shorten(DeviceLink& l) {
         l.channel.ackTimeoutMs = 300;
         l.channel.pauseMs = 2;
-        l.upload.TimerDeviceResend.setInterval(20);
+        l.upload.SetResendInterval(20);
     }
 
     std::vector<DeviceCommand> Sent() const { return SentCommands(sim.Log()); }

@@ -41,7 +41,7 @@ TEST_F(DeviceFixture, FactoryProfileUploadsButtonsSettingsAndStagesThenTheFinalS
         expected.push_back(Cmd(0xB2, uint8_t(stage), 0, 9, 9, uint8_t(dpi)));
     EXPECT_EQ(Sent(), expected);
     EXPECT_TRUE(link->upload.ResendNeeded());
-    EXPECT_TRUE(link->upload.TimerDeviceResend.isActive());
+    EXPECT_TRUE(link->upload.ResendScheduled());
     EXPECT_EQ(store.CurrentProfile(), 2);
 
     // The mouse confirms; the next tick sends the real report rate and ends.
@@ -50,7 +50,7 @@ TEST_F(DeviceFixture, FactoryProfileUploadsButtonsSettingsAndStagesThenTheFinalS
     const std::vector<DeviceCommand> all = Sent();
     EXPECT_EQ(all.back(), expected.back());
     EXPECT_FALSE(link->upload.ResendNeeded());
-    EXPECT_FALSE(link->upload.TimerDeviceResend.isActive());
+    EXPECT_FALSE(link->upload.ResendScheduled());
     EXPECT_EQ(ProfilePart(receiverDevice->Mouse().State()),
               ExpectedMouseState(store.Profile(2), false));
 }
@@ -77,9 +77,8 @@ TEST_F(DeviceFixture, StageOrderColoursAndLightByteFollowTheProfile) {
         Cmd(0xB2, 3, 0, 9, 0, 1),    Cmd(0xB2, 4, 0, 0, 9, 2), Cmd(0xB2, 5, 0, 9, 9, 3),
         Cmd(0xB2, 2, 9, 9, 0, 0)};
     EXPECT_EQ(settings, expected);
-    ASSERT_TRUE(RunUntil([&] {
-        return !link->upload.TimerDeviceResend.isActive() && !link->upload.ResendNeeded();
-    }));
+    ASSERT_TRUE(
+        RunUntil([&] { return !link->upload.ResendScheduled() && !link->upload.ResendNeeded(); }));
     EXPECT_EQ(ProfilePart(receiverDevice->Mouse().State()),
               ExpectedMouseState(store.Shown(), true));
 }
@@ -91,7 +90,7 @@ TEST_F(DeviceFixture, FirstUnacknowledgedCommandEndsTheUploadAfterTheFilesWereSa
     const std::vector<DeviceCommand> sent = Sent();
     ASSERT_EQ(sent.size(), 4u);
     EXPECT_EQ(link->channel.LastCommand(), Cmd(0x53, 3, 0, 0, 0, 0));
-    EXPECT_FALSE(link->upload.TimerDeviceResend.isActive());
+    EXPECT_FALSE(link->upload.ResendScheduled());
     EXPECT_FALSE(store.ProfileBusy());
     for (int i = 0; i < ProfileCount; ++i)
         EXPECT_TRUE(QFile::exists(ProfileFilePath(home.path(), i))) << i;
@@ -118,9 +117,8 @@ TEST_F(DeviceFixture, MouseThatNeverConfirmsGetsTheSettingsAgainAndAgain) {
 
     // A resend that is not acknowledged ends the cycle.
     receiverDevice->Mouse().faults.silent = true;
-    ASSERT_TRUE(RunUntil([&] {
-        return !link->upload.TimerDeviceResend.isActive() && !link->upload.ResendRunning();
-    }));
+    ASSERT_TRUE(
+        RunUntil([&] { return !link->upload.ResendScheduled() && !link->upload.ResendRunning(); }));
     const size_t count = Sent().size();
     RunUntil([] { return false; }, 100);
     EXPECT_EQ(Sent().size(), count);
@@ -131,7 +129,7 @@ TEST_F(DeviceFixture, UnplugStopsTheResendCycle) {
     receiverDevice->Mouse().faults.neverConfirm = true;
     ASSERT_EQ(apply->ApplyProfile(), ApplyResult::Sent);
     sim.Unplug(receiverDevice);
-    EXPECT_FALSE(link->upload.TimerDeviceResend.isActive());
+    EXPECT_FALSE(link->upload.ResendScheduled());
     EXPECT_FALSE(link->upload.ResendNeeded());
 }
 

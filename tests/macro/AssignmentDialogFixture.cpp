@@ -3,6 +3,7 @@
 #include "desktop/LinuxKeyTable.h"
 #include "settings/Languages.h"
 #include "skin/Skin.h"
+#include "support/TestApplication.h"
 
 #include <QAction>
 #include <QApplication>
@@ -13,12 +14,7 @@
 namespace halvorn::test {
 
 void AssignmentDialogTest::SetUpTestSuite() {
-    if (!QApplication::instance()) {
-        static int argc = 1;
-        static char name[] = "macro_tests";
-        static char* argv[] = {name, nullptr};
-        new QApplication(argc, argv); // lives for the whole test program
-    }
+    TestApplication<QApplication>();
     ChooseLanguageList(0, QLocale(QLocale::English));
 }
 

@@ -3,6 +3,7 @@
 #include "dialogs/MenuSkin.h"
 #include "settings/Languages.h"
 #include "settings/Paths.h"
+#include "support/TestApplication.h"
 
 #include <QAction>
 #include <QDir>
@@ -37,12 +38,7 @@ QAction* FindAction(const QMenu& menu, const QString& name) {
 } // namespace
 
 void MainWindowTest::SetUpTestSuite() {
-    if (!QApplication::instance()) {
-        static int argc = 1;
-        static char name[] = "mainwindow_tests";
-        static char* argv[] = {name, nullptr};
-        new QApplication(argc, argv); // lives for the whole test program
-    }
+    TestApplication<QApplication>();
 }
 
 void MainWindowTest::SetUp() {

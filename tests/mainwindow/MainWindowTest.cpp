@@ -294,7 +294,7 @@ TEST_F(MainWindowTest, DialogEntriesStartFromTheSlotOrTheTemplate) {
         EXPECT_EQ(kind, AssignmentDialogKind::ComboKey);
         EXPECT_EQ(skin, "skin_combo.ini");
         seen.push_back(slot);
-        slot.details.SetComboFlag(ComboCtrl, true);
+        slot.details.SetComboFlag(ComboFlag::Ctrl, true);
         AppendEvent(slot.function, 3, true);
         return answer;
     };
@@ -307,7 +307,7 @@ TEST_F(MainWindowTest, DialogEntriesStartFromTheSlotOrTheTemplate) {
     Click(ButtonPage(), "Btn6");
     const ButtonSlot combo = Shown().Button(5);
     EXPECT_EQ(combo.function.FunctionIndex(), FunctionTemplate(TemplateId::HotKey).FunctionIndex());
-    EXPECT_TRUE(combo.details.ComboFlagSet(ComboCtrl));
+    EXPECT_TRUE(combo.details.ComboFlagSet(ComboFlag::Ctrl));
 
     // A button that already holds a combo key opens with its own settings.
     Click(ButtonPage(), "Btn6");

@@ -16,11 +16,11 @@ namespace {
 ButtonSlot Combo(bool none, bool ctrl, bool shift, bool alt, bool win, KeyIndex key) {
     ButtonSlot slot;
     slot.function = FunctionTemplate(TemplateId::HotKey);
-    slot.details.SetComboFlag(ComboNone, none);
-    slot.details.SetComboFlag(ComboCtrl, ctrl);
-    slot.details.SetComboFlag(ComboShift, shift);
-    slot.details.SetComboFlag(ComboAlt, alt);
-    slot.details.SetComboFlag(ComboWin, win);
+    slot.details.SetComboFlag(ComboFlag::NoModifier, none);
+    slot.details.SetComboFlag(ComboFlag::Ctrl, ctrl);
+    slot.details.SetComboFlag(ComboFlag::Shift, shift);
+    slot.details.SetComboFlag(ComboFlag::Alt, alt);
+    slot.details.SetComboFlag(ComboFlag::Win, win);
     std::vector<KeyIndex> modifiers;
     if (!none) {
         if (ctrl)
@@ -68,7 +68,7 @@ TEST_F(SlotTextTest, ComboKeys) {
         const char* text;
     };
     ButtonSlot noneKeepsFlags = Combo(true, false, false, false, false, F5);
-    noneKeepsFlags.details.SetComboFlag(ComboCtrl, true); // earlier choice, not in the events
+    noneKeepsFlags.details.SetComboFlag(ComboFlag::Ctrl, true); // earlier choice, not in the events
     const Row rows[] = {
         {Combo(false, true, false, true, false, KeyA), KeyA, "Ctrl+Alt+A"},
         {Combo(false, true, true, false, false, KeyA), KeyA, "Ctrl+Shift+A"},

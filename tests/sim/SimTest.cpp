@@ -1,6 +1,7 @@
 // The simulated mouse: what it answers, what it keeps, how it misbehaves.
 
 #include "sim/SimHidController.h"
+#include "support/TestApplication.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -99,11 +100,7 @@ TEST(SimMouse, DpiButtonsBatteryAndCharging) {
 class SimTransport : public ::testing::Test {
 protected:
     void SetUp() override {
-        static int argc = 1;
-        static char name[] = "sim-tests";
-        static char* argv[] = {name, nullptr};
-        if (!QCoreApplication::instance())
-            new QCoreApplication(argc, argv);
+        test::TestApplication<QCoreApplication>();
         device = sim.AddDevice(SimDeviceDescription::Receiver(0x1209, 1), false);
         device->OnDeviceData = [this](HidDevice&, const QByteArray& r) {
             received.push_back(r);

@@ -1,5 +1,7 @@
 #include "SkinTestSupport.h"
 
+#include "support/TestApplication.h"
+
 #include <QEventLoop>
 #include <QFile>
 #include <QGuiApplication>
@@ -17,22 +19,8 @@ namespace halvorn::test {
 namespace {
 
 // Captions and timers need an application object.
-class QtEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override {
-        static int argc = 1;
-        static char name[] = "skin_tests";
-        static char* argv[] = {name, nullptr};
-        if (!QGuiApplication::instance()) {
-            app_ = new QGuiApplication(argc, argv);
-        }
-    }
-
-private:
-    QGuiApplication* app_ = nullptr;
-};
 [[maybe_unused]] const auto* const kEnvironment =
-    ::testing::AddGlobalTestEnvironment(new QtEnvironment);
+    ::testing::AddGlobalTestEnvironment(new TestApplicationEnvironment<QGuiApplication>);
 
 void Put16(QByteArray& b, int v) {
     b.append(char(v & 0xFF));

@@ -2,6 +2,7 @@
 // press, move and release, and the outline it gives its window.
 
 #include "skinhost/SkinHostWidget.h"
+#include "support/TestApplication.h"
 
 #include <QApplication>
 #include <QMouseEvent>
@@ -11,19 +12,8 @@
 namespace halvorn {
 namespace {
 
-class QtEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override {
-        static int argc = 1;
-        static char name[] = "skinhost_tests";
-        static char* argv[] = {name, nullptr};
-        if (!QApplication::instance()) {
-            new QApplication(argc, argv);
-        }
-    }
-};
 [[maybe_unused]] const auto* const kEnvironment =
-    ::testing::AddGlobalTestEnvironment(new QtEnvironment);
+    ::testing::AddGlobalTestEnvironment(new test::TestApplicationEnvironment<QApplication>);
 
 QImage Filled(QSize size, QRgb colour) {
     QImage image(size, QImage::Format_RGB32);

@@ -202,19 +202,19 @@ int Render(const Options& o) {
 
 const char* KindName(SkinControlKind kind) {
     switch (kind) {
-    case sbkPlain:
+    case SkinControlKind::Plain:
         return "plain";
-    case sbkCheck:
+    case SkinControlKind::Check:
         return "check";
-    case sbkSwatch:
+    case SkinControlKind::Swatch:
         return "swatch";
-    case sbkSpin:
+    case SkinControlKind::Spin:
         return "spin";
-    case sbkSlider:
+    case SkinControlKind::Slider:
         return "slider";
-    case sbkGauge:
+    case SkinControlKind::Gauge:
         return "gauge";
-    case sbkPicture:
+    case SkinControlKind::Picture:
         return "picture";
     }
     return "?";

@@ -43,7 +43,9 @@ std::unique_ptr<Skin> Open(const QString& file) {
 
 void Caption(Skin& s, const QString& name, const QString& text, int align, int size,
              bool disable = false, bool wrap = false, int colour = kWhiteText) {
-    s.SetCaptionStyle(name, text, align, size, colour, disable, wrap, SkinRect{});
+    s.SetCaptionStyle(
+        name, text,
+        {.align = align, .fontSize = size, .colour = colour, .disable = disable, .wordWrap = wrap});
 }
 
 void Label(Skin& s, const QString& name, const QString& text, int align = kLeft) {
@@ -126,8 +128,8 @@ void SetUpButtonPage(Skin& s, const MainState& st) {
         }
         SkinRect text = b->Area.Rect;
         text.left += 22;
-        s.SetCaptionStyle(name, QString::fromLatin1(functions[n - 1]), kLeft, 8, kWhiteText, false,
-                          false, text);
+        s.SetCaptionStyle(name, QString::fromLatin1(functions[n - 1]),
+                          {.align = kLeft, .fontSize = 8, .colour = kWhiteText, .textRect = text});
         s.TakeImageRect(name, QStringLiteral("BtnExt%1").arg(n));
     }
     if (SkinControl* mouse = s.FindButton(QStringLiteral("MouseImage"))) {
