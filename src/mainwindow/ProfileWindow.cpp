@@ -119,8 +119,11 @@ bool ProfileWindow::Open(int profile, const QString& name, const QString& game) 
     for (const QString& label :
          {items::ProfileTitle, items::ProfileNameCaption, items::ProfileGameCaption,
           items::ProfileProgramsCaption, items::ProfileSwitching})
-        skin_->SetCaptionStyle(label, QString(), label == items::ProfileTitle ? 0 : -1, 9,
-                               int(kWhite), false, label == items::ProfileSwitching, SkinRect{});
+        skin_->SetCaptionStyle(label, QString(),
+                               {.align = label == items::ProfileTitle ? 0 : -1,
+                                .fontSize = 9,
+                                .colour = int(kWhite),
+                                .wordWrap = label == items::ProfileSwitching});
     name_->setText(name.left(int(ProfileRecord::NameMaxUnits)));
     game_ = game;
     ShowGame();
