@@ -130,11 +130,25 @@ def sway_window_moves_by_its_title(comp, r):
     pointer = comp.pointer()
     # The title bar: a point of the frame with no control under it.
     start = (rect[0] + 300, rect[1] + 12)
-    pointer.drag(start, (start[0] - 90, start[1] + 70))
-    moved = wait_for(lambda: (lambda m: m if m and m[:2] != rect[:2] else None)(r.main_rect()), 5,
-                     what="the window to move")
-    check(close_to(moved[:2], (rect[0] - 90, rect[1] + 70), 4),
-          f"dragged by (-90, +70) from {rect[:2]}, the window is at {moved[:2]}")
+    # The compositor moves the window from the moment the program hands it the
+    # press; the pointer waits for that (a slow, sanitized build takes a
+    # while) so no step of the drag goes before the move has begun.
+    pointer.drag(start, (start[0] - 90, start[1] + 70), hold=0.8)
+    target = (rect[0] - 90, rect[1] + 70)
+    last = [rect]
+
+    def arrived():
+        m = r.main_rect()
+        if m:
+            last[0] = m
+        return m if m and close_to(m[:2], target, 4) else None
+
+    try:
+        wait_for(arrived, 5, what="the window to arrive")
+    except Failure:
+        pass  # the check below says where it stopped
+    check(close_to(last[0][:2], target, 4),
+          f"dragged by (-90, +70) from {rect[:2]}, the window is at {last[0][:2]}")
 
 
 @on("sway")
