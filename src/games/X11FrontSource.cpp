@@ -202,7 +202,11 @@ qint64 X11FrontSource::WindowPid(uint32_t window) {
         return 0;
     for (xcb_res_client_id_value_iterator_t it = xcb_res_query_client_ids_ids_iterator(reply.get());
          it.rem; xcb_res_client_id_value_next(&it)) {
-        if ((it.data->spec.mask & XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID) &&
+        // Each answer repeats the query it answers (client and mask) before
+        // its value.
+        const auto& [answered, valueLength] = *it.data;
+        (void)valueLength;
+        if ((answered.mask & XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID) &&
             xcb_res_client_id_value_value_length(it.data) >= 1)
             return *xcb_res_client_id_value_value(it.data);
     }

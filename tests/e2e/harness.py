@@ -46,6 +46,22 @@ def wait_for(condition, timeout=5.0, interval=0.05, what="condition"):
         time.sleep(interval)
 
 
+def send_to_sim(control, line, timeout=5.0):
+    """Sends one action to the simulated mouse's control socket; returns the
+    reply line."""
+    with socket.socket(socket.AF_UNIX, socket.SOCK_STREAM) as s:
+        s.settimeout(timeout)
+        s.connect(control)
+        s.sendall(line.encode() + b"\n")
+        reply = b""
+        while not reply.endswith(b"\n"):
+            chunk = s.recv(4096)
+            if not chunk:
+                break
+            reply += chunk
+    return reply.decode().strip()
+
+
 def check(condition, message):
     if not condition:
         raise Failure(message)
@@ -326,17 +342,7 @@ class Session:
 
     def sim(self, line, timeout=5.0):
         """Sends one action to the simulated mouse; returns the reply line."""
-        with socket.socket(socket.AF_UNIX, socket.SOCK_STREAM) as s:
-            s.settimeout(timeout)
-            s.connect(self.control)
-            s.sendall(line.encode() + b"\n")
-            reply = b""
-            while not reply.endswith(b"\n"):
-                chunk = s.recv(4096)
-                if not chunk:
-                    break
-                reply += chunk
-        return reply.decode().strip()
+        return send_to_sim(self.control, line, timeout)
 
     def sim_ok(self, line):
         reply = self.sim(line)

@@ -9,7 +9,6 @@ tree says where windows are."""
 
 import json
 import os
-import socket
 import subprocess
 import sys
 import time
@@ -60,17 +59,7 @@ class Run:
         check(self.proc.poll() is None, "the program ended at start")
 
     def sim(self, line):
-        with socket.socket(socket.AF_UNIX, socket.SOCK_STREAM) as s:
-            s.settimeout(5)
-            s.connect(self.control)
-            s.sendall(line.encode() + b"\n")
-            reply = b""
-            while not reply.endswith(b"\n"):
-                chunk = s.recv(4096)
-                if not chunk:
-                    break
-                reply += chunk
-        reply = reply.decode().strip()
+        reply = harness.send_to_sim(self.control, line)
         check(reply.startswith("ok"), f"{line!r} -> {reply!r}")
         return reply[2:].strip()
 
