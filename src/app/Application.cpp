@@ -99,6 +99,11 @@ bool Application::Start(int& exitCode) {
 
     tray_ = std::make_unique<TrayIcon>(Folders().data);
     QApplication::setWindowIcon(tray_->PluggedIcon());
+    // The icon goes to the tray before the window is made, which takes most
+    // of the start-up: a start into the tray is done sooner, and the icon
+    // stands for the program while the window is prepared.
+    ApplyTrayTexts();
+    tray_->Show();
 
     MainWindowServices services;
     services.hid = sim_ ? static_cast<HidController*>(&sim_->Controller()) : hid_.get();
@@ -123,7 +128,8 @@ bool Application::Start(int& exitCode) {
     };
 
     if (!form_->Build()) {
-        // Ends without a tray icon: it was never shown.
+        // Ends without a tray icon: there is no window for it to show.
+        tray_->Hide();
         ShowPlainMessage(QStringLiteral("No Skin Files!!"));
         exitCode = 1;
         return false;
@@ -139,7 +145,6 @@ bool Application::Start(int& exitCode) {
     ApplyTrayTexts();
     form_->SetReady(true);
 
-    tray_->Show();
     connect(tray_.get(), &TrayIcon::ShowRequested, this,
             [this] { form_->ShowMainWindow(true, false); });
     connect(tray_.get(), &TrayIcon::ExitRequested, this, [this] { form_->RequestExit(); });

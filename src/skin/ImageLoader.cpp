@@ -273,7 +273,10 @@ bool BmpPixelDataComplete(const QByteArray& bytes, int depth) {
 // time before the window's first frame. Only files whose every pixel is
 // spelled out are taken here (full rows, no jumps, indices inside the
 // palette); anything else goes to Qt's reader, so both give the same pixels.
-std::optional<QImage> DecodePaletteBmp(const QByteArray& bytes) {
+//
+// Without pixels the file is only walked through: the result then tells
+// whether this decoder takes it, and holds a null picture.
+std::optional<QImage> DecodePaletteBmp(const QByteArray& bytes, bool pixels = true) {
     constexpr int kFileHeader = 14;
     constexpr quint32 kInfoHeader = 40;
     constexpr quint32 kBiRgb = 0;
@@ -303,18 +306,23 @@ std::optional<QImage> DecodePaletteBmp(const QByteArray& bytes) {
         const auto* quad = reinterpret_cast<const uchar*>(bytes.constData() + paletteAt + i * 4);
         palette[i] = qRgb(quad[2], quad[1], quad[0]);
     }
-    QImage image(int(width), int(height), kPictureFormat);
-    if (image.isNull()) {
-        return std::nullopt;
+    QImage image;
+    if (pixels) {
+        image = QImage(int(width), int(height), kPictureFormat);
+        if (image.isNull()) {
+            return std::nullopt;
+        }
+        image.setDotsPerMeterX(dpmX);
+        image.setDotsPerMeterY(dpmY);
     }
-    image.setDotsPerMeterX(dpmX);
-    image.setDotsPerMeterY(dpmY);
     const auto* data = reinterpret_cast<const uchar*>(bytes.constData());
     const qint64 size = bytes.size();
     const int w = int(width);
-    // Row n of the file is picture row n (top-down) or height - 1 - n.
+    // Row n of the file is picture row n (top-down) or height - 1 - n; a
+    // check has no rows to write.
     const auto row = [&](qint64 n) {
-        return reinterpret_cast<QRgb*>(image.scanLine(int(topDown ? n : height - 1 - n)));
+        return pixels ? reinterpret_cast<QRgb*>(image.scanLine(int(topDown ? n : height - 1 - n)))
+                      : nullptr;
     };
     if (compression == kBiRgb) {
         const qint64 stride = (width + 3) / 4 * 4;
@@ -324,6 +332,12 @@ std::optional<QImage> DecodePaletteBmp(const QByteArray& bytes) {
         for (qint64 n = 0; n < height; ++n) {
             const uchar* in = data + offset + n * stride;
             QRgb* out = row(n);
+            if (!out) {
+                if (std::any_of(in, in + w, [&](uchar i) { return i >= colours; })) {
+                    return std::nullopt;
+                }
+                continue;
+            }
             for (int x = 0; x < w; ++x) {
                 if (in[x] >= colours) {
                     return std::nullopt;
@@ -348,7 +362,9 @@ std::optional<QImage> DecodePaletteBmp(const QByteArray& bytes) {
             if (x + count > w || value >= colours) {
                 return std::nullopt;
             }
-            std::fill(out + x, out + x + count, palette[value]);
+            if (out) {
+                std::fill(out + x, out + x + count, palette[value]);
+            }
             x += count;
         } else if (value == 0 || value == 1) { // end of the row, of the picture
             if (x != w) {
@@ -369,7 +385,9 @@ std::optional<QImage> DecodePaletteBmp(const QByteArray& bytes) {
                 if (data[at + i] >= colours) {
                     return std::nullopt;
                 }
-                out[x + i] = palette[data[at + i]];
+                if (out) {
+                    out[x + i] = palette[data[at + i]];
+                }
             }
             x += value;
             at += value + (value & 1);
@@ -429,6 +447,33 @@ QImage LoadSkinImage(const QString& path, QString* error) {
         return {};
     }
     return DecodeByName(path, HasJpegExtension(path, Qt::CaseSensitive), error);
+}
+
+QImage CheckSkinImage(const QString& path, bool& later, QString* error) {
+    later = false;
+    if (path.isEmpty() || !QFileInfo(path).isFile()) {
+        return {};
+    }
+    if (HasJpegExtension(path, Qt::CaseSensitive)) {
+        return DecodeByName(path, true, error);
+    }
+    QByteArray bytes;
+    if (!ReadWholeFile(path, bytes, error) || bytes.isEmpty()) {
+        return {};
+    }
+    if (const std::optional<int> depth = BmpBitDepth(bytes);
+        depth && BmpPixelDataComplete(bytes, *depth) && DecodePaletteBmp(bytes, false)) {
+        later = true;
+        return {};
+    }
+    DecodeResult result = DecodeBmp(bytes);
+    if (!result.Ok()) {
+        if (error) {
+            *error = QStringLiteral("%1: %2").arg(path, result.error);
+        }
+        return {};
+    }
+    return std::move(result.image);
 }
 
 QImage LoadImageFile(const QString& path, int maxWidth, int maxHeight) {

@@ -42,6 +42,13 @@ std::optional<int> BmpBitDepth(const QByteArray& bytes);
 // file that exists but does not decode gives a null image and sets *error.
 QImage LoadSkinImage(const QString& path, QString* error = nullptr);
 
+// Like LoadSkinImage, for pictures that may wait to be decoded until they are
+// needed: a file that our own decoder takes (the 8-bit palette BMPs of our
+// skins) is only read through to check that it decodes. later is then set and
+// the picture is null; LoadSkinImage gives the pixels. Other files are
+// decoded now, as LoadSkinImage does.
+QImage CheckSkinImage(const QString& path, bool& later, QString* error = nullptr);
+
 // Menu pictures: like LoadSkinImage, but the extension is compared without
 // regard to case, a name without an extension or a file that does not decode
 // gives no picture, and a positive maxWidth / maxHeight smaller than the

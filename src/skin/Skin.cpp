@@ -351,9 +351,12 @@ void Skin::PackPictures(bool dropHostCopy) {
             Present(false);
         }
         packedPictures_.clear();
-        for (QImage* picture : {&imgNormal_, &imgOver_, &imgDown_, &imgDisable_, &backBuffer_}) {
+        for (QImage* picture : {&imgNormal_, &backBuffer_}) {
             packedPictures_.emplace_back(*picture);
             *picture = QImage();
+        }
+        for (SkinPicture* picture : {&imgOver_, &imgDown_, &imgDisable_}) {
+            picture->Pack();
         }
         for (auto& [key, picture] : ownPictures_) {
             packedOwnPictures_.emplace(key, PackedPicture(picture));
@@ -379,7 +382,7 @@ void Skin::PackPictures(bool dropHostCopy) {
 
 void Skin::Unpack() const {
     if (packed_) {
-        QImage* pictures[] = {&imgNormal_, &imgOver_, &imgDown_, &imgDisable_, &backBuffer_};
+        QImage* pictures[] = {&imgNormal_, &backBuffer_};
         for (size_t i = 0; i < packedPictures_.size(); ++i) {
             *pictures[i] = packedPictures_[i].Unpack();
         }

@@ -7,6 +7,7 @@
 #include "skin/Picture.h"
 #include "skin/SkinControl.h"
 #include "skin/SkinHost.h"
+#include "skin/SkinPicture.h"
 
 #include <QFont>
 #include <QHash>
@@ -144,18 +145,9 @@ public:
         Unpack();
         return imgNormal_;
     }
-    const QImage& ImgOver() const {
-        Unpack();
-        return imgOver_;
-    }
-    const QImage& ImgDown() const {
-        Unpack();
-        return imgDown_;
-    }
-    const QImage& ImgDisable() const {
-        Unpack();
-        return imgDisable_;
-    }
+    const QImage& ImgOver() const { return imgOver_.Image(); }
+    const QImage& ImgDown() const { return imgDown_.Image(); }
+    const QImage& ImgDisable() const { return imgDisable_.Image(); }
     const QImage& ArrowImage() const { return arrowImage_; }
     Colour24 ArrowKeyColour() const { return arrowKeyColour_; }
     const QImage& BackBuffer() const {
@@ -190,9 +182,9 @@ private:
 
     // The pictures are unpacked on demand by const accessors too.
     mutable QImage imgNormal_;
-    mutable QImage imgOver_;
-    mutable QImage imgDown_;
-    mutable QImage imgDisable_;
+    SkinPicture imgOver_;
+    SkinPicture imgDown_;
+    SkinPicture imgDisable_;
     QImage arrowImage_;
     Colour24 arrowKeyColour_ = kWhite;
     std::unique_ptr<QTimer> leaveTimer_;
@@ -210,7 +202,8 @@ private:
     QRect dirtyRect_;
     QString maskFile_;
     mutable QImage backBuffer_;
-    // While packed: the pictures above in this order, compressed.
+    // While packed: the normal picture and the back buffer, compressed (the
+    // state pictures pack themselves).
     mutable std::vector<PackedPicture> packedPictures_;
     mutable bool packed_ = false;
     mutable bool hostCopyDropped_ = false;

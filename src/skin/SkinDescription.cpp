@@ -264,9 +264,28 @@ bool ReadSkinDescription(const QString& folder, const QString& file, SkinDescrip
         }
         return true;
     };
+    // The state pictures show only where a control is hovered, pressed,
+    // checked or disabled: they are checked now and decoded when needed.
+    auto statePicture = [&](const char* key, SkinPicture& target) {
+        const QString name = ini.Value(screen, QString::fromLatin1(key));
+        if (name.isEmpty()) {
+            return true;
+        }
+        QString why;
+        bool later = false;
+        QImage image = CheckSkinImage(folder + name, later, &why);
+        if (!why.isEmpty()) {
+            if (error) {
+                *error = why;
+            }
+            return false;
+        }
+        target = later ? SkinPicture::FromFile(folder + name) : SkinPicture(std::move(image));
+        return true;
+    };
     out.maskFile = folder + ini.Value(screen, QStringLiteral("Mask"));
-    if (!picture("Normal", out.normal) || !picture("Over", out.over) ||
-        !picture("Down", out.down) || !picture("Disable", out.disable)) {
+    if (!picture("Normal", out.normal) || !statePicture("Over", out.over) ||
+        !statePicture("Down", out.down) || !statePicture("Disable", out.disable)) {
         return false;
     }
     out.startPos = ParseStartPos(ini.Value(screen, QStringLiteral("StartPosi")));

@@ -4,6 +4,7 @@
 
 #include "skin/Picture.h"
 #include "skin/SkinArea.h"
+#include "skin/SkinPicture.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -91,9 +92,10 @@ QPoint ParseStartPos(const QString& value);
 // Everything a description declares, its pictures loaded.
 struct SkinDescription {
     QImage normal;
-    QImage over;
-    QImage down;
-    QImage disable;
+    // Checked to decode, and decoded when first drawn with.
+    SkinPicture over;
+    SkinPicture down;
+    SkinPicture disable;
     // The folder joined with the Mask value (even when that is empty).
     QString maskFile;
     QPoint startPos{-1, -1};

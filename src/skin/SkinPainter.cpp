@@ -36,17 +36,17 @@ void CopyFromOrigin(QImage& backBuffer, const QImage& picture, const SkinRect& r
 void DrawSlider(const SkinPictures& pictures, QImage& backBuffer, SkinControl& b) {
     CopyArea(backBuffer, pictures.normal, b.TrackArea.Rect);
     const SkinRect& thumb = b.ThumbArea.Rect;
-    if (pictures.down.isNull() || thumb.IsEmpty()) {
+    if (pictures.down.Image().isNull() || thumb.IsEmpty()) {
         return;
     }
     if (!b.Area.Arc) {
         SkinRect fill = b.TrackArea.Rect;
         // The fill grows from the left whichever way the values run.
         fill.right = thumb.left + thumb.Width() / 2;
-        CopyArea(backBuffer, pictures.down, fill);
+        CopyArea(backBuffer, pictures.down.Image(), fill);
     } else {
         for (const SkinRect& r : ArcFillRects(b)) {
-            CopyArea(backBuffer, pictures.down, r);
+            CopyArea(backBuffer, pictures.down.Image(), r);
         }
     }
     if (!pictures.arrow.isNull()) {
@@ -90,7 +90,7 @@ SkinRect GaugeFillRect(const SkinControl& b) {
 void DrawGauge(const SkinPictures& pictures, QImage& backBuffer, const SkinControl& b) {
     CopyArea(backBuffer, pictures.normal, b.Area.Rect);
     const QImage& fillPicture =
-        b.GaugeFillPercent() > b.GaugeThreshold ? pictures.over : pictures.down;
+        b.GaugeFillPercent() > b.GaugeThreshold ? pictures.over.Image() : pictures.down.Image();
     CopyArea(backBuffer, fillPicture, GaugeFillRect(b));
 }
 
@@ -202,21 +202,25 @@ void RecolourSwatch(QImage& backBuffer, const SkinControl& b) {
 
 void DrawOwnPictures(const SkinPictures& pictures, QImage& backBuffer, const SkinControl& b) {
     const QImage* own = nullptr;
-    const QImage* skin = nullptr;
+    // The skin's picture is asked for only when the control has none of its
+    // own for the state: a state picture may be decoded on that first ask.
+    const SkinPicture* state = nullptr;
     if (b.Checked) {
         own = &b.OwnDown;
-        skin = &pictures.down;
+        state = &pictures.down;
     } else if (!b.Enabled || !b.Area.Hover) {
         own = &b.OwnNormal;
-        skin = &pictures.normal;
     } else if (b.Area.Pressed) {
         own = &b.OwnDown;
-        skin = &pictures.down;
+        state = &pictures.down;
     } else {
         own = &b.OwnOver;
-        skin = &pictures.over;
+        state = &pictures.over;
     }
     const SkinRect& rect = b.OwnImageRect;
+    const auto skinPicture = [&]() -> const QImage& {
+        return state ? state->Image() : pictures.normal;
+    };
     if (!own->isNull()) {
         if (!b.OwnMask.isNull()) {
             // The own picture and its mask are read from their top-left corners.
@@ -224,11 +228,11 @@ void DrawOwnPictures(const SkinPictures& pictures, QImage& backBuffer, const Ski
         } else {
             CopyFromOrigin(backBuffer, *own, rect);
         }
-    } else if (!skin->isNull()) {
+    } else if (const QImage& skin = skinPicture(); !skin.isNull()) {
         if (!b.OwnMask.isNull()) {
-            KeyedCopy(backBuffer, *skin, rect, kWhite, b.OwnMask, QPoint(0, 0));
+            KeyedCopy(backBuffer, skin, rect, kWhite, b.OwnMask, QPoint(0, 0));
         } else {
-            CopyArea(backBuffer, *skin, rect);
+            CopyArea(backBuffer, skin, rect);
         }
     }
 }
@@ -238,18 +242,18 @@ void DrawOwnPictures(const SkinPictures& pictures, QImage& backBuffer, const Ski
 const QImage& StatePicture(const SkinPictures& pictures, const SkinControl& button,
                            const SkinArea& area) {
     if (button.Checked) {
-        return pictures.down;
+        return pictures.down.Image();
     }
     if (!button.Enabled) {
-        return pictures.disable.isNull() ? pictures.normal : pictures.disable;
+        return pictures.disable.Image().isNull() ? pictures.normal : pictures.disable.Image();
     }
     if (!area.Hover) {
         return pictures.normal;
     }
     if (area.Pressed) {
-        return pictures.down;
+        return pictures.down.Image();
     }
-    return pictures.over;
+    return pictures.over.Image();
 }
 
 std::vector<SkinRect> ArcFillRects(const SkinControl& b) {

@@ -4,6 +4,7 @@
 
 #include "skin/Picture.h"
 #include "skin/SkinControl.h"
+#include "skin/SkinPicture.h"
 
 #include <QFont>
 #include <QImage>
@@ -12,11 +13,13 @@
 
 namespace halvorn {
 
+// The state pictures are asked for only when a control shows them, so that
+// a skin decodes them on first use.
 struct SkinPictures {
     const QImage& normal;
-    const QImage& over;
-    const QImage& down;
-    const QImage& disable;
+    const SkinPicture& over;
+    const SkinPicture& down;
+    const SkinPicture& disable;
     const QImage& arrow;
     Colour24 arrowKey;
 };

@@ -171,7 +171,7 @@ TEST(SkinDescription, ReadsFilesPicturesAndDefaults) {
     ASSERT_TRUE(ReadSkinDescription(folder, "d.ini", d, &error)) << error.toStdString();
     EXPECT_EQ(d.maskFile, folder + "m.bmp");
     EXPECT_EQ(d.startPos, QPoint(-1, 40));
-    EXPECT_TRUE(d.over.isNull());
+    EXPECT_TRUE(d.over.Image().isNull());
     EXPECT_EQ(d.arrow.size(), QSize(6, 9));
     EXPECT_EQ(d.arrowKey, Colour24(0x00FF00));
     ASSERT_EQ(d.controls.size(), 3u);

@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QImageReader>
 #include <QRandomGenerator>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -340,9 +341,20 @@ TEST(ImageLoader, PaletteBmpsDecodeAsQtDecodesThem) {
         {"RLE8, index beyond the palette", PaletteBmp(2, 1, 1, x("0209 0001"))},
         {"RLE8, top-down", PaletteBmp(2, -1, 1, x("0201 0001"))},
     };
+    QTemporaryDir folder;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         ExpectSameAsQt(c.bmp);
+        // A skin's state pictures are only checked at first: the check takes
+        // what the decoder then gives, and refuses what it refuses.
+        const QString path = folder.filePath(QStringLiteral("state.bmp"));
+        WriteFile(path, c.bmp);
+        bool later = false;
+        QString checkError, loadError;
+        const QImage checked = CheckSkinImage(path, later, &checkError);
+        const QImage loaded = LoadSkinImage(path, &loadError);
+        EXPECT_EQ(checkError.isEmpty(), loadError.isEmpty());
+        EXPECT_TRUE(later ? checked.isNull() && !loaded.isNull() : checked == loaded);
     }
     int skinFiles = 0;
     QDirIterator files(QStringLiteral(HALVORN_BUILD_DIR "/skins"), {QStringLiteral("*.bmp")},

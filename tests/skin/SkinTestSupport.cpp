@@ -159,15 +159,15 @@ SyntheticSkin::SyntheticSkin(const QStringList& controlLines, const Options& o) 
     WriteFile(f + "normal.bmp", EncodeBmp(Solid(o.width, o.height, kNormal)));
     if (o.over) {
         ini += "Over=over.bmp\n";
-        WriteFile(f + "over.bmp", EncodeBmp(Solid(o.width, o.height, kOver)));
+        WriteFile(f + "over.bmp", EncodeBmp(Solid(o.width, o.height, kOver), o.stateBits));
     }
     if (o.down) {
         ini += "Down=down.bmp\n";
-        WriteFile(f + "down.bmp", EncodeBmp(Solid(o.width, o.height, kDown)));
+        WriteFile(f + "down.bmp", EncodeBmp(Solid(o.width, o.height, kDown), o.stateBits));
     }
     if (o.disable) {
         ini += "Disable=disable.bmp\n";
-        WriteFile(f + "disable.bmp", EncodeBmp(Solid(o.width, o.height, kDisable)));
+        WriteFile(f + "disable.bmp", EncodeBmp(Solid(o.width, o.height, kDisable), o.stateBits));
     }
     if (!o.mask.isEmpty()) {
         ini += "Mask=" + o.mask.toUtf8() + "\n";

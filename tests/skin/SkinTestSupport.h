@@ -46,6 +46,9 @@ public:
         // Size of the thumb picture; none when empty.
         QSize thumb = QSize();
         QString mask = QString(); // file name written into SCREEN, if any
+        // Bits per pixel of the state pictures' files; 8 writes the palette
+        // files that the skin decodes only when it first draws with them.
+        int stateBits = 24;
     };
     SyntheticSkin(const QStringList& controlLines, const Options& options);
     explicit SyntheticSkin(const QStringList& controlLines)

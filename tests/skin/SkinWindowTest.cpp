@@ -472,6 +472,44 @@ TEST(SkinWindow, PackedPicturesComeBackExactly) {
     EXPECT_EQ(h.skin->BackBuffer().dotsPerMeterX(), hovered.dotsPerMeterX());
 }
 
+// State pictures of palette files are checked when the skin is made and
+// decoded only when a control first shows them; packing lets go of them, as
+// the file gives the same pixels again. A file that stops decoding meanwhile
+// leaves the control as it was drawn.
+TEST(SkinWindow, StatePicturesDecodeWhenFirstShown) {
+    Harness h(kTwoButtons, {.stateBits = 8});
+    h.skin->RepaintAll();
+    EXPECT_EQ(At(*h.skin, 15, 15), kNormal);
+    h.skin->MouseUpdate(15, 15, true, false);
+    EXPECT_EQ(At(*h.skin, 15, 15), kOver);
+    h.skin->MouseUpdate(15, 15, true, true);
+    EXPECT_EQ(At(*h.skin, 15, 15), kDown);
+    h.skin->MouseUpdate(15, 15, true, false);
+    h.skin->SetEnabled("Two", false);
+    EXPECT_EQ(At(*h.skin, 55, 15), kDisable);
+
+    h.skin->PackPictures(false);
+    h.skin->UnpackPictures();
+    h.skin->MouseUpdate(55, 15, true, false); // disabled: no hover look
+    h.skin->MouseUpdate(15, 15, true, false);
+    EXPECT_EQ(At(*h.skin, 15, 15), kOver) << "decoded again from its file";
+
+    h.skin->MouseUpdate(0, 0, true, false);
+    h.skin->PackPictures(false);
+    test::WriteFile(h.files.Folder() + "down.bmp", "BM damaged");
+    h.skin->MouseUpdate(15, 15, true, true);
+    EXPECT_TRUE(h.skin->ImgDown().isNull());
+    EXPECT_EQ(At(*h.skin, 15, 15), kNormal) << "no pressed look to draw: it stays as drawn";
+
+    // Damaged when the skin is made: refused then, as any picture is.
+    SyntheticSkin damaged(kTwoButtons, {.stateBits = 8});
+    test::WriteFile(damaged.Folder() + "disable.bmp", "BM damaged");
+    FakeHost host;
+    QString error;
+    EXPECT_EQ(Skin::Create(damaged.Folder(), damaged.File(), 0, 0, &host, {}, &error), nullptr);
+    EXPECT_TRUE(error.contains("disable.bmp")) << error.toStdString();
+}
+
 TEST(SkinWindow, PacksWhenIdle) {
     Harness h(kTwoButtons);
     h.skin->SetPackWhenIdle(30);

@@ -57,7 +57,7 @@ TEST_P(ShippedSkin, EveryAddressedItemExistsOnceInsideItsPictures) {
     const LoadedSkin skin = Load(window.file);
     const SkinDescription& d = skin.description;
     ASSERT_FALSE(d.normal.isNull()) << "no Normal picture";
-    for (const QImage* state : {&d.over, &d.down, &d.disable}) {
+    for (const QImage* state : {&d.over.Image(), &d.down.Image(), &d.disable.Image()}) {
         ASSERT_FALSE(state->isNull());
         EXPECT_EQ(state->size(), d.normal.size()) << "state pictures must share one size";
     }
@@ -229,7 +229,7 @@ TEST(ShippedSkinSet, SwatchesHaveAColourFieldAndLabelsKeepTheirBackground) {
         const auto* c = skin->Find(name);
         ASSERT_NE(c, nullptr) << name.toStdString();
         const QRect r = RectOf(*c);
-        EXPECT_EQ(skin->description.disable.copy(r), skin->description.normal.copy(r))
+        EXPECT_EQ(skin->description.disable.Image().copy(r), skin->description.normal.copy(r))
             << name.toStdString();
     }
 }

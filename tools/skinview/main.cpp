@@ -127,9 +127,9 @@ int List(const Options& o) {
     QTextStream out(stdout);
     out << "[SCREEN]\n";
     out << "Normal=" << PictureText(ini.Value(s, "Normal"), d.normal) << "\n";
-    out << "Over=" << PictureText(ini.Value(s, "Over"), d.over) << "\n";
-    out << "Down=" << PictureText(ini.Value(s, "Down"), d.down) << "\n";
-    out << "Disable=" << PictureText(ini.Value(s, "Disable"), d.disable) << "\n";
+    out << "Over=" << PictureText(ini.Value(s, "Over"), d.over.Image()) << "\n";
+    out << "Down=" << PictureText(ini.Value(s, "Down"), d.down.Image()) << "\n";
+    out << "Disable=" << PictureText(ini.Value(s, "Disable"), d.disable.Image()) << "\n";
     out << "Mask=" << (ini.Value(s, "Mask").isEmpty() ? QStringLiteral("(none)") : d.maskFile)
         << "\n";
     out << "StartPosi=" << d.startPos.x() << "," << d.startPos.y() << "\n";
