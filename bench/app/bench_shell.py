@@ -8,8 +8,9 @@ per look.
                           (and to its map), median, min and max of the runs,
                           and the processor time the program had used by then
                           (a figure a busy machine does not inflate)
-  Hide to tray icon       process start with "Hide" to the tray icon shown
-                          in the tray host
+  Hide to tray icon       process start with "Hide" to the tray icon taken
+                          in by the tray host, and to its picture drawn there
+                          (read from the server's pixels)
   memory shown            anonymous memory (the program's own: heap and
                           private mappings, shared libraries not counted),
                           PSS and RSS from /proc/PID/smaps_rollup 5 s after
@@ -82,6 +83,19 @@ def tray_icon_docked(pid):
     return condition
 
 
+def tray_icon_drawn(watch, pid, timeout=10):
+    """When the docked icon first shows a picture: the host's background
+    alone is one flat colour, an icon is not. Read from the server's pixels
+    by the watching client itself."""
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        for window, times in watch.of_process(pid):
+            if times.docked is not None and watch.colours(window) > 2:
+                return time.monotonic()
+        watch.pump(0.002)
+    return None
+
+
 def start_timed(s, watch, condition, *params):
     began = time.monotonic()
     program = s.start(*params, control=False)
@@ -127,14 +141,17 @@ def first_frames(program, runs):
 
 
 def tray_icons(program, runs):
-    docked = []
+    docked, drawn = [], []
     for _ in range(runs):
         with harness.Session(program) as s, xwatch.Watch(s.display.name) as watch:
             if s.display.tray is None:
                 raise harness.Skip("no tray host (trayer)")
-            _, began, times = start_timed(s, watch, tray_icon_docked, "Hide")
+            started, began, times = start_timed(s, watch, tray_icon_docked, "Hide")
             docked.append((times.docked - began) * 1000)
-    return docked
+            shown = tray_icon_drawn(watch, started.pid)
+            if shown is not None:
+                drawn.append((shown - began) * 1000)
+    return docked, drawn
 
 
 def memory_shown(program):
@@ -237,9 +254,13 @@ def main():
         if used:
             print(f"processor time of the program at its first frame: {spread(used)}")
         try:
-            docked = tray_icons(program, runs)
-            print(f"Hide start to tray icon: {spread(docked)} over {runs} runs "
-                  f"(target < 150 ms, ratio {statistics.median(docked) / 150:.2f})")
+            docked, drawn = tray_icons(program, runs)
+            print(f"Hide start to tray icon taken in by the tray: {spread(docked)} over {runs} runs")
+            if drawn:
+                print(f"Hide start to tray icon drawn: {spread(drawn)} over {len(drawn)} runs "
+                      f"(target < 150 ms, ratio {statistics.median(drawn) / 150:.2f})")
+            else:
+                print("Hide start to tray icon drawn: not seen")
         except harness.Skip as skip:
             print(f"Hide start to tray icon: not measured ({skip})")
 

@@ -98,6 +98,14 @@ _x11.XGetWindowProperty.argtypes = [
     ctypes.POINTER(ctypes.c_ulong), ctypes.POINTER(ctypes.c_void_p)]
 _x11.XGetWindowAttributes.argtypes = [ctypes.c_void_p, _Window,
                                       ctypes.POINTER(_XWindowAttributes)]
+_x11.XGetImage.restype = ctypes.c_void_p
+_x11.XGetImage.argtypes = [ctypes.c_void_p, _Window, ctypes.c_int, ctypes.c_int, ctypes.c_uint,
+                           ctypes.c_uint, ctypes.c_ulong, ctypes.c_int]
+_x11.XGetPixel.restype = ctypes.c_ulong
+_x11.XGetPixel.argtypes = [ctypes.c_void_p, ctypes.c_int, ctypes.c_int]
+_x11.XDestroyImage.argtypes = [ctypes.c_void_p]
+_ALL_PLANES = 0xFFFFFFFF
+_Z_PIXMAP = 2
 _ERROR_HANDLER = ctypes.CFUNCTYPE(ctypes.c_int, ctypes.c_void_p, ctypes.c_void_p)
 _x11.XSetErrorHandler.argtypes = [_ERROR_HANDLER]
 # Windows go away while we look at them; the default handler would end the
@@ -256,6 +264,29 @@ class Watch:
             if left <= 0:
                 return None
             self.pump(min(left, 0.05))
+
+    def colours(self, window, most=8):
+        """How many different pixel values the window shows now (counting
+        stops at `most`); 0 when it cannot be read."""
+        attributes = _XWindowAttributes()
+        if not _x11.XGetWindowAttributes(self.dpy, window, ctypes.byref(attributes)):
+            return 0
+        if attributes.map_state != _IS_VIEWABLE or attributes.width <= 0:
+            return 0
+        image = _x11.XGetImage(self.dpy, window, 0, 0, attributes.width, attributes.height,
+                               _ALL_PLANES, _Z_PIXMAP)
+        if not image:
+            return 0
+        seen = set()
+        try:
+            for y in range(attributes.height):
+                for x in range(attributes.width):
+                    seen.add(_x11.XGetPixel(image, x, y))
+                    if len(seen) >= most:
+                        return len(seen)
+        finally:
+            _x11.XDestroyImage(image)
+        return len(seen)
 
     def of_process(self, pid, name=None):
         """The windows of a process (by _NET_WM_PID), those with `name` only

@@ -32,6 +32,11 @@ namespace halvorn {
 
 namespace {
 
+// How long a start into the tray waits for the tray to take its icon in and
+// have it drawn before making the window; a tray host that is slow to answer
+// gets the icon drawn once the window is made.
+constexpr int kTrayDrawnWaitMs = 150;
+
 void PrintError(const QString& text) {
     QTextStream(stderr) << "halvorn-mouse: " << text << Qt::endl;
 }
@@ -104,6 +109,17 @@ bool Application::Start(int& exitCode) {
     // stands for the program while the window is prepared.
     ApplyTrayTexts();
     tray_->Show();
+    if (commandLine_.hide) {
+        // Started into the tray: the icon is all there is to see, so it is
+        // drawn before the window is made. Later starts wait meanwhile, as
+        // there is no window yet to show them.
+        InstanceServer* server = instance_.Server();
+        if (server)
+            server->SetPaused(true);
+        tray_->WaitUntilDrawn(kTrayDrawnWaitMs);
+        if (server)
+            server->SetPaused(false);
+    }
 
     MainWindowServices services;
     services.hid = sim_ ? static_cast<HidController*>(&sim_->Controller()) : hid_.get();

@@ -70,15 +70,37 @@ void WaitForPrimaryRelease() {
     loop.exec();
 }
 
-// True when the tray shows the icon in a window of ours embedded by the tray
-// host (the X11 tray protocol). Qt then opens the menu itself, so it is ours
-// to draw; a StatusNotifierItem host draws the menu it is given.
-bool TrayEmbedsOurWindow() {
+// The window of ours that the tray host embeds (the X11 tray protocol), if
+// the tray shows the icon that way. Qt then opens the menu itself, so it is
+// ours to draw; a StatusNotifierItem host draws the menu it is given.
+QWidget* EmbeddedIconWindow() {
     const QWidgetList windows = QApplication::topLevelWidgets();
-    return std::any_of(windows.begin(), windows.end(), [](const QWidget* w) {
+    const auto found = std::find_if(windows.begin(), windows.end(), [](const QWidget* w) {
         return qstrcmp(w->metaObject()->className(), "QSystemTrayIconSys") == 0;
     });
+    return found != windows.end() ? *found : nullptr;
 }
+
+bool TrayEmbedsOurWindow() {
+    return EmbeddedIconWindow() != nullptr;
+}
+
+// Ends a wait once the window it watches was painted.
+class PaintWatch : public QObject {
+public:
+    explicit PaintWatch(QEventLoop& loop)
+        : loop_(loop) {}
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint)
+            loop_.quit();
+        return false;
+    }
+
+private:
+    QEventLoop& loop_;
+};
 
 } // namespace
 
@@ -168,6 +190,18 @@ void TrayIcon::SetAttached(bool attached) {
 
 void TrayIcon::SetLocked(bool locked) {
     menu_->setEnabled(!locked);
+}
+
+void TrayIcon::WaitUntilDrawn(int ms) {
+    QWidget* icon = EmbeddedIconWindow();
+    if (!icon || !tray_->isVisible())
+        return;
+    QEventLoop loop;
+    PaintWatch watch(loop);
+    icon->installEventFilter(&watch);
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
+    icon->removeEventFilter(&watch);
 }
 
 void TrayIcon::Show() {

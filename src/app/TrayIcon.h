@@ -38,6 +38,11 @@ public:
     void SetLocked(bool locked);
     void Show();
     void Hide();
+    // Runs the events until the tray has taken the shown icon in and it was
+    // drawn there, for at most `ms`; input waits meanwhile. Nothing to wait
+    // for where the tray draws the icon itself (StatusNotifierItem) or no
+    // tray took it.
+    void WaitUntilDrawn(int ms);
 
     // The checkable "Game switching" item, hidden until the program offers
     // switching (a source of the program in front exists).

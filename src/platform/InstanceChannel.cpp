@@ -260,6 +260,12 @@ void InstanceServer::ReadCommand(Connection* connection) {
     Q_EMIT CommandReceived(connection->id, words);
 }
 
+void InstanceServer::SetPaused(bool paused) {
+    if (notifier_) {
+        notifier_->setEnabled(!paused);
+    }
+}
+
 void InstanceServer::Answer(quint64 id, int status, const QString& text) {
     const auto it = std::find_if(connections_.begin(), connections_.end(),
                                  [id](const Connection* c) { return c->id == id; });

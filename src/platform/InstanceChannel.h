@@ -62,6 +62,9 @@ public:
     // Answers the command `id` of CommandReceived and hangs up; nothing when
     // its sender is gone.
     void Answer(quint64 id, int status, const QString& text);
+    // While paused, later starts wait in the socket's queue to be taken in,
+    // for the short while the program cannot answer them yet.
+    void SetPaused(bool paused);
 
 Q_SIGNALS:
     void MessageReceived(halvorn::InstanceMessage message);

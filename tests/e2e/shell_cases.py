@@ -69,6 +69,17 @@ def second_start_shows_and_destroy_ends(s):
     check(not s.main_windows(), "a lone Destroy showed a window")
 
 
+def second_start_during_a_start_into_the_tray(s):
+    """A start into the tray has its icon drawn before it makes the window,
+    and takes in later starts only then: one made meanwhile still shows the
+    window."""
+    first = s.start("Hide")
+    second = s.start(simulate=False, name="second")
+    check(second.wait(10) == 0, f"the second start failed: {second.stderr()!r}")
+    s.wait_main_shown(pid=first.pid)
+    check(first.running(), "the program ended")
+
+
 def another_home_is_told_which_home_runs(s):
     """A second start with another home shows the running window and says
     which home that program works on; it makes nothing of its own home."""
@@ -151,6 +162,7 @@ CASES = {
     "shows_on_arrival": shows_on_arrival,
     "hide_keeps_the_window_hidden": hide_keeps_the_window_hidden,
     "second_start_shows_and_destroy_ends": second_start_shows_and_destroy_ends,
+    "second_start_during_a_start_into_the_tray": second_start_during_a_start_into_the_tray,
     "another_home_is_told_which_home_runs": another_home_is_told_which_home_runs,
     "without_a_private_runtime_folder": without_a_private_runtime_folder,
     "unplug_hides_the_window": unplug_hides_the_window,
