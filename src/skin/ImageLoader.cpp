@@ -155,6 +155,36 @@ bool JpegDecodeInto(const QByteArray& bytes, QImage& image, char* message, size_
     return true;
 }
 
+// Whether the bytes start a JPEG this loader takes: the header reads and
+// declares an accepted size. What follows the header cannot stop a decode:
+// damaged or missing data is filled in, as the decoder is told to.
+bool JpegHeaderAccepted(const QByteArray& bytes, char* message, size_t messageSize) {
+    jpeg_decompress_struct cinfo;
+    JpegErrorManager err;
+    std::memset(&cinfo, 0, sizeof cinfo);
+    cinfo.err = jpeg_std_error(&err.base);
+    err.base.error_exit = JpegErrorExit;
+    err.base.emit_message = JpegSilentMessage;
+    err.message[0] = '\0';
+    err.cmykRow = nullptr;
+    if (setjmp(err.jump)) {
+        std::snprintf(message, messageSize, "%s", err.message);
+        jpeg_destroy_decompress(&cinfo);
+        return false;
+    }
+    jpeg_create_decompress(&cinfo);
+    jpeg_mem_src(&cinfo, reinterpret_cast<const unsigned char*>(bytes.constData()),
+                 static_cast<unsigned long>(bytes.size()));
+    jpeg_read_header(&cinfo, TRUE);
+    const bool accepted = SizeAcceptable(cinfo.image_width, cinfo.image_height);
+    if (!accepted) {
+        std::snprintf(message, messageSize, "picture size %ux%u not accepted", cinfo.image_width,
+                      cinfo.image_height);
+    }
+    jpeg_destroy_decompress(&cinfo);
+    return accepted;
+}
+
 quint32 ReadLe32(const QByteArray& b, int at) {
     return quint32(uchar(b[at])) | quint32(uchar(b[at + 1])) << 8 |
            quint32(uchar(b[at + 2])) << 16 | quint32(uchar(b[at + 3])) << 24;
@@ -454,11 +484,19 @@ QImage CheckSkinImage(const QString& path, bool& later, QString* error) {
     if (path.isEmpty() || !QFileInfo(path).isFile()) {
         return {};
     }
-    if (HasJpegExtension(path, Qt::CaseSensitive)) {
-        return DecodeByName(path, true, error);
-    }
     QByteArray bytes;
     if (!ReadWholeFile(path, bytes, error) || bytes.isEmpty()) {
+        return {};
+    }
+    if (HasJpegExtension(path, Qt::CaseSensitive)) {
+        char message[JMSG_LENGTH_MAX + 64] = {};
+        if (!JpegHeaderAccepted(bytes, message, sizeof message)) {
+            if (error) {
+                *error = QStringLiteral("%1: JPEG: %2").arg(path, QString::fromLocal8Bit(message));
+            }
+            return {};
+        }
+        later = true;
         return {};
     }
     if (const std::optional<int> depth = BmpBitDepth(bytes);
@@ -493,7 +531,10 @@ QImage LoadImageFile(const QString& path, int maxWidth, int maxHeight) {
 }
 
 QImage LoadImagePart(const QString& path, const SkinRect& rect, QString* error) {
-    const QImage whole = LoadSkinImage(path, error);
+    return ImagePart(LoadSkinImage(path, error), rect);
+}
+
+QImage ImagePart(const QImage& whole, const SkinRect& rect) {
     if (whole.isNull()) {
         return {};
     }

@@ -44,9 +44,10 @@ QImage LoadSkinImage(const QString& path, QString* error = nullptr);
 
 // Like LoadSkinImage, for pictures that may wait to be decoded until they are
 // needed: a file that our own decoder takes (the 8-bit palette BMPs of our
-// skins) is only read through to check that it decodes. later is then set and
-// the picture is null; LoadSkinImage gives the pixels. Other files are
-// decoded now, as LoadSkinImage does.
+// skins) is only read through to check that it decodes, and of a JPEG the
+// header is read (the decoder fills in what is damaged after it). later is
+// then set and the picture is null; LoadSkinImage gives the pixels. Other
+// files are decoded now, as LoadSkinImage does.
 QImage CheckSkinImage(const QString& path, bool& later, QString* error = nullptr);
 
 // Menu pictures: like LoadSkinImage, but the extension is compared without
@@ -59,5 +60,7 @@ QImage LoadImageFile(const QString& path, int maxWidth, int maxHeight);
 // (parts outside the file's picture stay black). Null when the file does not
 // load (a decode error is reported through *error) or the rectangle is empty.
 QImage LoadImagePart(const QString& path, const SkinRect& rect, QString* error = nullptr);
+// The rectangle of a picture, as LoadImagePart cuts it.
+QImage ImagePart(const QImage& whole, const SkinRect& rect);
 
 } // namespace halvorn

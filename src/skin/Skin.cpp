@@ -359,13 +359,8 @@ void Skin::PackPictures(bool dropHostCopy) {
             picture->Pack();
         }
         for (auto& [key, picture] : ownPictures_) {
-            packedOwnPictures_.emplace(key, PackedPicture(picture));
-        }
-        ownPictures_.clear();
-        for (auto& [button, keys] : ownPictureUsers_) {
-            for (QImage* own :
-                 {&button->OwnNormal, &button->OwnOver, &button->OwnDown, &button->OwnMask}) {
-                *own = QImage();
+            if (picture) {
+                picture->Pack();
             }
         }
         packed_ = true;
@@ -387,18 +382,6 @@ void Skin::Unpack() const {
             *pictures[i] = packedPictures_[i].Unpack();
         }
         packedPictures_.clear();
-        for (const auto& [key, packed] : packedOwnPictures_) {
-            ownPictures_.emplace(key, packed.Unpack());
-        }
-        packedOwnPictures_.clear();
-        for (const auto& [button, keys] : ownPictureUsers_) {
-            QImage* own[] = {&button->OwnNormal, &button->OwnOver, &button->OwnDown,
-                             &button->OwnMask};
-            for (size_t i = 0; i < keys.size(); ++i) {
-                const auto found = ownPictures_.find(keys[i]);
-                *own[i] = found != ownPictures_.end() ? found->second : QImage();
-            }
-        }
         packed_ = false;
     }
 }
@@ -705,36 +688,45 @@ void Skin::SetButtonImages(const QString& name, const QString& folder, const QSt
         return;
     }
     Unpack();
-    ownPictureUsers_.erase(b);
-    b->OwnNormal = QImage();
-    b->OwnOver = QImage();
-    b->OwnDown = QImage();
-    b->OwnMask = QImage();
+    b->OwnNormal.reset();
+    b->OwnOver.reset();
+    b->OwnDown.reset();
+    b->OwnMask.reset();
     const SkinRect size{0, 0, rect.Width(), rect.Height()};
-    b->OwnNormal = OwnPicture(folder + normalFile, size);
-    b->OwnOver = OwnPicture(folder + overFile, size);
-    b->OwnDown = OwnPicture(folder + downFile, size);
-    if (b->OwnNormal.isNull() || b->OwnOver.isNull() || b->OwnDown.isNull()) {
-        b->OwnNormal = QImage();
-        b->OwnOver = QImage();
-        b->OwnDown = QImage();
+    // The normal picture shows at once; the others when the control is
+    // hovered or pressed.
+    b->OwnNormal = OwnPicture(folder + normalFile, size, true);
+    b->OwnOver = OwnPicture(folder + overFile, size, false);
+    b->OwnDown = OwnPicture(folder + downFile, size, false);
+    if (!b->OwnNormal || !b->OwnOver || !b->OwnDown) {
+        b->OwnNormal.reset();
+        b->OwnOver.reset();
+        b->OwnDown.reset();
         b->OwnImageRect = SkinRect{};
         return;
     }
-    b->OwnMask = OwnPicture(folder + maskFile, size);
+    b->OwnMask = OwnPicture(folder + maskFile, size, true);
     b->OwnImageRect = rect;
-    const int w = size.Width();
-    const int h = size.Height();
-    ownPictureUsers_[b] = {OwnKey{folder + normalFile, w, h}, OwnKey{folder + overFile, w, h},
-                           OwnKey{folder + downFile, w, h}, OwnKey{folder + maskFile, w, h}};
 }
 
-QImage Skin::OwnPicture(const QString& path, const SkinRect& size) {
+std::shared_ptr<const SkinPicture> Skin::OwnPicture(const QString& path, const SkinRect& size,
+                                                    bool now) {
     const OwnKey key{path, size.Width(), size.Height()};
-    const auto found = ownPictures_.find(key);
-    if (found != ownPictures_.end())
-        return found->second; // shared until someone draws into it
-    QImage picture = LoadImagePart(path, size);
+    if (const auto found = ownPictures_.find(key); found != ownPictures_.end()) {
+        if (now && found->second && found->second->Image().isNull())
+            return nullptr; // the file stopped decoding since it was checked
+        return found->second;
+    }
+    std::shared_ptr<SkinPicture> picture;
+    bool later = false;
+    const QImage whole = CheckSkinImage(path, later);
+    if (later) {
+        picture = std::make_shared<SkinPicture>(SkinPicture::FromFilePart(path, size));
+        if (now && picture->Image().isNull())
+            picture.reset();
+    } else if (QImage part = ImagePart(whole, size); !part.isNull()) {
+        picture = std::make_shared<SkinPicture>(std::move(part));
+    }
     ownPictures_.emplace(key, picture);
     return picture;
 }

@@ -174,7 +174,10 @@ private:
     void StartLeaveTimer();
     void StopLeaveTimer();
     void LeaveTimerTick();
-    QImage OwnPicture(const QString& path, const SkinRect& size);
+    // The shared own picture of a file cut to size; decoded now, or checked
+    // now and decoded when first shown. None when the file does not load.
+    std::shared_ptr<const SkinPicture> OwnPicture(const QString& path, const SkinRect& size,
+                                                  bool now);
     // Something drew or presented: restarts the wait before packing.
     void Touched();
     // Unpacks the pictures (not the host's copy).
@@ -216,14 +219,10 @@ private:
     int charset_ = 1;
     // Controls' own pictures by file and size: several controls showing the
     // same file (the mouse picture behind every button area) share one
-    // decoded copy instead of decoding it again.
+    // picture instead of decoding it again. None for a file that does not
+    // load.
     using OwnKey = std::tuple<QString, int, int>;
-    mutable std::map<OwnKey, QImage> ownPictures_;
-    // While packed: the own pictures, compressed.
-    mutable std::map<OwnKey, PackedPicture> packedOwnPictures_;
-    // Which own pictures each control shows (normal, over, down, mask), to
-    // give them back after unpacking.
-    std::map<SkinControl*, std::array<OwnKey, 4>> ownPictureUsers_;
+    std::map<OwnKey, std::shared_ptr<SkinPicture>> ownPictures_;
 };
 
 } // namespace halvorn

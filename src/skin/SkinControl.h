@@ -4,11 +4,13 @@
 
 #include "skin/Picture.h"
 #include "skin/SkinArea.h"
+#include "skin/SkinPicture.h"
 
 #include <QImage>
 #include <QSize>
 #include <QString>
 
+#include <memory>
 #include <optional>
 
 namespace halvorn {
@@ -74,10 +76,13 @@ public:
     bool GaugeReversed = false;
 
     SkinRect TextRect;
-    QImage OwnNormal;
-    QImage OwnOver;
-    QImage OwnDown;
-    QImage OwnMask;
+    // The control's own pictures, shared with every control showing the
+    // same file; none when it has none. The hover and pressed ones are
+    // decoded when first shown.
+    std::shared_ptr<const SkinPicture> OwnNormal;
+    std::shared_ptr<const SkinPicture> OwnOver;
+    std::shared_ptr<const SkinPicture> OwnDown;
+    std::shared_ptr<const SkinPicture> OwnMask;
     SkinRect OwnImageRect;
 
     // The area an id names (the main area for None).

@@ -266,7 +266,9 @@ bool ReadSkinDescription(const QString& folder, const QString& file, SkinDescrip
     };
     // The state pictures show only where a control is hovered, pressed,
     // checked or disabled: they are checked now and decoded when needed.
-    auto statePicture = [&](const char* key, SkinPicture& target) {
+    // Nearly every window shows checked or disabled controls when it opens,
+    // so those two are decoded ahead, beside the window's own making.
+    auto statePicture = [&](const char* key, SkinPicture& target, bool ahead) {
         const QString name = ini.Value(screen, QString::fromLatin1(key));
         if (name.isEmpty()) {
             return true;
@@ -280,12 +282,13 @@ bool ReadSkinDescription(const QString& folder, const QString& file, SkinDescrip
             }
             return false;
         }
-        target = later ? SkinPicture::FromFile(folder + name) : SkinPicture(std::move(image));
+        target =
+            later ? SkinPicture::FromFile(folder + name, ahead) : SkinPicture(std::move(image));
         return true;
     };
     out.maskFile = folder + ini.Value(screen, QStringLiteral("Mask"));
-    if (!picture("Normal", out.normal) || !statePicture("Over", out.over) ||
-        !statePicture("Down", out.down) || !statePicture("Disable", out.disable)) {
+    if (!statePicture("Over", out.over, false) || !statePicture("Down", out.down, true) ||
+        !statePicture("Disable", out.disable, true) || !picture("Normal", out.normal)) {
         return false;
     }
     out.startPos = ParseStartPos(ini.Value(screen, QStringLiteral("StartPosi")));

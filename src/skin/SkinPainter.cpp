@@ -201,36 +201,38 @@ void RecolourSwatch(QImage& backBuffer, const SkinControl& b) {
 }
 
 void DrawOwnPictures(const SkinPictures& pictures, QImage& backBuffer, const SkinControl& b) {
-    const QImage* own = nullptr;
+    const SkinPicture* own = nullptr;
     // The skin's picture is asked for only when the control has none of its
     // own for the state: a state picture may be decoded on that first ask.
     const SkinPicture* state = nullptr;
     if (b.Checked) {
-        own = &b.OwnDown;
+        own = b.OwnDown.get();
         state = &pictures.down;
     } else if (!b.Enabled || !b.Area.Hover) {
-        own = &b.OwnNormal;
+        own = b.OwnNormal.get();
     } else if (b.Area.Pressed) {
-        own = &b.OwnDown;
+        own = b.OwnDown.get();
         state = &pictures.down;
     } else {
-        own = &b.OwnOver;
+        own = b.OwnOver.get();
         state = &pictures.over;
     }
     const SkinRect& rect = b.OwnImageRect;
     const auto skinPicture = [&]() -> const QImage& {
         return state ? state->Image() : pictures.normal;
     };
-    if (!own->isNull()) {
-        if (!b.OwnMask.isNull()) {
+    static const QImage none;
+    const QImage& mask = b.OwnMask ? b.OwnMask->Image() : none;
+    if (const QImage& ownPicture = own ? own->Image() : none; !ownPicture.isNull()) {
+        if (!mask.isNull()) {
             // The own picture and its mask are read from their top-left corners.
-            KeyedCopy(backBuffer, *own, rect, kWhite, b.OwnMask, QPoint(0, 0));
+            KeyedCopy(backBuffer, ownPicture, rect, kWhite, mask, QPoint(0, 0));
         } else {
-            CopyFromOrigin(backBuffer, *own, rect);
+            CopyFromOrigin(backBuffer, ownPicture, rect);
         }
     } else if (const QImage& skin = skinPicture(); !skin.isNull()) {
-        if (!b.OwnMask.isNull()) {
-            KeyedCopy(backBuffer, skin, rect, kWhite, b.OwnMask, QPoint(0, 0));
+        if (!mask.isNull()) {
+            KeyedCopy(backBuffer, skin, rect, kWhite, mask, QPoint(0, 0));
         } else {
             CopyArea(backBuffer, skin, rect);
         }

@@ -4,23 +4,61 @@
 
 #include <QDebug>
 
+#include <system_error>
+
 namespace halvorn {
 
-SkinPicture SkinPicture::FromFile(const QString& path) {
+SkinPicture SkinPicture::FromFile(const QString& path, bool decodeAhead) {
     SkinPicture picture;
     picture.path_ = path;
     picture.fromFile_ = true;
+    if (decodeAhead) {
+        try {
+            picture.ahead_ = std::async(std::launch::async, [path] {
+                                 Decoded decoded;
+                                 decoded.image = LoadSkinImage(path, &decoded.error);
+                                 return decoded;
+                             }).share();
+        } catch (const std::system_error&) {
+            // No thread to be had: the picture is decoded when first used.
+        }
+    }
     return picture;
 }
 
+SkinPicture SkinPicture::FromFilePart(const QString& path, const SkinRect& part) {
+    SkinPicture picture = FromFile(path);
+    picture.part_ = part;
+    return picture;
+}
+
+QImage SkinPicture::Decode(QString* error) const {
+    return part_ ? LoadImagePart(path_, *part_, error) : LoadSkinImage(path_, error);
+}
+
+void SkinPicture::TakeDecodedAhead() const {
+    if (!ahead_.valid()) {
+        return;
+    }
+    const Decoded& decoded = ahead_.get();
+    image_ = decoded.image;
+    ahead_ = {};
+    if (image_.isNull()) {
+        failed_ = true;
+        qWarning().noquote() << "halvorn-mouse: skin picture no longer decodes:"
+                             << (decoded.error.isEmpty() ? path_ : decoded.error);
+    }
+}
+
 const QImage& SkinPicture::Image() const {
+    TakeDecodedAhead();
     if (packed_) {
         image_ = packedPixels_.Unpack();
         packedPixels_ = PackedPicture();
         packed_ = false;
     } else if (fromFile_ && image_.isNull() && !failed_) {
         QString error;
-        image_ = LoadSkinImage(path_, &error);
+        image_ = Decode(&error);
         // The file was checked when the skin was read; it was changed or
         // removed since. The controls then keep their normal look.
         if (image_.isNull()) {
@@ -33,6 +71,7 @@ const QImage& SkinPicture::Image() const {
 }
 
 void SkinPicture::Pack() {
+    TakeDecodedAhead();
     if (fromFile_) {
         image_ = QImage();
     } else if (!packed_ && !image_.isNull()) {

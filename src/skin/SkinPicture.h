@@ -7,9 +7,13 @@
 // later, any other is kept compressed.
 
 #include "skin/PackedPicture.h"
+#include "skin/Picture.h"
 
 #include <QImage>
 #include <QString>
+
+#include <future>
+#include <optional>
 
 namespace halvorn {
 
@@ -20,8 +24,13 @@ public:
     SkinPicture(QImage image) // NOLINT(google-explicit-constructor): a picture is a picture
         : image_(std::move(image)) {}
     // A file that decodes (checked by CheckSkinImage); its pixels come on
-    // first use.
-    static SkinPicture FromFile(const QString& path);
+    // first use. With decodeAhead they are decoded on a thread of their own
+    // from now on, for a picture the window is about to draw with: the
+    // window's own start-up goes on meanwhile on another core.
+    static SkinPicture FromFile(const QString& path, bool decodeAhead = false);
+    // The rectangle `part` of a file that decodes, as LoadImagePart gives it,
+    // on first use.
+    static SkinPicture FromFilePart(const QString& path, const SkinRect& part);
 
     // The pixels, decoded or unpacked now if need be. Null when there is no
     // picture, and when the file no longer decodes (said once on stderr).
@@ -32,7 +41,19 @@ public:
     void Pack();
 
 private:
+    struct Decoded {
+        QImage image;
+        QString error;
+    };
+    // Takes the picture the thread decoded, waiting for it if need be.
+    void TakeDecodedAhead() const;
+
+    // Decodes the file (the part of it, for a part).
+    QImage Decode(QString* error) const;
+
     QString path_;
+    std::optional<SkinRect> part_;
+    mutable std::shared_future<Decoded> ahead_;
     bool fromFile_ = false;
     mutable QImage image_;
     mutable PackedPicture packedPixels_;

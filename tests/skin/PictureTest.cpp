@@ -356,6 +356,19 @@ TEST(ImageLoader, PaletteBmpsDecodeAsQtDecodesThem) {
         EXPECT_EQ(checkError.isEmpty(), loadError.isEmpty());
         EXPECT_TRUE(later ? checked.isNull() && !loaded.isNull() : checked == loaded);
     }
+    // Of a JPEG only the header is read at first.
+    const QByteArray jpeg = EncodeJpeg(Solid(8, 4, 0x336699));
+    for (const QByteArray& bytes : {jpeg, jpeg.left(jpeg.size() / 2), jpeg.left(20)}) {
+        const QString path = folder.filePath(QStringLiteral("state.jpg"));
+        WriteFile(path, bytes);
+        bool later = false;
+        QString checkError, loadError;
+        EXPECT_TRUE(CheckSkinImage(path, later, &checkError).isNull());
+        const QImage loaded = LoadSkinImage(path, &loadError);
+        EXPECT_EQ(later, checkError.isEmpty());
+        EXPECT_EQ(checkError.isEmpty(), loadError.isEmpty()) << bytes.size();
+        EXPECT_EQ(later, !loaded.isNull());
+    }
     int skinFiles = 0;
     QDirIterator files(QStringLiteral(HALVORN_BUILD_DIR "/skins"), {QStringLiteral("*.bmp")},
                        QDir::Files, QDirIterator::Subdirectories);

@@ -201,23 +201,32 @@ TEST(SkinWindow, OwnPicturesShowOnHoverAndSharedFilesAreDecodedOnce) {
     Harness h({"One,10,10,20,20", "Two,50,10,20,20", "Picture,100,0,40,30"});
     const QString folder = h.files.Folder();
     test::WriteFile(folder + "plain.bmp", test::EncodeBmp(test::Solid(40, 30, 0x112233)));
-    test::WriteFile(folder + "one.bmp", test::EncodeBmp(test::Solid(40, 30, 0x445566)));
-    test::WriteFile(folder + "two.bmp", test::EncodeBmp(test::Solid(40, 30, 0x778899)));
+    // Palette files, which wait to be decoded until they are shown.
+    test::WriteFile(folder + "one.bmp", test::EncodeBmp(test::Solid(40, 30, 0x445566), 8));
+    test::WriteFile(folder + "two.bmp", test::EncodeBmp(test::Solid(40, 30, 0x778899), 8));
     const SkinRect picture{100, 0, 140, 30};
     h.skin->SetButtonImages("One", folder, "plain.bmp", "one.bmp", "one.bmp", picture, QString());
     h.skin->SetButtonImages("Two", folder, "plain.bmp", "two.bmp", "two.bmp", picture, QString());
     const SkinControl& one = *h.skin->FindButton("One");
     const SkinControl& two = *h.skin->FindButton("Two");
-    ASSERT_FALSE(one.OwnNormal.isNull());
-    EXPECT_EQ(one.OwnNormal.constBits(), two.OwnNormal.constBits()) << "one decoded copy";
-    EXPECT_EQ(one.OwnOver.constBits(), one.OwnDown.constBits());
-    EXPECT_NE(one.OwnOver.constBits(), two.OwnOver.constBits());
+    ASSERT_TRUE(one.OwnNormal && one.OwnOver && two.OwnOver);
+    EXPECT_EQ(one.OwnNormal, two.OwnNormal) << "one shared picture";
+    EXPECT_EQ(one.OwnOver, one.OwnDown);
+    EXPECT_NE(one.OwnOver, two.OwnOver);
 
     h.skin->RepaintAll();
+    EXPECT_FALSE(one.OwnOver->Held() || two.OwnOver->Held()) << "decoded before shown";
     h.skin->MouseUpdate(55, 15, true, false);
     EXPECT_EQ(At(*h.skin, 120, 15), Colour24(0x778899)) << "Two's marked picture";
+    EXPECT_FALSE(one.OwnOver->Held());
     h.skin->MouseUpdate(15, 15, true, false);
     EXPECT_EQ(At(*h.skin, 120, 15), Colour24(0x445566)) << "One's marked picture";
+
+    // A marked picture that does not load leaves the control without own
+    // pictures, drawn from the skin's.
+    test::WriteFile(folder + "bad.bmp", "BM damaged");
+    h.skin->SetButtonImages("Two", folder, "plain.bmp", "bad.bmp", "bad.bmp", picture, QString());
+    EXPECT_FALSE(two.OwnNormal || two.OwnOver);
 }
 
 TEST(SkinWindow, IncrementalPresentOnHoverChange) {
