@@ -14,6 +14,7 @@
 #include <QPixmap>
 #include <QSystemTrayIcon>
 #include <QTimer>
+#include <QWindow>
 
 #include <algorithm>
 
@@ -85,15 +86,17 @@ bool TrayEmbedsOurWindow() {
     return EmbeddedIconWindow() != nullptr;
 }
 
-// Ends a wait once the window it watches was painted.
+// Ends a wait once the window it watches was painted where it shows: a
+// paint before the tray host maps the icon is lost.
 class PaintWatch : public QObject {
 public:
     explicit PaintWatch(QEventLoop& loop)
         : loop_(loop) {}
 
 protected:
-    bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::Paint)
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        const QWindow* window = static_cast<QWidget*>(watched)->windowHandle();
+        if (event->type() == QEvent::Paint && window && window->isExposed())
             loop_.quit();
         return false;
     }

@@ -21,6 +21,19 @@ constexpr int kLeaveTimerMs = 100;
 constexpr int kDotsPerMetre96 = 3780;
 // The character set texts start in: the default of the desktop.
 constexpr int kDefaultCharset = 1;
+
+// Allocations from this size up: every skin picture, none of the small
+// buffers of texts and menus.
+constexpr int kPictureMapThreshold = 256 * 1024;
+
+// Pictures are mapped on their own, from the first one on, so that each gives
+// its memory back as it goes. Left to the allocator, pictures decoded on the
+// threads that decode ahead stay in those threads' heaps once freed.
+void MapPicturesOnTheirOwn() {
+    static const bool mapped = mallopt(M_MMAP_THRESHOLD, kPictureMapThreshold) != 0;
+    (void)mapped;
+}
+
 } // namespace
 
 Skin::Skin(SkinHost* host, SkinEvent onButton)
@@ -37,6 +50,7 @@ Skin::Skin(SkinHost* host, SkinEvent onButton)
 
 std::unique_ptr<Skin> Skin::Create(const QString& folder, const QString& file, int x, int y,
                                    SkinHost* host, SkinEvent onButton, QString* error) {
+    MapPicturesOnTheirOwn();
     std::unique_ptr<Skin> skin(new Skin(host, std::move(onButton)));
     if (!skin->Load(folder, file, error)) {
         return nullptr;
@@ -328,18 +342,10 @@ bool Skin::RaiseEvent(SkinControl& b, int x, int y, bool down, bool foreground) 
 // ---- packed pictures ----
 
 namespace {
-// Allocations from this size up: every skin picture, none of the small
-// buffers of texts and menus.
-constexpr int kPictureMapThreshold = 256 * 1024;
-
-// Pictures that were packed leave memory that the process should give back.
-// Start-up decodes into the heap (reusing freed buffers is fastest then);
-// from the first packing on, pictures are mapped on their own, so that each
-// gives its memory back as it goes, and what the heap holds free is handed
-// back too.
+// Pictures that were packed leave memory that the process should give back,
+// along with what the heap holds free.
 void GiveBackFreedPictures() {
-    static const bool mapped = mallopt(M_MMAP_THRESHOLD, kPictureMapThreshold) != 0;
-    (void)mapped;
+    MapPicturesOnTheirOwn();
     malloc_trim(0);
 }
 } // namespace
