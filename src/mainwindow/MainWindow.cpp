@@ -367,7 +367,8 @@ bool MainWindow::BuildSkins() {
                              [this](Skin& skin, SkinControl& b) { MainSkinEvent(skin, b); });
     if (!mainSkin_)
         return false;
-    mainSkin_->ApplyShape(kWhite);
+    // The outline is read while the pages are made.
+    mainSkin_->ReadShapeAhead(kWhite);
 
     if (SkinControl* position =
             mainSkin_->FindButton(items::Name(items::FrameItem::PagePosition))) {
@@ -381,6 +382,7 @@ bool MainWindow::BuildSkins() {
                                     [this](Skin& skin, SkinControl& b) { DpiPageEvent(skin, b); });
         position->Visible = false;
     }
+    mainSkin_->ApplyShape(kWhite);
     if (buttonPageSkin_)
         SetUpButtonPage();
     if (dpiPageSkin_)

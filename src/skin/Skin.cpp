@@ -8,6 +8,7 @@
 #include <QTimer>
 
 #include <cstring>
+#include <system_error>
 
 #include <malloc.h>
 
@@ -107,7 +108,27 @@ bool Skin::Load(const QString& folder, const QString& file, QString* error) {
 }
 
 int Skin::ApplyShape(Colour24 key) {
+    if (shapeAhead_.valid() && key == shapeAheadKey_ && host_) {
+        const std::optional<QRegion> shape = shapeAhead_.get();
+        shapeAhead_ = {};
+        return host_->SetOwnerShape(shape);
+    }
+    shapeAhead_ = {};
     return SetWindowShape(host_, maskFile_, key);
+}
+
+void Skin::ReadShapeAhead(Colour24 key) {
+    if (!host_) {
+        return;
+    }
+    try {
+        shapeAhead_ = std::async(std::launch::async, [path = maskFile_, key] {
+                          return RegionFromMask(path, key);
+                      }).share();
+        shapeAheadKey_ = key;
+    } catch (const std::system_error&) {
+        // No thread to be had: ApplyShape reads the mask itself.
+    }
 }
 
 void Skin::RepaintAll() {

@@ -14,13 +14,16 @@
 #include <QImage>
 #include <QPoint>
 #include <QRect>
+#include <QRegion>
 #include <QString>
 #include <QStringList>
 
 #include <array>
 #include <functional>
+#include <future>
 #include <map>
 #include <memory>
+#include <optional>
 #include <tuple>
 #include <vector>
 
@@ -64,6 +67,9 @@ public:
     // Shapes the owner window from the mask file; the host's result
     // (non-zero on success), 0 without a host.
     int ApplyShape(Colour24 key = kWhite);
+    // Starts reading the mask file on a thread of its own, for an owner that
+    // has more to make before it applies the shape with ApplyShape(key).
+    void ReadShapeAhead(Colour24 key = kWhite);
     // Paints every button in list order, then presents forced.
     void RepaintAll();
     // Hands the back buffer to the host when forced or when something was
@@ -204,6 +210,9 @@ private:
     bool dirty_ = false;
     QRect dirtyRect_;
     QString maskFile_;
+    // The outline read ahead, and the key it was read for.
+    std::shared_future<std::optional<QRegion>> shapeAhead_;
+    Colour24 shapeAheadKey_ = kWhite;
     mutable QImage backBuffer_;
     // While packed: the normal picture and the back buffer, compressed (the
     // state pictures pack themselves).

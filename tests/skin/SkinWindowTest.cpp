@@ -367,6 +367,17 @@ TEST(SkinWindow, HostWiringShapeAndOwnerCallbacks) {
     EXPECT_EQ(skin->ApplyShape(kWhite), 1);
     ASSERT_TRUE(host.shape.has_value() && host.shape->has_value());
     EXPECT_TRUE((**host.shape).xored(QRegion(0, 0, 4, 2)).isEmpty());
+    // Read ahead on a thread, the outline is the same; asked for another key
+    // than it was read for, it is read again (black is this mask's key:
+    // nothing is left).
+    for (const Colour24 key : {kWhite, kBlack}) {
+        host.shape.reset();
+        skin->ReadShapeAhead(kWhite);
+        EXPECT_EQ(skin->ApplyShape(key), 1);
+        ASSERT_TRUE(host.shape.has_value() && host.shape->has_value());
+        const QRegion expected = key == kWhite ? QRegion(0, 0, 4, 2) : QRegion();
+        EXPECT_TRUE((**host.shape).xored(expected).isEmpty());
+    }
     skin->BringToFront();
     EXPECT_EQ(host.raised, 1);
     skin.reset();
