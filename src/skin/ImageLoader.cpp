@@ -123,7 +123,7 @@ bool JpegDecodeInto(const QByteArray& bytes, QImage& image, char* message, size_
     jpeg_start_decompress(&cinfo);
     const int width = int(cinfo.output_width);
     const int height = int(cinfo.output_height);
-    image = QImage(width, height, kPictureFormat);
+    image = NewPictureImage(width, height);
     if (image.isNull()) {
         std::snprintf(message, messageSize, "out of memory");
         jpeg_destroy_decompress(&cinfo);
@@ -338,7 +338,7 @@ std::optional<QImage> DecodePaletteBmp(const QByteArray& bytes, bool pixels = tr
     }
     QImage image;
     if (pixels) {
-        image = QImage(int(width), int(height), kPictureFormat);
+        image = NewPictureImage(int(width), int(height));
         if (image.isNull()) {
             return std::nullopt;
         }

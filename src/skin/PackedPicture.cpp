@@ -1,5 +1,7 @@
 #include "skin/PackedPicture.h"
 
+#include "skin/Picture.h"
+
 #include <cstring>
 
 namespace halvorn {
@@ -43,7 +45,7 @@ QImage PackedPicture::Unpack() const {
         return QImage();
     }
     const QByteArray rows = qUncompress(bytes_);
-    QImage picture(width_, height_, format_);
+    QImage picture = NewPictureImage(width_, height_, format_);
     const qsizetype row = qsizetype(picture.bytesPerLine());
     if (picture.isNull() || rows.size() != row * height_) {
         return QImage();

@@ -4,16 +4,113 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
+#include <limits>
+#include <new>
 #include <vector>
 
+#include <sys/mman.h>
+
 namespace halvorn {
+
+namespace {
+
+// Pictures from this size up get a mapping of their own.
+constexpr size_t kOwnMappingBytes = size_t(1) << 20;
+// The large page size of x86-64 and most other systems.
+constexpr size_t kLargePage = size_t(2) << 20;
+
+struct PictureMapping {
+    void* start;
+    size_t length;
+};
+
+void UnmapPicture(void* info) {
+    auto* mapping = static_cast<PictureMapping*>(info);
+    munmap(mapping->start, mapping->length);
+    delete mapping;
+}
+
+// Memory for `bytes` starting on a large-page boundary, with the system asked
+// to back it with large pages. A picture a little smaller than a large page
+// (at least half of one) is given the whole page: more of its pixels then come
+// in one fault. Null when the memory cannot be had.
+PictureMapping* MapPicture(size_t bytes) {
+    size_t length = (bytes + 4095) & ~size_t(4095);
+    if (length % kLargePage >= kLargePage / 2) {
+        length = (length + kLargePage - 1) & ~(kLargePage - 1);
+    }
+    // Mapped with room to spare, then cut to the aligned part.
+    const size_t reserved = length + kLargePage;
+    void* raw = mmap(nullptr, reserved, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (raw == MAP_FAILED) {
+        return nullptr;
+    }
+    const auto base = reinterpret_cast<uintptr_t>(raw);
+    const uintptr_t aligned = (base + kLargePage - 1) & ~uintptr_t(kLargePage - 1);
+    if (aligned > base) {
+        munmap(raw, aligned - base);
+    }
+    const uintptr_t end = base + reserved;
+    if (end > aligned + length) {
+        munmap(reinterpret_cast<void*>(aligned + length), end - aligned - length);
+    }
+    void* start = reinterpret_cast<void*>(aligned);
+    // Advice only: where large pages are off, the memory is as any other.
+    madvise(start, length, MADV_HUGEPAGE);
+    return new (std::nothrow) PictureMapping{start, length};
+}
+
+} // namespace
+
+QImage NewPictureImage(int width, int height, QImage::Format format) {
+    if (width <= 0 || height <= 0) {
+        return {};
+    }
+    const int depth = QImage::toPixelFormat(format).bitsPerPixel();
+    const qint64 bytesPerLine = ((qint64(width) * depth + 31) / 32) * 4;
+    const qint64 bytes = bytesPerLine * height;
+    if (depth < 8 || bytesPerLine > std::numeric_limits<int>::max() ||
+        size_t(bytes) < kOwnMappingBytes) {
+        return QImage(width, height, format);
+    }
+    PictureMapping* mapping = MapPicture(size_t(bytes));
+    if (!mapping) {
+        return QImage(width, height, format);
+    }
+    QImage image(static_cast<uchar*>(mapping->start), width, height, qsizetype(bytesPerLine),
+                 format, UnmapPicture, mapping);
+    if (image.isNull()) {
+        UnmapPicture(mapping);
+    }
+    return image;
+}
+
+QImage CopyPicture(const QImage& picture) {
+    if (picture.isNull()) {
+        return {};
+    }
+    QImage copy = NewPictureImage(picture.width(), picture.height(), picture.format());
+    if (copy.isNull()) {
+        return {};
+    }
+    const size_t row = size_t(std::min(copy.bytesPerLine(), picture.bytesPerLine()));
+    for (int y = 0; y < picture.height(); ++y) {
+        std::memcpy(copy.scanLine(y), picture.constScanLine(y), row);
+    }
+    copy.setDotsPerMeterX(picture.dotsPerMeterX());
+    copy.setDotsPerMeterY(picture.dotsPerMeterY());
+    copy.setColorTable(picture.colorTable());
+    copy.setDevicePixelRatio(picture.devicePixelRatio());
+    return copy;
+}
 
 QImage NewBitmap24(int width, int height) {
     if (width <= 0 || height <= 0) {
         return {};
     }
-    QImage image(width, height, kPictureFormat);
+    QImage image = NewPictureImage(width, height, kPictureFormat);
     if (image.isNull()) {
         return {};
     }

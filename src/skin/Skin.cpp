@@ -99,7 +99,7 @@ bool Skin::Load(const QString& folder, const QString& file, QString* error) {
     }
     // The back buffer is a picture of its own: placeholders write into the
     // normal picture and the back buffer separately.
-    backBuffer_ = imgNormal_.copy();
+    backBuffer_ = CopyPicture(imgNormal_);
     if (!backBuffer_.isNull()) {
         backBuffer_.setDotsPerMeterX(kDotsPerMetre96);
         backBuffer_.setDotsPerMeterY(kDotsPerMetre96);

@@ -1,6 +1,7 @@
 #include "skinhost/SkinHostWidget.h"
 
 #include "desktop/PointerButtons.h"
+#include "skin/Picture.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -35,7 +36,7 @@ SkinHostWidget::SkinHostWidget(QWidget* parent)
 
 void SkinHostWidget::PresentPicture(const QImage& picture, const QRect& changed) {
     if (picture_.size() != picture.size() || picture_.format() != picture.format()) {
-        picture_ = picture.copy();
+        picture_ = CopyPicture(picture);
         resize(picture_.size());
         update();
         return;

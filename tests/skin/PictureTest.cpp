@@ -85,6 +85,37 @@ QImage Noise(int w, int h, quint32 seed) {
     return image;
 }
 
+// Window-sized pictures live in mappings of their own: they must read,
+// write, copy and share as any image does, at every size around the limits
+// where their memory is laid out differently.
+TEST(PictureOps, PicturesOfEverySizeCopyExactly) {
+    const QSize sizes[] = {{3, 2}, {511, 511}, {512, 512}, {740, 460}, {980, 640}, {1024, 1024}};
+    for (const QSize size : sizes) {
+        SCOPED_TRACE(size.width());
+        QImage picture = NewPictureImage(size.width(), size.height());
+        ASSERT_EQ(picture.size(), size);
+        ASSERT_EQ(picture.format(), kPictureFormat);
+        for (int y = 0; y < size.height(); ++y) {
+            auto* line = reinterpret_cast<QRgb*>(picture.scanLine(y));
+            for (int x = 0; x < size.width(); ++x)
+                line[x] = 0xFF000000u | QRgb(x * 7 + y * 131);
+        }
+        picture.setDotsPerMeterX(2835);
+        const QImage copy = CopyPicture(picture);
+        EXPECT_EQ(copy, picture);
+        EXPECT_EQ(copy.dotsPerMeterX(), 2835);
+        EXPECT_NE(copy.constBits(), picture.constBits());
+        QImage shared = copy;
+        shared.setPixel(0, 0, 0xFF123456u); // detaches: the copy keeps its pixels
+        EXPECT_EQ(copy.pixel(0, 0), picture.pixel(0, 0));
+        EXPECT_EQ(
+            NewBitmap24(size.width(), size.height()).pixel(size.width() - 1, size.height() - 1),
+            0xFF000000u);
+    }
+    EXPECT_TRUE(NewPictureImage(0, 5).isNull());
+    EXPECT_TRUE(CopyPicture(QImage()).isNull());
+}
+
 TEST(PictureOps, BoxBlurMatchesDefinition) {
     struct Case {
         int w, h, radius, centreWeight;
