@@ -3,7 +3,7 @@
 # only when one is missing. Runs apt-get as root (through sudo when needed).
 set -eu
 PACKAGES="cmake ninja-build g++ clang clang-format libclang-rt-14-dev pkg-config
-qt6-base-dev qt6-base-dev-tools libqt6network6 libudev-dev libjpeg62-turbo-dev
+qt6-base-dev qt6-base-dev-tools libqt6network6 libudev-dev libjpeg62-turbo-dev zlib1g-dev
 libx11-dev libxcb1-dev libxcb-res0-dev libglib2.0-dev libgtest-dev libgmock-dev libbenchmark-dev
 xvfb xauth xdotool x11-utils trayer openbox imagemagick python3 fontconfig fonts-dejavu-core
 qt6-wayland qt6-wayland-dev qt6-wayland-dev-tools wayland-protocols libwayland-dev libxi-dev

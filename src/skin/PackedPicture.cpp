@@ -2,7 +2,11 @@
 
 #include "skin/Picture.h"
 
+#include <QtEndian>
+
 #include <cstring>
+
+#include <zlib.h>
 
 namespace halvorn {
 
@@ -44,14 +48,25 @@ QImage PackedPicture::Unpack() const {
     if (format_ == QImage::Format_Invalid) {
         return QImage();
     }
-    const QByteArray rows = qUncompress(bytes_);
     QImage picture = NewPictureImage(width_, height_, format_);
     const qsizetype row = qsizetype(picture.bytesPerLine());
-    if (picture.isNull() || rows.size() != row * height_) {
+    const qsizetype size = row * height_;
+    // qCompress's form: the length, four bytes big-endian, then a zlib
+    // stream, inflated here straight into the picture's rows (which follow
+    // each other without gaps) rather than into a buffer of the same size
+    // first.
+    constexpr qsizetype kLengthBytes = 4;
+    if (picture.isNull() || bytes_.size() <= kLengthBytes ||
+        qFromBigEndian<quint32>(bytes_.constData()) != quint32(size) ||
+        picture.sizeInBytes() != size) {
         return QImage();
     }
-    for (int y = 0; y < height_; ++y) {
-        std::memcpy(picture.scanLine(y), rows.constData() + row * y, size_t(row));
+    uLongf written = uLongf(size);
+    if (uncompress(picture.bits(), &written,
+                   reinterpret_cast<const Bytef*>(bytes_.constData() + kLengthBytes),
+                   uLong(bytes_.size() - kLengthBytes)) != Z_OK ||
+        written != uLongf(size)) {
+        return QImage();
     }
     picture.setDotsPerMeterX(dotsPerMeterX_);
     picture.setDotsPerMeterY(dotsPerMeterY_);

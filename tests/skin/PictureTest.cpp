@@ -5,6 +5,7 @@
 
 #include "skin/ImageLoader.h"
 #include "skin/MaskRegion.h"
+#include "skin/PackedPicture.h"
 #include "skin/Picture.h"
 #include "skin/SkinGeometry.h"
 
@@ -114,6 +115,25 @@ TEST(PictureOps, PicturesOfEverySizeCopyExactly) {
     }
     EXPECT_TRUE(NewPictureImage(0, 5).isNull());
     EXPECT_TRUE(CopyPicture(QImage()).isNull());
+}
+
+TEST(PictureOps, PackedPicturesUnpackExactly) {
+    QImage indexed(3, 3, QImage::Format_Indexed8); // rows padded to four bytes
+    indexed.setColorTable({0xFF000000u, 0xFFFF0000u, 0xFF00FF00u});
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 3; ++x)
+            indexed.setPixel(x, y, uint((x + y) % 3));
+    QImage large = NewBitmap24(980, 640);
+    large.setPixel(979, 639, 0xFF102030u);
+    large.setDotsPerMeterY(2835);
+    for (const QImage& picture : {indexed, large, Solid(1, 1, 0x405060)}) {
+        SCOPED_TRACE(picture.width());
+        const QImage back = PackedPicture(picture).Unpack();
+        EXPECT_EQ(back, picture);
+        EXPECT_EQ(back.colorTable(), picture.colorTable());
+        EXPECT_EQ(back.dotsPerMeterY(), picture.dotsPerMeterY());
+    }
+    EXPECT_TRUE(PackedPicture(QImage()).Unpack().isNull());
 }
 
 TEST(PictureOps, BoxBlurMatchesDefinition) {
