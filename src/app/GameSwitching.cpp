@@ -28,7 +28,7 @@ GameSwitching::GameSwitching(MainWindow& window, TrayIcon& tray, const QString& 
     };
     window_.installEventFilter(this);
 
-    source_ = CreateFrontProgramSource(nullptr, &problem_);
+    source_ = CreateFrontProgramSource(&problem_);
     if (source_)
         connect(source_.get(), &FrontProgramSource::FrontProgramChanged, switcher_.get(),
                 &GameSwitcher::FrontProgramChanged);

@@ -6,17 +6,17 @@
 
 namespace halvorn {
 
-std::unique_ptr<FrontProgramSource> CreateFrontProgramSource(QObject* parent, QString* problem) {
+std::unique_ptr<FrontProgramSource> CreateFrontProgramSource(QString* problem) {
     QString why;
     if (!qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) {
-        if (std::unique_ptr<FrontProgramSource> source = CreateWaylandFrontSource(parent)) {
+        if (std::unique_ptr<FrontProgramSource> source = CreateWaylandFrontSource()) {
             if (source->Start())
                 return source;
             why = source->Problem();
         }
     }
     if (!qEnvironmentVariableIsEmpty("DISPLAY")) {
-        auto source = std::make_unique<X11FrontSource>(QString(), parent);
+        auto source = std::make_unique<X11FrontSource>(QString());
         if (source->Start())
             return source;
         if (why.isEmpty())

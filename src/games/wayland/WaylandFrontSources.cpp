@@ -24,20 +24,20 @@ bool OnBus(const QDBusConnection& bus, const QString& service) {
 
 } // namespace
 
-std::unique_ptr<FrontProgramSource> CreateWaylandFrontSource(QObject* parent) {
+std::unique_ptr<FrontProgramSource> CreateWaylandFrontSource() {
     if (qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
         return nullptr;
     std::unique_ptr<SwayFrontSource> sway;
     if (const QString socket = SwayIpc::SocketPath(); !socket.isEmpty()) {
-        sway = std::make_unique<SwayFrontSource>(socket, parent);
+        sway = std::make_unique<SwayFrontSource>(socket);
         if (sway->Connect())
             return sway;
     }
     const QDBusConnection bus = QDBusConnection::sessionBus();
     if (DesktopIs(QStringLiteral("KDE")) && OnBus(bus, QStringLiteral("org.kde.KWin")))
-        return std::make_unique<KWinFrontSource>(bus, parent);
+        return std::make_unique<KWinFrontSource>(bus);
     if (DesktopIs(QStringLiteral("GNOME")) && OnBus(bus, QStringLiteral("org.gnome.Shell")))
-        return std::make_unique<GnomeShellFrontSource>(bus, parent);
+        return std::make_unique<GnomeShellFrontSource>(bus);
     // A sway session whose socket does not answer: its Start() says so,
     // rather than the desktop seeming to have no source at all.
     return sway;

@@ -28,7 +28,7 @@ void Print(const QString& line) {
 int main(int argc, char** argv) {
     using namespace halvorn;
     QCoreApplication app(argc, argv);
-    std::unique_ptr<FrontProgramSource> source = CreateWaylandFrontSource(nullptr);
+    std::unique_ptr<FrontProgramSource> source = CreateWaylandFrontSource();
     if (!source) {
         Print(QStringLiteral("source none"));
         return 0;
