@@ -2,11 +2,11 @@
 // the property writes; kcminputrc and kdeglobals are real files in a scratch
 // XDG_CONFIG_HOME, read back with KDE's own kreadconfig5.
 
-#include "desktop/CoreApp.h"
 #include "desktop/DesktopPointerSettings.h"
 #include "desktop/FakeKWin.h"
 #include "desktop/KConfigText.h"
 #include "support/PrivateSessionBus.h"
+#include "support/TestApplication.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>
@@ -60,7 +60,7 @@ QString ReadKConfig(const QString& file, const QStringList& groups, const QStrin
 class KdePointer : public ::testing::Test {
 protected:
     void SetUp() override {
-        EnsureCoreApp();
+        test::TestApplication<QCoreApplication>();
         if (!TestBus())
             GTEST_SKIP() << "no dbus-daemon";
         if (QStandardPaths::findExecutable(QStringLiteral("kreadconfig5")).isEmpty())

@@ -4,6 +4,8 @@
 
 #include "desktop/SwayIpc.h"
 
+#include "support/TestApplication.h"
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -60,13 +62,7 @@ TEST(SwayIpcFrames, SplitFramesAreTakenWholeAndBadBytesAreRefused) {
 }
 
 QCoreApplication& App() {
-    static int argc = 1;
-    static char name[] = "desktop_tests";
-    static char* argv[] = {name, nullptr};
-    static QCoreApplication* app =
-        QCoreApplication::instance() ? nullptr : new QCoreApplication(argc, argv);
-    Q_UNUSED(app);
-    return *QCoreApplication::instance();
+    return test::TestApplication<QCoreApplication>();
 }
 
 using Answer = std::function<QByteArray(quint32, const QByteArray&)>;

@@ -3,9 +3,9 @@
 // (headless sway has no pointer device to set; the e2e case sends the same
 // commands to a real sway).
 
-#include "desktop/CoreApp.h"
 #include "desktop/SwayIpc.h"
 #include "desktop/SwayPointerCommands.h"
+#include "support/TestApplication.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -141,7 +141,7 @@ private:
 };
 
 TEST(SwayPointer, SetsTheReceiverOverIpcOnceAndFallsBackWhenRefused) {
-    EnsureCoreApp();
+    test::TestApplication<QCoreApplication>();
     QTemporaryDir dir;
     const QString socket = dir.path() + "/sway.sock";
     FakeSway sway(socket);
@@ -192,7 +192,7 @@ namespace {
 TEST(SwayCompositor, TakesTheStoresCommands) {
     if (qEnvironmentVariableIsEmpty("HALVORN_REAL_SWAY"))
         GTEST_SKIP() << "runs inside a headless sway only";
-    EnsureCoreApp();
+    test::TestApplication<QCoreApplication>();
     SwayIpc ipc;
     ASSERT_TRUE(ipc.Connect(SwayIpc::SocketPath(), 2000)) << ipc.Error().toStdString();
     const QString id = "4617:1:Test_Receiver_Mouse";

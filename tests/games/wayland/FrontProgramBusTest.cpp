@@ -4,6 +4,8 @@
 #include "games/wayland/FrontProgramBus.h"
 #include "support/PrivateSessionBus.h"
 
+#include "support/TestApplication.h"
+
 #include <QCoreApplication>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
@@ -20,14 +22,7 @@ namespace {
 
 class FrontProgramBusTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        if (!QCoreApplication::instance()) {
-            static int argc = 1;
-            static char name[] = "games_wayland_tests";
-            static char* argv[] = {name, nullptr};
-            new QCoreApplication(argc, argv);
-        }
-    }
+    static void SetUpTestSuite() { test::TestApplication<QCoreApplication>(); }
 
     void SetUp() override {
         ASSERT_TRUE(daemon_.Start()) << daemon_.Error().toStdString();
