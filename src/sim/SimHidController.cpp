@@ -176,6 +176,8 @@ QString SimHidController::LogLine(bool out, const QByteArray& report) {
 
 void SimHidController::Record(bool out, const QByteArray& report) {
     const QString line = LogLine(out, report);
+    if (log_.size() >= kKeptLogLines)
+        log_.remove(0, kKeptLogLines / 4);
     log_.append(line);
     if (logFile_.isOpen()) {
         const QByteArray bytes = line.toLatin1() + '\n';

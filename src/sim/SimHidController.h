@@ -106,7 +106,11 @@ public:
     // have changed: an upload moves its active stage).
     std::function<void(SimHidDevice&)> OnOutputReport;
 
-    // The report log: "out" or "in", then the bytes in lower-case hex.
+    // The report log: "out" or "in", then the bytes in lower-case hex. It
+    // keeps the most recent kKeptLogLines lines or more (the oldest go a
+    // quarter at a time), so that a long simulated run does not grow without
+    // end; the log file has every line.
+    static constexpr qsizetype kKeptLogLines = 4096;
     const QStringList& Log() const { return log_; }
     void ClearLog() { log_.clear(); }
     // Also append every log line to this file; false when it cannot be opened.

@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QJsonArray>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -129,6 +130,32 @@ TEST_F(SimTransport, RepliesComeLaterAndAreLoggedInBothDirections) {
     EXPECT_FALSE(device->Write(Out({0x53}).left(6))); // not the output report length
     sim.Release(device);
     EXPECT_FALSE(device->Write(Out({0x53})));
+}
+
+// A long run keeps the most recent lines in memory and every line in the
+// log file.
+TEST_F(SimTransport, TheLogKeepsTheRecentLinesAndTheFileKeepsAll) {
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("device.log"));
+    ASSERT_TRUE(sim.SetLogFile(path));
+    sim.SetLatency(0);
+    const int commands = int(SimHidController::kKeptLogLines); // two lines each
+    for (int i = 0; i < commands; ++i) {
+        const size_t replies = received.size();
+        ASSERT_TRUE(device->Write(Out({0x53, 0, 0xFF, quint8(i), 0xB5, 0})));
+        QElapsedTimer waited;
+        waited.start();
+        while (received.size() == replies && waited.elapsed() < 1000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        ASSERT_GT(received.size(), replies);
+    }
+    EXPECT_LE(sim.Log().size(), SimHidController::kKeptLogLines);
+    EXPECT_GE(sim.Log().size(), SimHidController::kKeptLogLines * 3 / 4);
+    EXPECT_EQ(sim.Log().back(), QStringLiteral("in 05 53 00 00 00 00"));
+    EXPECT_EQ(sim.Log()[sim.Log().size() - 2], QStringLiteral("out 05 53 00 ff ff b5 00"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll().count('\n'), 2 * commands);
 }
 
 TEST_F(SimTransport, UnplugDuringTheNthCommand) {
