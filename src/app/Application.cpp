@@ -35,7 +35,7 @@ namespace {
 // How long a start into the tray waits for the tray to take its icon in and
 // have it drawn before making the window; a tray host that is slow to answer
 // gets the icon drawn once the window is made.
-constexpr int kTrayDrawnWaitMs = 150;
+constexpr int kTrayDrawnWaitMs = 200;
 
 void PrintError(const QString& text) {
     QTextStream(stderr) << "halvorn-mouse: " << text << Qt::endl;

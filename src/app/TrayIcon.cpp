@@ -86,23 +86,37 @@ bool TrayEmbedsOurWindow() {
     return EmbeddedIconWindow() != nullptr;
 }
 
-// Ends a wait once the window it watches was painted where it shows: a
-// paint before the tray host maps the icon is lost.
+// How long the icon must stay as drawn before the wait ends: a tray host
+// often gives the icon its final size a little after taking it in, which
+// clears what was drawn at the first size.
+constexpr int kTrayIconSettleMs = 40;
+
+// Ends a wait once the window it watches was painted where it shows (a
+// paint before the tray host maps the icon is lost) and then was neither
+// resized nor painted again for a while.
 class PaintWatch : public QObject {
 public:
     explicit PaintWatch(QEventLoop& loop)
-        : loop_(loop) {}
+        : loop_(loop) {
+        settle_.setSingleShot(true);
+        settle_.setInterval(kTrayIconSettleMs);
+        connect(&settle_, &QTimer::timeout, &loop_, &QEventLoop::quit);
+    }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         const QWindow* window = static_cast<QWidget*>(watched)->windowHandle();
         if (event->type() == QEvent::Paint && window && window->isExposed())
-            loop_.quit();
+            painted_ = true;
+        if (painted_ && (event->type() == QEvent::Paint || event->type() == QEvent::Resize))
+            settle_.start();
         return false;
     }
 
 private:
     QEventLoop& loop_;
+    QTimer settle_;
+    bool painted_ = false;
 };
 
 } // namespace
