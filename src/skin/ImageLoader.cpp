@@ -82,18 +82,24 @@ void CmykRowToRgb32(const JSAMPLE* cmyk, QRgb* out, int width, bool inverted) {
     }
 }
 
-// True on success, with image filled; otherwise message says why. The image
-// is allocated only after the declared size was checked.
-bool JpegDecodeInto(const QByteArray& bytes, QImage& image, char* message, size_t messageSize) {
-    jpeg_decompress_struct cinfo;
-    JpegErrorManager err;
-    JpegProgress progress;
+// Errors of a decompression to come report through err, which jumps back to
+// the setjmp of the calling function.
+void PrepareJpegErrors(jpeg_decompress_struct& cinfo, JpegErrorManager& err) {
     std::memset(&cinfo, 0, sizeof cinfo);
     cinfo.err = jpeg_std_error(&err.base);
     err.base.error_exit = JpegErrorExit;
     err.base.emit_message = JpegSilentMessage;
     err.message[0] = '\0';
     err.cmykRow = nullptr;
+}
+
+// True on success, with image filled; otherwise message says why. The image
+// is allocated only after the declared size was checked.
+bool JpegDecodeInto(const QByteArray& bytes, QImage& image, char* message, size_t messageSize) {
+    jpeg_decompress_struct cinfo;
+    JpegErrorManager err;
+    JpegProgress progress;
+    PrepareJpegErrors(cinfo, err);
 
     if (setjmp(err.jump)) {
         std::snprintf(message, messageSize, "%s", err.message);
@@ -161,12 +167,7 @@ bool JpegDecodeInto(const QByteArray& bytes, QImage& image, char* message, size_
 bool JpegHeaderAccepted(const QByteArray& bytes, char* message, size_t messageSize) {
     jpeg_decompress_struct cinfo;
     JpegErrorManager err;
-    std::memset(&cinfo, 0, sizeof cinfo);
-    cinfo.err = jpeg_std_error(&err.base);
-    err.base.error_exit = JpegErrorExit;
-    err.base.emit_message = JpegSilentMessage;
-    err.message[0] = '\0';
-    err.cmykRow = nullptr;
+    PrepareJpegErrors(cinfo, err);
     if (setjmp(err.jump)) {
         std::snprintf(message, messageSize, "%s", err.message);
         jpeg_destroy_decompress(&cinfo);
