@@ -11,7 +11,6 @@ namespace halvorn {
 SkinPicture SkinPicture::FromFile(const QString& path, bool decodeAhead) {
     SkinPicture picture;
     picture.path_ = path;
-    picture.fromFile_ = true;
     if (decodeAhead) {
         try {
             picture.ahead_ = std::async(std::launch::async, [path] {
@@ -36,18 +35,24 @@ QImage SkinPicture::Decode(QString* error) const {
     return part_ ? LoadImagePart(path_, *part_, error) : LoadSkinImage(path_, error);
 }
 
+void SkinPicture::Took(QImage image, const QString& error) const {
+    image_ = std::move(image);
+    // The file was checked when the skin was read; it was changed or removed
+    // since. The controls then keep their normal look.
+    if (image_.isNull()) {
+        failed_ = true;
+        qWarning().noquote() << "halvorn-mouse: skin picture no longer decodes:"
+                             << (error.isEmpty() ? path_ : error);
+    }
+}
+
 void SkinPicture::TakeDecodedAhead() const {
     if (!ahead_.valid()) {
         return;
     }
-    const Decoded& decoded = ahead_.get();
-    image_ = decoded.image;
+    const Decoded decoded = ahead_.get();
     ahead_ = {};
-    if (image_.isNull()) {
-        failed_ = true;
-        qWarning().noquote() << "halvorn-mouse: skin picture no longer decodes:"
-                             << (decoded.error.isEmpty() ? path_ : decoded.error);
-    }
+    Took(decoded.image, decoded.error);
 }
 
 const QImage& SkinPicture::Image() const {
@@ -56,23 +61,17 @@ const QImage& SkinPicture::Image() const {
         image_ = packedPixels_.Unpack();
         packedPixels_ = PackedPicture();
         packed_ = false;
-    } else if (fromFile_ && image_.isNull() && !failed_) {
+    } else if (HasFile() && image_.isNull() && !failed_) {
         QString error;
-        image_ = Decode(&error);
-        // The file was checked when the skin was read; it was changed or
-        // removed since. The controls then keep their normal look.
-        if (image_.isNull()) {
-            failed_ = true;
-            qWarning().noquote() << "halvorn-mouse: skin picture no longer decodes:"
-                                 << (error.isEmpty() ? path_ : error);
-        }
+        QImage image = Decode(&error);
+        Took(std::move(image), error);
     }
     return image_;
 }
 
 void SkinPicture::Pack() {
     TakeDecodedAhead();
-    if (fromFile_) {
+    if (HasFile()) {
         image_ = QImage();
     } else if (!packed_ && !image_.isNull()) {
         packedPixels_ = PackedPicture(image_);

@@ -47,6 +47,10 @@ private:
     };
     // Takes the picture the thread decoded, waiting for it if need be.
     void TakeDecodedAhead() const;
+    // Holds a decoded picture; a null one is said once on stderr.
+    void Took(QImage image, const QString& error) const;
+    // Whether the pixels can be had again from a file.
+    bool HasFile() const { return !path_.isEmpty(); }
 
     // Decodes the file (the part of it, for a part).
     QImage Decode(QString* error) const;
@@ -54,7 +58,6 @@ private:
     QString path_;
     std::optional<SkinRect> part_;
     mutable std::shared_future<Decoded> ahead_;
-    bool fromFile_ = false;
     mutable QImage image_;
     mutable PackedPicture packedPixels_;
     mutable bool packed_ = false;

@@ -521,6 +521,12 @@ TEST(SkinWindow, StatePicturesDecodeWhenFirstShown) {
     EXPECT_TRUE(h.skin->ImgDown().isNull());
     EXPECT_EQ(At(*h.skin, 15, 15), kNormal) << "no pressed look to draw: it stays as drawn";
 
+    // A picture decoded ahead on its own thread whose file does not decode
+    // is no picture, and is not tried again.
+    const SkinPicture ahead = SkinPicture::FromFile(h.files.Folder() + "down.bmp", true);
+    EXPECT_TRUE(ahead.Image().isNull());
+    EXPECT_TRUE(ahead.Image().isNull());
+
     // Damaged when the skin is made: refused then, as any picture is.
     SyntheticSkin damaged(kTwoButtons, {.stateBits = 8});
     test::WriteFile(damaged.Folder() + "disable.bmp", "BM damaged");
