@@ -2,7 +2,7 @@
 # Installs the Debian 12 packages the build, the tests and the program need,
 # only when one is missing. Runs apt-get as root (through sudo when needed).
 set -eu
-PACKAGES="cmake ninja-build g++ clang clang-format libclang-rt-14-dev pkg-config
+PACKAGES="cmake ninja-build ccache g++ clang clang-format libclang-rt-14-dev pkg-config
 qt6-base-dev qt6-base-dev-tools libqt6network6 libudev-dev libjpeg62-turbo-dev zlib1g-dev
 libx11-dev libxcb1-dev libxcb-res0-dev libglib2.0-dev libgtest-dev libgmock-dev libbenchmark-dev
 xvfb xauth xdotool x11-utils trayer openbox imagemagick python3 fontconfig fonts-dejavu-core
