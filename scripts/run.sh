@@ -1,9 +1,10 @@
 #!/bin/sh
-# Sets up, builds and starts the program with the simulated mouse.
+# Sets up, builds and starts the program with the simulated mouse. Installs
+# and builds only what the program needs (no tests, no benchmarks).
 set -eu
 cd "$(dirname "$0")/.."
-./scripts/deps.sh
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+./scripts/deps.sh --run
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DHALVORN_TESTS=OFF -DHALVORN_BENCH=OFF >/dev/null
 cmake --build build
 if [ -x build/halvorn-mouse ]; then
     exec build/halvorn-mouse --simulate --home build/home "$@"
