@@ -8,54 +8,122 @@
 #include <QAction>
 #include <QApplication>
 #include <QMenu>
+#include <QtGui/qguiapplication_platform.h>
+
+#include <xcb/xcb.h>
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
 using namespace halvorn;
 
-// Processor time of this thread, in seconds: the figure the ratios below use,
-// as the benchmark library's own CPU column does.
+// Processor time of this thread, in seconds.
 double ThreadSeconds() {
     timespec t{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
     return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
 }
 
-// Seconds per iteration of each case, by case name and look, for the ratios.
-std::map<std::string, double>& PerIteration() {
-    static std::map<std::string, double> figures;
+double WallSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+// Waits until the X server has carried out every request sent so far: the
+// screen copy and the window's pictures are the server's work, which the
+// client thread's processor time does not hold but the user waits for.
+void WaitForServer() {
+    if (auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>()) {
+        xcb_connection_t* connection = x11->connection();
+        std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
+    }
+}
+
+// Every repetition of a case (the runs the library reports, not its trial
+// runs that find the iteration count), by case name and look.
+struct Figure {
+    double wall = 0;      // seconds per iteration
+    double processor = 0; // this thread's seconds per iteration
+};
+std::map<std::string, std::vector<Figure>>& Runs() {
+    static std::map<std::string, std::vector<Figure>> figures;
     return figures;
 }
 
-// Runs the loop body and keeps its time per iteration under `name`.
+// Runs the loop body, each iteration until the server has done its part, and
+// hands the figures to the reporter below through the run's counters.
 template <typename Body>
 void Timed(benchmark::State& state, const char* name, Body body) {
+    const double wallBegan = WallSeconds();
     const double began = ThreadSeconds();
-    for (auto _ : state)
+    for (auto _ : state) {
         body();
-    if (state.iterations() > 0)
-        PerIteration()[std::string(name) + (state.range(0) ? "/skinned" : "/plain")] =
-            (ThreadSeconds() - began) / double(state.iterations());
-    state.SetLabel(state.range(0) ? "skinned" : "plain");
+        WaitForServer();
+    }
+    const double n = double(std::max<benchmark::IterationCount>(state.iterations(), 1));
+    state.counters["wall_ms"] = (WallSeconds() - wallBegan) / n * 1e3;
+    state.counters["thread_ms"] = (ThreadSeconds() - began) / n * 1e3;
+    state.SetLabel(std::string(name) + (state.range(0) ? "/skinned" : "/plain"));
 }
 
+// The console's report, keeping each reported repetition's figures.
+class KeepingReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& run : runs) {
+            const auto wall = run.counters.find("wall_ms");
+            const auto thread = run.counters.find("thread_ms");
+            if (run.run_type != Run::RT_Iteration || run.report_label.empty() ||
+                wall == run.counters.end() || thread == run.counters.end())
+                continue;
+            Runs()[run.report_label].push_back(
+                Figure{wall->second.value / 1e3, thread->second.value / 1e3});
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+};
+
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    const std::size_t mid = values.size() / 2;
+    return values.size() % 2 ? values[mid] : (values[mid - 1] + values[mid]) / 2;
+}
+
+// Every repetition of a case with and without the look side by side, then
+// the median ratio on wall time, which the target is set on.
 void PrintRatio(const char* name, double target) {
-    const auto& f = PerIteration();
-    const auto plain = f.find(std::string(name) + "/plain");
-    const auto skinned = f.find(std::string(name) + "/skinned");
-    if (plain == f.end() || skinned == f.end() || plain->second <= 0)
+    const auto& runs = Runs();
+    const auto plain = runs.find(std::string(name) + "/plain");
+    const auto skinned = runs.find(std::string(name) + "/skinned");
+    if (plain == runs.end() || skinned == runs.end())
         return;
-    std::printf("%s: skinned %.2f ms, plain %.2f ms, ratio %.2f (target <= %.1f)\n", name,
-                skinned->second * 1e3, plain->second * 1e3, skinned->second / plain->second,
-                target);
+    const std::size_t count = std::min(plain->second.size(), skinned->second.size());
+    std::vector<double> wallRatios;
+    for (std::size_t i = 0; i < count; ++i) {
+        const Figure& p = plain->second[i];
+        const Figure& s = skinned->second[i];
+        if (p.wall <= 0 || p.processor <= 0)
+            continue;
+        wallRatios.push_back(s.wall / p.wall);
+        std::printf("%s, run %zu: skinned %.2f ms wall (%.2f ms processor), plain %.2f ms wall "
+                    "(%.2f ms processor), ratio %.2f wall, %.2f processor\n",
+                    name, i + 1, s.wall * 1e3, s.processor * 1e3, p.wall * 1e3, p.processor * 1e3,
+                    s.wall / p.wall, s.processor / p.processor);
+    }
+    if (!wallRatios.empty())
+        std::printf("%s: median wall ratio %.2f over %zu runs (target <= %.1f)\n", name,
+                    Median(wallRatios), wallRatios.size(), target);
 }
 
 // A menu shaped like the function menu: a dozen entries, four submenus of ten.
@@ -178,11 +246,21 @@ int main(int argc, char** argv) {
     std::printf("platform: %s, screen copy: %s\n", qPrintable(QGuiApplication::platformName()),
                 halvorn::ScreenGrabAvailable() ? "real" : "stand-in picture");
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    KeepingReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     PrintRatio("open first level", 2.0);
     PrintRatio("open submenu", 2.0);
     PrintRatio("highlight change", 2.0);
+    // A click on a button row should show its menu within one frame at 60 Hz.
+    const auto opened = Runs().find("open first level/skinned");
+    if (opened != Runs().end() && !opened->second.empty()) {
+        std::vector<double> walls;
+        for (const Figure& f : opened->second)
+            walls.push_back(f.wall);
+        std::printf("function menu opened and painted: median %.2f ms wall (target <= 16.7 ms)\n",
+                    Median(walls) * 1e3);
+    }
     halvorn::UninstallMenuSkin();
     return 0;
 }
