@@ -5,7 +5,8 @@ profile whose game it is. The two "games" are copies of one small X program
 (xmessage) under two paths; the process comes from the X server's client IDs.
 A game run by bubblewrap in a PID namespace of its own, its folder mounted
 at another path (as Steam's runtime and Flatpak run games), still switches
-its profile."""
+its profile, and so does a Windows program that Wine runs (Wine's own
+notepad.exe in a scratch prefix)."""
 
 import os
 import re
@@ -221,10 +222,68 @@ def switches_to_a_game_in_a_container(s):
     check(current_profile(s) == 0, f"current profile {current_profile(s)}, not 1")
 
 
+def wine_env(s):
+    return dict(s.display.env, WINEPREFIX=os.path.join(s.dir, "wine"), WINEDEBUG="-all",
+                WINEDLLOVERRIDES="mscoree,mshtml=")
+
+
+def open_wine_game(s):
+    """Wine's own notepad.exe in a scratch prefix, its window shown; the
+    prefix's copy of the program is the profile's game, as a user would
+    pick a game's .exe."""
+    if not shutil.which("wine") or not shutil.which("wineboot"):
+        raise harness.Skip("wine is needed")
+    env = wine_env(s)
+    # A new prefix is made without a window (no Mono or Gecko to offer).
+    boot = subprocess.run(["wineboot", "--init"], env=dict(env, DISPLAY=""),
+                          stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=90)
+    check(boot.returncode == 0, f"wineboot ended with {boot.returncode}")
+    subprocess.run(["wineserver", "-w"], env=env, timeout=60)
+    exe = os.path.join(env["WINEPREFIX"], "drive_c", "windows", "system32", "notepad.exe")
+    check(os.path.exists(exe), "the prefix has no notepad.exe")
+    proc = subprocess.Popen(["wine", "notepad.exe"], env=env, stdout=subprocess.DEVNULL,
+                            stderr=subprocess.DEVNULL)
+    s.games.append(proc)
+    window = wait_for(lambda: s.display.xdotool("search", "--onlyvisible", "--name", "Notepad",
+                                                check=False).split(),
+                      60, what="the window of notepad.exe")[0]
+    return exe, window
+
+
+@with_games
+def switches_to_a_wine_game_and_back(s):
+    """A Windows program that Wine runs: its profile while it is in front,
+    the desktop profile after."""
+    try:
+        exe, game_window = open_wine_game(s)
+        _, other_window = open_game(s, "other")
+        activate(s, other_window)
+        mousectl(s, "profile", "game", "3", exe)
+        s.start("Hide")
+        wait_for(lambda: s.sim("plugged") == "ok yes", 10, what="the receiver")
+        time.sleep(SETTLE_S + 0.5)
+        check(upload_starts(s) == 0, f"{upload_starts(s)} uploads at start")
+
+        began = time.monotonic()
+        activate(s, game_window)
+        wait_for(lambda: upload_starts(s) >= 1, 10, what="the upload of the Wine game's profile")
+        print(f"switched to the Wine game's profile {time.monotonic() - began:.3f} s after "
+              f"the focus change")
+        settled_uploads(s, 1, "the upload of the Wine game's profile")
+        check(current_profile(s) == 2, f"current profile {current_profile(s)}, not 3")
+        activate(s, other_window)
+        settled_uploads(s, 2, "the upload of the desktop profile")
+        check(current_profile(s) == 0, f"current profile {current_profile(s)}, not 1")
+    finally:
+        if shutil.which("wineserver"):
+            subprocess.run(["wineserver", "-k"], env=wine_env(s), timeout=30)
+
+
 CASES = {
     "switches_to_the_game_and_back": switches_to_the_game_and_back,
     "nothing_while_the_window_is_shown": nothing_while_the_window_is_shown,
     "switches_to_a_game_in_a_container": switches_to_a_game_in_a_container,
+    "switches_to_a_wine_game_and_back": switches_to_a_wine_game_and_back,
 }
 
 if __name__ == "__main__":
