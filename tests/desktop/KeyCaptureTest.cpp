@@ -10,6 +10,7 @@
 
 #include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QRasterWindow>
 #include <QWindow>
 
 #include <X11/Xlib.h>
@@ -85,6 +86,38 @@ TEST(KeyboardGrabWayland, DesktopKeysReachOnlyOnceTheCompositorSaysSo) {
     grab.Release();
     EXPECT_FALSE(grab.IsGrabbed());
     EXPECT_FALSE(grab.DesktopKeysReach());
+}
+
+// Inside a real compositor (key_capture_compositors.py starts it and says
+// in HALVORN_EXPECT_REACH what that compositor answers): sway passes its
+// shortcuts on at once; GNOME Shell first asks the user, and a sway that
+// refuses says nothing, so the keys never count as reaching the window.
+TEST(KeyboardGrabCompositor, ReachesAsTheCompositorAnswers) {
+    const QByteArray expect = qgetenv("HALVORN_EXPECT_REACH");
+    if (expect.isEmpty() || !App().platformName().startsWith(QLatin1String("wayland")))
+        GTEST_SKIP() << "runs inside a compositor (key_capture_compositors.py)";
+    QRasterWindow window;
+    window.resize(200, 100);
+    window.show();
+    ASSERT_TRUE(EventsUntil([&] { return window.isActive(); })) << "the window never got the focus";
+    KeyboardGrab grab;
+    int told = 0;
+    grab.OnReachChanged = [&] {
+        ++told;
+    };
+    ASSERT_TRUE(grab.Grab(&window));
+    if (expect == "yes") {
+        EXPECT_TRUE(EventsUntil([&] { return grab.DesktopKeysReach(); }));
+        EXPECT_GE(told, 1);
+    } else {
+        // No answer within 2 s (the user has not answered GNOME's question).
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < 2000) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            ASSERT_FALSE(grab.DesktopKeysReach());
+        }
+    }
 }
 
 class KeyboardGrabX11 : public ::testing::Test {
