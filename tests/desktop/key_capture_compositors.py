@@ -1,11 +1,11 @@
 #!/usr/bin/env python3
 """Runs key_capture_tests' compositor case inside a real headless compositor
 and tells it what that compositor answers a request to pass its shortcuts
-on: sway grants it at once; GNOME Shell asks the user ("Allow inhibiting
-shortcuts"), and nobody answers here; a sway with its inhibitors disabled
-says nothing.
+on: sway and KWin grant it at once; GNOME Shell asks the user ("Allow
+inhibiting shortcuts"), and nobody answers here; a sway with its inhibitors
+disabled says nothing.
 
-    key_capture_compositors.py {sway|sway_refusing|gnome} PROGRAM
+    key_capture_compositors.py {sway|sway_refusing|gnome|kwin} PROGRAM
 
 Exits 77 (skipped) where the compositor cannot run."""
 
@@ -27,6 +27,7 @@ CASES = {
     "sway": ("sway", "", "yes"),
     "sway_refusing": ("sway", "seat * shortcuts_inhibitor disable", "no"),
     "gnome": ("gnome", "", "no"),
+    "kwin": ("kwin", "", "yes"),
 }
 
 
