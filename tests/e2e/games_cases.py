@@ -198,6 +198,30 @@ def nothing_while_the_window_is_shown(s):
     check(current_profile(s) == 2, f"current profile {current_profile(s)}, not 3")
 
 
+def switches_there_and_back(s, game, game_window, other_window, what):
+    """With `game` as profile 3's game and the other window in front at the
+    start: profile 3 is uploaded while the game's window is in front,
+    profile 1 again once the other one is. Returns the seconds from the
+    focus change to the first upload."""
+    activate(s, other_window)
+    mousectl(s, "profile", "game", "3", game)
+    s.start("Hide")
+    wait_for(lambda: s.sim("plugged") == "ok yes", 10, what="the receiver")
+    time.sleep(SETTLE_S + 0.5)
+    check(upload_starts(s) == 0, f"{upload_starts(s)} uploads at start")
+
+    began = time.monotonic()
+    activate(s, game_window)
+    wait_for(lambda: upload_starts(s) >= 1, 10, what=f"the upload for {what}")
+    took = time.monotonic() - began
+    settled_uploads(s, 1, f"the upload for {what}")
+    check(current_profile(s) == 2, f"current profile {current_profile(s)}, not 3")
+    activate(s, other_window)
+    settled_uploads(s, 2, "the upload of the desktop profile")
+    check(current_profile(s) == 0, f"current profile {current_profile(s)}, not 1")
+    return took
+
+
 @with_games
 def switches_to_a_game_in_a_container(s):
     """The game runs in a PID and mount namespace of its own: the X server
@@ -206,20 +230,9 @@ def switches_to_a_game_in_a_container(s):
     front, profile 1 again after."""
     game, game_window, pid = open_contained_game(s, "contained")
     _, other_window = open_game(s, "other")
-    activate(s, other_window)
     check(not os.path.exists("/opt/game/contained"), "the container's path exists here")
-    mousectl(s, "profile", "game", "3", game)
-    s.start("Hide")
-    wait_for(lambda: s.sim("plugged") == "ok yes", 10, what="the receiver")
-    time.sleep(SETTLE_S + 0.5)
-    check(upload_starts(s) == 0, f"{upload_starts(s)} uploads at start")
-
-    activate(s, game_window)
-    settled_uploads(s, 1, f"the upload of the contained game's profile (process {pid})")
-    check(current_profile(s) == 2, f"current profile {current_profile(s)}, not 3")
-    activate(s, other_window)
-    settled_uploads(s, 2, "the upload of the desktop profile")
-    check(current_profile(s) == 0, f"current profile {current_profile(s)}, not 1")
+    switches_there_and_back(s, game, game_window, other_window,
+                            f"the contained game (process {pid})")
 
 
 def wine_env(s):
@@ -257,23 +270,8 @@ def switches_to_a_wine_game_and_back(s):
     try:
         exe, game_window = open_wine_game(s)
         _, other_window = open_game(s, "other")
-        activate(s, other_window)
-        mousectl(s, "profile", "game", "3", exe)
-        s.start("Hide")
-        wait_for(lambda: s.sim("plugged") == "ok yes", 10, what="the receiver")
-        time.sleep(SETTLE_S + 0.5)
-        check(upload_starts(s) == 0, f"{upload_starts(s)} uploads at start")
-
-        began = time.monotonic()
-        activate(s, game_window)
-        wait_for(lambda: upload_starts(s) >= 1, 10, what="the upload of the Wine game's profile")
-        print(f"switched to the Wine game's profile {time.monotonic() - began:.3f} s after "
-              f"the focus change")
-        settled_uploads(s, 1, "the upload of the Wine game's profile")
-        check(current_profile(s) == 2, f"current profile {current_profile(s)}, not 3")
-        activate(s, other_window)
-        settled_uploads(s, 2, "the upload of the desktop profile")
-        check(current_profile(s) == 0, f"current profile {current_profile(s)}, not 1")
+        took = switches_there_and_back(s, exe, game_window, other_window, "the Wine game")
+        print(f"switched to the Wine game's profile {took:.3f} s after the focus change")
     finally:
         if shutil.which("wineserver"):
             subprocess.run(["wineserver", "-k"], env=wine_env(s), timeout=30)
