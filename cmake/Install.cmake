@@ -42,26 +42,34 @@ install(FILES ${_generated}/${_metainfo} DESTINATION ${CMAKE_INSTALL_DATADIR}/me
 install(FILES ${_data}/desktop/halvorn-mouse-autostart.desktop
         DESTINATION ${CMAKE_INSTALL_FULL_SYSCONFDIR}/xdg/autostart RENAME halvorn-mouse.desktop)
 
-# Icons: the scalable picture, PNG renderings of it at the sizes desktops
-# look for (when rsvg-convert is there to draw them), and a one-colour
-# symbolic icon for panels and trays that draw icons in their own colour.
+# Icons: the scalable pictures (the program, which is also the tray icon
+# while a receiver is plugged in, and the tray icon without one: trays that
+# take icon names draw them at their own size), PNG renderings of them at the
+# sizes desktops look for (when rsvg-convert is there to draw them), and a
+# one-colour symbolic icon for panels and trays that draw icons in their own
+# colour.
 set(_icons ${CMAKE_INSTALL_DATADIR}/icons/hicolor)
-install(FILES ${_data}/desktop/halvorn-mouse.svg DESTINATION ${_icons}/scalable/apps)
+set(_icon_names halvorn-mouse halvorn-mouse-unplugged)
+foreach(_name IN LISTS _icon_names)
+    install(FILES ${_data}/desktop/${_name}.svg DESTINATION ${_icons}/scalable/apps)
+endforeach()
 install(FILES ${_data}/desktop/halvorn-mouse-symbolic.svg DESTINATION ${_icons}/symbolic/apps)
 find_program(HALVORN_RSVG_CONVERT rsvg-convert)
 if(HALVORN_RSVG_CONVERT)
     set(_pngs)
     foreach(_size 16 22 24 32 48 64 128 256 512)
-        set(_png ${CMAKE_BINARY_DIR}/icons/${_size}x${_size}/halvorn-mouse.png)
-        add_custom_command(
-            OUTPUT ${_png}
-            COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/icons/${_size}x${_size}
-            COMMAND ${HALVORN_RSVG_CONVERT} -w ${_size} -h ${_size} -o ${_png}
-                    ${_data}/desktop/halvorn-mouse.svg
-            DEPENDS ${_data}/desktop/halvorn-mouse.svg
-            VERBATIM)
-        list(APPEND _pngs ${_png})
-        install(FILES ${_png} DESTINATION ${_icons}/${_size}x${_size}/apps)
+        foreach(_name IN LISTS _icon_names)
+            set(_png ${CMAKE_BINARY_DIR}/icons/${_size}x${_size}/${_name}.png)
+            add_custom_command(
+                OUTPUT ${_png}
+                COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/icons/${_size}x${_size}
+                COMMAND ${HALVORN_RSVG_CONVERT} -w ${_size} -h ${_size} -o ${_png}
+                        ${_data}/desktop/${_name}.svg
+                DEPENDS ${_data}/desktop/${_name}.svg
+                VERBATIM)
+            list(APPEND _pngs ${_png})
+            install(FILES ${_png} DESTINATION ${_icons}/${_size}x${_size}/apps)
+        endforeach()
     endforeach()
     add_custom_target(halvorn-icons ALL DEPENDS ${_pngs})
 else()

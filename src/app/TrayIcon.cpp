@@ -5,13 +5,16 @@
 #include <QAction>
 #include <QApplication>
 #include <QCursor>
+#include <QDir>
 #include <QEventLoop>
 #include <QFile>
 #include <QGuiApplication>
+#include <QIconEngine>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
+#include <QStandardPaths>
 #include <QSystemTrayIcon>
 #include <QTimer>
 #include <QWindow>
@@ -22,8 +25,65 @@ namespace halvorn {
 
 namespace {
 
-// The icon the program installs into the desktop's icon theme.
+// The icons the program installs into the desktop's icon theme: the
+// program's own, which is also the tray icon while a receiver is plugged
+// in, and the tray icon without one.
 constexpr char kThemeIconName[] = "halvorn-mouse";
+constexpr char kThemeUnpluggedIconName[] = "halvorn-mouse-unplugged";
+
+// Whether the desktop's icon themes hold an icon of that name. Qt's own
+// look-up misses icons that only exist as SVG where Qt has no SVG plugin,
+// while the tray host, which draws the icon, reads them: the hicolor theme
+// every host falls back to is looked at directly.
+bool ThemeHasIcon(const QString& name) {
+    if (QIcon::hasThemeIcon(name))
+        return true;
+    QStringList bases =
+        QStandardPaths::locateAll(QStandardPaths::GenericDataLocation,
+                                  QStringLiteral("icons/hicolor"), QStandardPaths::LocateDirectory);
+    bases << QDir::homePath() + QStringLiteral("/.icons/hicolor");
+    for (const QString& base : bases) {
+        const QDir theme(base);
+        for (const QString& size : theme.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+            const QString apps = base + u'/' + size + QStringLiteral("/apps/") + name;
+            if (QFile::exists(apps + QStringLiteral(".svg")) ||
+                QFile::exists(apps + QStringLiteral(".png")))
+                return true;
+        }
+    }
+    return false;
+}
+
+// An icon that goes by a theme name and draws the pictures it is given: a
+// tray host that takes names (IconName) draws the theme's icon at its own
+// size, one that does not gets these pictures.
+class NamedIconEngine : public QIconEngine {
+public:
+    NamedIconEngine(QString name, QIcon pictures)
+        : name_(std::move(name))
+        , pictures_(std::move(pictures)) {}
+
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode,
+               QIcon::State state) override {
+        pictures_.paint(painter, rect, Qt::AlignCenter, mode, state);
+    }
+    QSize actualSize(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
+        return pictures_.actualSize(size, mode, state);
+    }
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
+        return pictures_.pixmap(size, mode, state);
+    }
+    QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override {
+        return pictures_.availableSizes(mode, state);
+    }
+    QString iconName() override { return name_; }
+    bool isNull() override { return pictures_.isNull(); }
+    QIconEngine* clone() const override { return new NamedIconEngine(name_, pictures_); }
+
+private:
+    QString name_;
+    QIcon pictures_;
+};
 
 QIcon LoadIcon(const QString& path) {
     if (!QFile::exists(path)) {
@@ -164,12 +224,15 @@ QIcon TrayIcon::PluggedIcon() const {
     return plugged_.isNull() ? builtIn_ : plugged_;
 }
 
-QIcon TrayIcon::TrayPluggedIcon() const {
+QIcon TrayIcon::TrayIconFor(bool attached) const {
+    const QIcon pictures = attached || unplugged_.isNull() ? PluggedIcon() : unplugged_;
     // A host that takes icon names draws the installed theme icon at the
-    // size it needs, sharp at every scale.
-    if (shownByHost_ && QIcon::hasThemeIcon(QLatin1String(kThemeIconName)))
-        return QIcon::fromTheme(QLatin1String(kThemeIconName));
-    return PluggedIcon();
+    // size it needs, sharp at every scale; the pictures go along for hosts
+    // that do not.
+    const QString name = QLatin1String(attached ? kThemeIconName : kThemeUnpluggedIconName);
+    if (shownByHost_ && ThemeHasIcon(name))
+        return QIcon(new NamedIconEngine(name, pictures));
+    return pictures;
 }
 
 QIcon TrayIcon::CurrentIcon() const {
@@ -199,7 +262,7 @@ void TrayIcon::SetGameSwitching(bool offered, bool on, const QString& text) {
 void TrayIcon::SetAttached(bool attached) {
     attached_ = attached;
     config_->setEnabled(attached);
-    const QIcon icon = attached || unplugged_.isNull() ? TrayPluggedIcon() : unplugged_;
+    const QIcon icon = TrayIconFor(attached);
     if (icon.cacheKey() != tray_->icon().cacheKey()) {
         tray_->setIcon(icon);
     }

@@ -64,9 +64,10 @@ Q_SIGNALS:
 private:
     void OnDoubleClick();
     void OpenMenu();
-    // The plugged icon as the tray shows it: the theme's named icon where the
-    // host draws icons itself.
-    QIcon TrayPluggedIcon() const;
+    // The icon the tray shows with or without a receiver: where the host
+    // draws icons itself and the theme has the program's named icon, that
+    // name with the pictures as fallback.
+    QIcon TrayIconFor(bool attached) const;
 
     QIcon plugged_;
     QIcon unplugged_;

@@ -2,8 +2,13 @@
 
 #include "desktop/ShortcutsInhibitor.h"
 
+#include <QAbstractNativeEventFilter>
 #include <QGuiApplication>
+#include <QPointer>
+#include <QTimer>
 #include <QWindow>
+
+#include <xcb/xcb.h>
 
 // After Qt: Xlib defines macros (None, Bool, KeyPress) that clash with Qt names.
 #include <X11/XKBlib.h>
@@ -12,6 +17,12 @@
 namespace halvorn {
 
 namespace {
+
+// After each event of the window, the grab is tried this often for a while:
+// a window manager may hold the keyboard itself for a moment (while it maps
+// the window, or while one of its own key bindings runs).
+constexpr int kRetryIntervalMs = 50;
+constexpr int kRetriesPerEvent = 40;
 
 Display* X11Display() {
     if (!qGuiApp)
@@ -22,7 +33,93 @@ Display* X11Display() {
 
 } // namespace
 
-KeyboardGrab::KeyboardGrab() = default;
+// Watches the wanted window's X events (mapped, focused, unmapped) and
+// retries the grab until it holds.
+class GrabRetry : public QAbstractNativeEventFilter {
+public:
+    GrabRetry(KeyboardGrab& grab, QWindow* window)
+        : grab_(grab)
+        , window_(window)
+        , id_(uint32_t(window->winId())) {
+        timer_.setInterval(kRetryIntervalMs);
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            if (--left_ <= 0)
+                timer_.stop();
+            Try();
+        });
+        qGuiApp->installNativeEventFilter(this);
+    }
+    ~GrabRetry() override {
+        if (qGuiApp)
+            qGuiApp->removeNativeEventFilter(this);
+    }
+    GrabRetry(const GrabRetry&) = delete;
+    GrabRetry& operator=(const GrabRetry&) = delete;
+
+    QWindow* Window() const { return window_; }
+
+    // Tries now and, while it fails, again for a while.
+    void Try() {
+        if (!window_ || grab_.TryX11Grab()) {
+            timer_.stop();
+            return;
+        }
+        if (!timer_.isActive()) {
+            left_ = kRetriesPerEvent;
+            timer_.start();
+        }
+    }
+
+    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
+        if (type != "xcb_generic_event_t")
+            return false;
+        const auto* event = static_cast<const xcb_generic_event_t*>(message);
+        switch (event->response_type & 0x7F) {
+        case XCB_MAP_NOTIFY:
+            if (reinterpret_cast<const xcb_map_notify_event_t*>(event)->window == id_)
+                Later();
+            break;
+        case XCB_FOCUS_IN:
+            if (reinterpret_cast<const xcb_focus_in_event_t*>(event)->event == id_)
+                Later();
+            break;
+        case XCB_UNMAP_NOTIFY:
+            // The server ends a grab whose window stops being viewable.
+            if (reinterpret_cast<const xcb_unmap_notify_event_t*>(event)->window == id_)
+                grab_.X11GrabLost();
+            break;
+        default:
+            break;
+        }
+        // Qt handles every event as usual.
+        return false;
+    }
+
+private:
+    // Qt is in the middle of handling the event: the grab is tried once it
+    // has, with a fresh round of retries.
+    void Later() {
+        timer_.stop();
+        QTimer::singleShot(0, &timer_, [this] { Try(); });
+    }
+
+    KeyboardGrab& grab_;
+    QPointer<QWindow> window_;
+    uint32_t id_;
+    QTimer timer_;
+    int left_ = 0;
+};
+
+KeyboardGrab::KeyboardGrab(InhibitorFactory inhibitors)
+    : inhibitors_(std::move(inhibitors)) {
+    if (!inhibitors_) {
+        inhibitors_ = [](QWindow* window, std::function<void()> changed) {
+            return ShortcutsInhibitor::Supported()
+                       ? ShortcutsInhibitor::Create(window, std::move(changed))
+                       : nullptr;
+        };
+    }
+}
 
 KeyboardGrab::~KeyboardGrab() {
     Release();
@@ -31,7 +128,12 @@ KeyboardGrab::~KeyboardGrab() {
 bool KeyboardGrab::DesktopKeysReach() const {
     if (!grabbed_)
         return false;
-    return !inhibitor_ || inhibitor_->Current() != ShortcutsInhibitor::State::Inactive;
+    return !inhibitor_ || inhibitor_->Current() == ShortcutsInhibitor::State::Active;
+}
+
+void KeyboardGrab::ReachChanged() {
+    if (OnReachChanged)
+        OnReachChanged();
 }
 
 bool KeyboardGrab::Grab(QWindow* qwindow) {
@@ -39,16 +141,23 @@ bool KeyboardGrab::Grab(QWindow* qwindow) {
         return true;
     if (!qwindow || !qwindow->handle())
         return false;
-    if (ShortcutsInhibitor::Supported()) {
-        inhibitor_ = ShortcutsInhibitor::Create(qwindow, [this] {
-            if (OnReachChanged)
-                OnReachChanged();
-        });
+    if (!X11Display()) {
+        inhibitor_ = inhibitors_(qwindow, [this] { ReachChanged(); });
         grabbed_ = inhibitor_ != nullptr;
         return grabbed_;
     }
+    if (!retry_ || retry_->Window() != qwindow)
+        retry_ = std::make_unique<GrabRetry>(*this, qwindow);
+    retry_->Try();
+    return grabbed_;
+}
+
+bool KeyboardGrab::TryX11Grab() {
+    if (grabbed_)
+        return true;
     Display* display = X11Display();
-    const auto window = static_cast<Window>(qwindow->winId());
+    QWindow* qwindow = retry_ ? retry_->Window() : nullptr;
+    const auto window = qwindow ? static_cast<Window>(qwindow->winId()) : 0;
     if (!display || window == 0)
         return false;
     if (!repeatChanged_) {
@@ -64,11 +173,22 @@ bool KeyboardGrab::Grab(QWindow* qwindow) {
     const int status =
         XGrabKeyboard(display, window, False, GrabModeAsync, GrabModeAsync, CurrentTime);
     XFlush(display);
-    grabbed_ = status == GrabSuccess;
-    return grabbed_;
+    if (status != GrabSuccess)
+        return false;
+    grabbed_ = true;
+    ReachChanged();
+    return true;
+}
+
+void KeyboardGrab::X11GrabLost() {
+    if (!grabbed_)
+        return;
+    grabbed_ = false;
+    ReachChanged();
 }
 
 void KeyboardGrab::Release() {
+    retry_.reset();
     if (inhibitor_) {
         // The compositor takes its shortcuts back at once.
         inhibitor_.reset();

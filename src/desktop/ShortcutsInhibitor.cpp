@@ -4,7 +4,6 @@
 
 #include <QGuiApplication>
 #include <QPointer>
-#include <QTimer>
 #include <QWindow>
 #include <QtWaylandClient/QWaylandClientExtensionTemplate>
 #include <qpa/qplatformnativeinterface.h>
@@ -12,12 +11,6 @@
 namespace halvorn {
 
 namespace {
-
-// A compositor that grants the request answers at once while the window has
-// the focus; one that refuses may say nothing at all (sway with its
-// inhibitors disabled). Silence this long counts as a refusal until an answer
-// comes.
-constexpr int kAnswerWaitMs = 500;
 
 bool IsWayland() {
     return QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
@@ -54,12 +47,7 @@ class WaylandInhibitor : public ShortcutsInhibitor,
 public:
     WaylandInhibitor(::zwp_keyboard_shortcuts_inhibitor_v1* object, std::function<void()> onChanged)
         : QtWayland::zwp_keyboard_shortcuts_inhibitor_v1(object)
-        , onChanged_(std::move(onChanged)) {
-        QTimer::singleShot(kAnswerWaitMs, &guard_, [this] {
-            if (state_ == State::Requested)
-                Set(State::Inactive);
-        });
-    }
+        , onChanged_(std::move(onChanged)) {}
     ~WaylandInhibitor() override { destroy(); }
 
     State Current() const override { return state_; }
@@ -79,8 +67,6 @@ private:
 
     State state_ = State::Requested;
     std::function<void()> onChanged_;
-    // Ends the wait for an answer with the inhibitor.
-    QObject guard_;
 };
 
 } // namespace

@@ -14,9 +14,13 @@ namespace halvorn {
 class ShortcutsInhibitor {
 public:
     enum class State {
-        Requested, // asked; the compositor has not answered yet (for a moment)
-        Active,    // the compositor passes its shortcuts on
-        Inactive,  // the compositor keeps them: refused, silent, or the focus is elsewhere
+        // Asked; no answer yet. A compositor that grants answers as soon as
+        // the window has the focus; GNOME Shell first asks the user; one
+        // that refuses may say nothing at all (sway with its inhibitors
+        // disabled). Either way the shortcuts are still the compositor's.
+        Requested,
+        Active,   // the compositor passes its shortcuts on
+        Inactive, // the compositor keeps them again: taken back, or the focus is elsewhere
     };
 
     // True on a Wayland session whose compositor offers the protocol.

@@ -5,6 +5,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <sys/stat.h>
+
 namespace halvorn {
 
 namespace {
@@ -32,6 +34,13 @@ QString ExeInWord(const QString& word) {
         }
         from = end;
     }
+}
+
+// Whether a path names the file a process runs, by device and inode.
+bool SameFile(const QString& path, const FrontProgram& program) {
+    struct stat file {};
+    return program.exeInode != 0 && ::stat(QFile::encodeName(path).constData(), &file) == 0 &&
+           quint64(file.st_dev) == program.exeDevice && quint64(file.st_ino) == program.exeInode;
 }
 
 bool IsWine(const QString& path) {
@@ -82,6 +91,12 @@ std::optional<FrontProgram> ReadFrontProgram(qint64 pid, QString* why, const QSt
     FrontProgram program;
     program.pid = pid;
     program.executable = executable;
+    // The link leads to the file also where its path means nothing here.
+    if (struct stat file{};
+        ::stat(QFile::encodeName(folder + QStringLiteral("exe")).constData(), &file) == 0) {
+        program.exeDevice = quint64(file.st_dev);
+        program.exeInode = quint64(file.st_ino);
+    }
     QFile cmdline(folder + QStringLiteral("cmdline"));
     if (cmdline.open(QIODevice::ReadOnly)) {
         // A command line is at most a few pages; Wine's is one line.
@@ -109,7 +124,7 @@ QString GamePathFor(const FrontProgram& program) {
 bool GameMatches(const QString& gamePath, const FrontProgram& program) {
     if (gamePath.isEmpty())
         return false;
-    if (gamePath == program.executable)
+    if (gamePath == program.executable || SameFile(gamePath, program))
         return true;
     return !program.windowsProgram.isEmpty() &&
            FileNameOf(gamePath).compare(program.windowsProgram, Qt::CaseInsensitive) == 0;

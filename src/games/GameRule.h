@@ -1,6 +1,8 @@
 #pragma once
 // Which profile the program in front selects. A profile matches when its
-// GamePath is the program's executable (/proc/PID/exe, links resolved), or,
+// GamePath is the program's executable (/proc/PID/exe, links resolved), or
+// the same file seen through another path (a game in a container, whose
+// mount namespace shows it elsewhere: Steam's runtime, Flatpak), or,
 // for a game that Wine or Proton runs, when its file name equals, without
 // regard to case, the Windows program of the process's command line (Steam
 // libraries move, and Windows file names have no case). The lowest profile
@@ -25,6 +27,10 @@ struct FrontProgram {
     QString executable;     // /proc/PID/exe resolved
     QString windowsProgram; // the *.exe file name Wine runs in it; empty for a native program
     QString windowsPath;    // that program as its command line names it ("Z:\\games\\Foo.exe")
+    // The executable file itself (device and inode through /proc/PID/exe,
+    // whatever path its mount namespace gives it); 0 when unknown.
+    quint64 exeDevice = 0;
+    quint64 exeInode = 0;
 };
 
 // What a profile stores to match this program: a Windows program's path (a

@@ -188,9 +188,17 @@ uint32_t X11FrontSource::ActiveWindow() {
 qint64 X11FrontSource::WindowPid(uint32_t window) {
     if (!x_ || !x_->c || window == 0)
         return 0;
-    if (const std::optional<uint32_t> pid =
-            CardinalProperty(x_->c, window, x_->wmPid, XCB_ATOM_CARDINAL))
-        return *pid;
+    // The X server knows the process at the other end of a local connection
+    // by the host's number. _NET_WM_PID is what the program says of itself:
+    // inside a PID namespace (Flatpak, Steam's runtime for Flatpak Steam)
+    // that namespace's number, another process's here. It stands in only
+    // where the server cannot say (a remote client, an old server).
+    if (const qint64 pid = ClientPid(window))
+        return pid;
+    return CardinalProperty(x_->c, window, x_->wmPid, XCB_ATOM_CARDINAL).value_or(0);
+}
+
+qint64 X11FrontSource::ClientPid(uint32_t window) {
     if (!x_->resource)
         return 0;
     xcb_res_client_id_spec_t query{window, XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID};

@@ -1,8 +1,9 @@
 #pragma once
 // The program in front on an X server (and for X11 programs under
 // XWayland): the window manager announces the active window in the root
-// window's _NET_ACTIVE_WINDOW; its process is the window's _NET_WM_PID, or
-// the X-Resource extension's client ID where that property is missing. A
+// window's _NET_ACTIVE_WINDOW; its process is the X client's, as the
+// X-Resource extension names it (the host's PID, also for a program in a
+// container), else the window's _NET_WM_PID. A
 // connection of our own is watched through its socket, so nothing runs
 // while the active window stays put.
 
@@ -31,11 +32,12 @@ public:
     // The desktop's managed windows (_NET_CLIENT_LIST), oldest first.
     QList<FrontProgramWindow> OpenWindows() override;
 
-    // The process of a window: _NET_WM_PID, else the X server's client ID
-    // (its local process), 0 when neither is known.
+    // The process of a window: the X server's client ID (its local
+    // process), else _NET_WM_PID, 0 when neither is known.
     qint64 WindowPid(uint32_t window);
 
 private:
+    qint64 ClientPid(uint32_t window);
     struct Connection;
     void OnReadable();
     void ReportActiveWindow();

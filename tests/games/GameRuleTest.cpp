@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 namespace halvorn {
 namespace {
 
@@ -116,6 +118,50 @@ TEST_F(ProcFolder, ReadsTheProgramOrSaysWhyNot) {
         EXPECT_FALSE(ReadFrontProgram(pid, &why, dir.path())) << pid;
         EXPECT_FALSE(why.isEmpty()) << pid;
     }
+}
+
+TEST_F(ProcFolder, MatchesTheSameFileThroughAnotherPath) {
+    // The game where the profile names it, and the same file under the path
+    // a container's mounts give it (a second hard link stands in for the
+    // mount); a copy is another file.
+    QDir().mkpath(dir.filePath("library"));
+    QDir().mkpath(dir.filePath("container/opt"));
+    const QString host = dir.filePath("library/game");
+    const QString inContainer = dir.filePath("container/opt/game");
+    const QString copy = dir.filePath("library/copy");
+    const QString chosenLink = dir.filePath("library/link");
+    {
+        QFile file(host);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("game");
+    }
+    ASSERT_EQ(
+        ::link(QFile::encodeName(host).constData(), QFile::encodeName(inContainer).constData()), 0);
+    ASSERT_TRUE(QFile::copy(host, copy));
+    ASSERT_TRUE(QFile::link(host, chosenLink));
+    AddProcess(20, inContainer, QByteArray("game\0", 5));
+    const std::optional<FrontProgram> game = ReadFrontProgram(20, nullptr, dir.path());
+    ASSERT_TRUE(game);
+    EXPECT_EQ(game->executable, inContainer);
+
+    const struct {
+        QString gamePath;
+        bool matches;
+    } rows[] = {
+        {host, true},
+        {inContainer, true},
+        {chosenLink, true},
+        {copy, false},
+        {dir.filePath("library/gone"), false},
+        {QString(), false},
+    };
+    for (const auto& [gamePath, matches] : rows)
+        EXPECT_EQ(GameMatches(gamePath, *game), matches) << gamePath.toStdString();
+
+    // Without the file's identity only the path counts.
+    FrontProgram unknown = *game;
+    unknown.exeInode = 0;
+    EXPECT_FALSE(GameMatches(host, unknown));
 }
 
 TEST(GameRuleTest, ReadsARealProcess) {

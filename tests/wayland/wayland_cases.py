@@ -9,6 +9,8 @@ tree says where windows are."""
 
 import json
 import os
+import re
+import shutil
 import subprocess
 import sys
 import time
@@ -294,6 +296,84 @@ def weston_starts_with_transparent_corners(comp, r):
     check(changed[top + 24][left + 24], "the window is not drawn inside its corner")
 
 
+DATA_DESKTOP = os.path.join(HERE, "..", "..", "data", "desktop")
+BAR_HEIGHT = 30
+TRAY_ICON_SIZE = 20
+
+
+def start_tray_host(comp):
+    """waybar with its tray module alone at the top of the output: a
+    StatusNotifierItem host (and watcher) on the session bus. The user's
+    icon theme holds the program's named icons, as the package installs
+    them."""
+    if not shutil.which("waybar"):
+        raise Skip("waybar is needed for a StatusNotifierItem host")
+    apps = comp.user_dir("home/.local/share/icons/hicolor/scalable/apps")
+    for name in ("halvorn-mouse.svg", "halvorn-mouse-unplugged.svg"):
+        shutil.copy(os.path.join(DATA_DESKTOP, name), apps)
+    config = os.path.join(comp.work, "waybar.json")
+    style = os.path.join(comp.work, "waybar.css")
+    with open(config, "w") as f:
+        json.dump({"layer": "top", "position": "top", "height": BAR_HEIGHT,
+                   "modules-left": ["tray"], "modules-center": [], "modules-right": [],
+                   "tray": {"icon-size": TRAY_ICON_SIZE, "spacing": 0}}, f)
+    with open(style, "w") as f:
+        f.write("* { margin: 0; padding: 0; border: none; min-height: 0; }\n"
+                "window#waybar { background: #202020; }\n")
+    bar = comp.popen(["waybar", "-c", config, "-s", style], stdout=comp.log("waybar.log"),
+                     stderr=subprocess.STDOUT)
+    wait_for(lambda: bar.poll() is not None or comp.bus_has("org.kde.StatusNotifierWatcher"),
+             20, what="waybar's StatusNotifierWatcher")
+    if bar.poll() is not None:
+        raise Skip(f"waybar ended with status {bar.returncode}")
+    return bar
+
+
+def bus_property(comp, service, path, interface, name):
+    """A property on the session bus as dbus-send prints it."""
+    result = comp.run(["dbus-send", "--session", "--print-reply", f"--dest={service}", path,
+                       "org.freedesktop.DBus.Properties.Get", f"string:{interface}",
+                       f"string:{name}"], timeout=5)
+    return result.stdout
+
+
+def icon_name(comp, service):
+    """The IconName of the program's StatusNotifierItem."""
+    m = re.search(r'variant\s+string "([^"]*)"',
+                  bus_property(comp, service, "/StatusNotifierItem", "org.kde.StatusNotifierItem",
+                               "IconName"))
+    return m.group(1) if m else None
+
+
+def registered_item(comp):
+    """The bus name of the one item registered at the host, or None."""
+    names = re.findall(r'string "([^"/]+)', bus_property(
+        comp, "org.kde.StatusNotifierWatcher", "/StatusNotifierWatcher",
+        "org.kde.StatusNotifierWatcher", "RegisteredStatusNotifierItems"))
+    return names[0] if names else None
+
+
+@on("sway")
+def sway_tray_icon_by_name_and_click_shows(comp, r):
+    """On a StatusNotifierItem host the tray icon goes by its theme name,
+    the unplugged one too; a left click on it shows the window."""
+    start_tray_host(comp)
+    r.start("Hide")
+    service = wait_for(lambda: registered_item(comp), 15, what="the tray item at the host")
+    for action, name in ((None, "halvorn-mouse"), ("unplug", "halvorn-mouse-unplugged"),
+                         ("plug", "halvorn-mouse")):
+        if action:
+            r.sim(action)
+        try:
+            wait_for(lambda: icon_name(comp, service) == name, 10, what=f"the icon {name}")
+        except Failure:
+            raise Failure(f"after {action or 'the start'} the icon is named "
+                          f"{icon_name(comp, service)!r}, not {name!r}") from None
+    check(r.main_rect() is None, "the window showed despite Hide")
+    comp.pointer().click(TRAY_ICON_SIZE // 2, BAR_HEIGHT // 2)
+    wait_for(r.main_rect, 10, what="the window after a click on the tray icon")
+
+
 def starts_and_runs(comp, r):
     """Where the test can neither see windows nor take screenshots (KWin and
     GNOME Shell answer those only to their own trusted programs), the
@@ -315,6 +395,7 @@ CASES = {
     "sway_function_menu_beside_its_item": sway_function_menu_opens_beside_its_item_in_the_skin_colours,
     "sway_capture_takes_the_desktops_keys": sway_capture_takes_the_desktops_keys_while_it_runs,
     "sway_capture_says_when_keys_are_kept": sway_capture_says_when_the_desktop_keeps_its_keys,
+    "sway_tray_icon_by_name_and_click_shows": sway_tray_icon_by_name_and_click_shows,
     "weston_starts_with_transparent_corners": weston_starts_with_transparent_corners,
     "kwin_starts_and_runs": kwin_starts_and_runs,
     "gnome_starts_and_runs": gnome_starts_and_runs,

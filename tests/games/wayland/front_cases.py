@@ -5,7 +5,8 @@ halvorn-front-watch there (it prints what the source of that desktop
 reports), opens two windows of two processes (weston-flower) and brings
 each to the front the way that desktop allows:
 
-  sway         `swaymsg [pid=N] focus`
+  sway         `swaymsg [pid=N] focus`; also a window of a program that
+               bubblewrap runs in a PID namespace of its own (sway_container)
   kwin         a new window comes to the front; closing it brings back the
                one below (the KWin script loaded over D-Bus reports both,
                and is unloaded when the program ends)
@@ -137,6 +138,47 @@ def case_sway():
         watch.end()
 
 
+def case_sway_container():
+    """A window of a program that bubblewrap runs in a PID namespace of its
+    own, its folder mounted elsewhere: sway reports the host's process, whose
+    executable is the file outside the container."""
+    if not shutil.which("bwrap") or not shutil.which("weston-flower"):
+        raise harness.Skip("bwrap (bubblewrap) and weston-flower are needed")
+    with compositors.start("sway") as c:
+        folder = c.user_dir("work/game")
+        game = os.path.join(folder, "flower")
+        shutil.copy2(shutil.which("weston-flower"), game)
+        watch = Watch(c)
+        watch.expect("source sway")
+        watch.expect("started")
+        bwrap = c.popen(["bwrap", "--ro-bind", "/", "/", "--dev", "/dev", "--proc", "/proc",
+                         "--tmpfs", "/opt", "--bind", folder, "/opt/game", "--unshare-pid",
+                         "--die-with-parent", "/opt/game/flower"],
+                        stdout=subprocess.DEVNULL, stderr=c.log("bwrap.log"))
+
+        def inner():
+            for entry in os.listdir("/proc"):
+                try:
+                    if entry.isdigit() and os.readlink(f"/proc/{entry}/exe") == "/opt/game/flower":
+                        return int(entry)
+                except OSError:
+                    continue
+            if bwrap.poll() is not None:
+                raise harness.Skip(f"bwrap cannot run a program here (status {bwrap.returncode})")
+            return None
+
+        pid = harness.wait_for(inner, WAIT, what="the program in the container")
+        with open(f"/proc/{pid}/status") as f:
+            nspid = [line.split()[1:] for line in f if line.startswith("NSpid:")][0]
+        harness.check(len(nspid) == 2, f"the program is not in a PID namespace: NSpid {nspid}")
+        watch.expect_pid(pid, "the window of the program in the container")
+        harness.check(os.stat(f"/proc/{pid}/exe").st_ino == os.stat(game).st_ino,
+                      "the reported process runs another file")
+        bwrap.terminate()
+        watch.expect("pid 0")
+        watch.end()
+
+
 def case_kwin():
     with compositors.start("kwin") as c:
         watch = Watch(c)
@@ -260,6 +302,7 @@ def case_gnome_shell():
 
 CASES = {
     "sway": case_sway,
+    "sway_container": case_sway_container,
     "kwin": case_kwin,
     "gnome_shell": case_gnome_shell,
 }
