@@ -24,8 +24,10 @@ struct CliRun {
     QString err;
 };
 
-CliRun Mousectl(const QStringList& args, const QProcessEnvironment& env = {},
-                const QByteArray& input = {}, QByteArray* binaryOut = nullptr) {
+// Runs halvorn-mousectl with `pieces` written to its standard input one after
+// another, `gapMs` apart, as a slow producer at the other end of a pipe does.
+CliRun MousectlFedInPieces(const QStringList& args, const QList<QByteArray>& pieces, int gapMs,
+                           QByteArray* binaryOut = nullptr, const QProcessEnvironment& env = {}) {
     QProcess process;
     QProcessEnvironment environment =
         env.isEmpty() ? QProcessEnvironment::systemEnvironment() : env;
@@ -34,7 +36,16 @@ CliRun Mousectl(const QStringList& args, const QProcessEnvironment& env = {},
         environment.insert(QStringLiteral("HALVORN_MOUSE_HOME"), QStringLiteral("/nonexistent"));
     process.setProcessEnvironment(environment);
     process.start(QStringLiteral(HALVORN_BUILD_DIR "/halvorn-mousectl"), args);
-    process.write(input);
+    for (qsizetype i = 0; i < pieces.size(); ++i) {
+        if (i > 0) {
+            // The piece before is in the pipe before the pause begins.
+            process.waitForStarted(30000);
+            while (process.bytesToWrite() > 0 && process.state() == QProcess::Running)
+                process.waitForBytesWritten(1000);
+            QThread::msleep(gapMs);
+        }
+        process.write(pieces[i]);
+    }
     process.closeWriteChannel();
     if (!process.waitForFinished(30000)) {
         process.kill();
@@ -49,6 +60,11 @@ CliRun Mousectl(const QStringList& args, const QProcessEnvironment& env = {},
     run.out = QString::fromUtf8(out);
     run.err = QString::fromUtf8(process.readAllStandardError());
     return run;
+}
+
+CliRun Mousectl(const QStringList& args, const QProcessEnvironment& env = {},
+                const QByteArray& input = {}, QByteArray* binaryOut = nullptr) {
+    return MousectlFedInPieces(args, {input}, 0, binaryOut, env);
 }
 
 QByteArray ReadAll(const QString& path) {
@@ -514,40 +530,6 @@ TEST_F(MousectlTest, DashIsStandardInputAndOutput) {
     EXPECT_EQ(truncated.status, 1);
     EXPECT_TRUE(
         truncated.err.contains(QStringLiteral("standard input: not a profile file (100 bytes")));
-}
-
-// Runs halvorn-mousectl with `pieces` written to its standard input one after
-// another, `gapMs` apart, as a slow producer at the other end of a pipe does.
-CliRun MousectlFedInPieces(const QStringList& args, const QList<QByteArray>& pieces, int gapMs,
-                           QByteArray* binaryOut = nullptr) {
-    QProcess process;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("HALVORN_MOUSE_HOME"), QStringLiteral("/nonexistent"));
-    process.setProcessEnvironment(environment);
-    process.start(QStringLiteral(HALVORN_BUILD_DIR "/halvorn-mousectl"), args);
-    if (!process.waitForStarted(30000))
-        return {};
-    for (qsizetype i = 0; i < pieces.size(); ++i) {
-        if (i > 0)
-            QThread::msleep(gapMs);
-        process.write(pieces[i]);
-        while (process.bytesToWrite() > 0 && process.state() == QProcess::Running)
-            process.waitForBytesWritten(1000);
-    }
-    process.closeWriteChannel();
-    if (!process.waitForFinished(30000)) {
-        process.kill();
-        process.waitForFinished();
-        return {};
-    }
-    CliRun run;
-    run.status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    const QByteArray out = process.readAllStandardOutput();
-    if (binaryOut)
-        *binaryOut = out;
-    run.out = QString::fromUtf8(out);
-    run.err = QString::fromUtf8(process.readAllStandardError());
-    return run;
 }
 
 // Splits `bytes` into `count` pieces, the cuts inside strings and records.
