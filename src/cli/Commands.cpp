@@ -11,6 +11,14 @@
 #include <QFile>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include <cerrno>
+#include <cstring>
+#include <unistd.h>
+
+#include <unistd.h>
 
 namespace halvorn {
 
@@ -86,8 +94,9 @@ int CliUsageError(CliContext& context, const CliCommand& command, const QString&
 }
 
 std::optional<QByteArray> ReadInput(const QString& path, qint64 limit, QString& error) {
+    const QString name = path == u"-" ? QStringLiteral("standard input") : path;
     QFile file;
-    const bool opened = path == u"-" ? file.open(stdin, QIODevice::ReadOnly)
+    const bool opened = path == u"-" ? file.open(STDIN_FILENO, QIODevice::ReadOnly)
                                      : (file.setFileName(path), file.open(QIODevice::ReadOnly));
     if (!opened) {
         error = path == u"-"
@@ -97,11 +106,31 @@ std::optional<QByteArray> ReadInput(const QString& path, qint64 limit, QString& 
                                                              : QStringLiteral("no such file"));
         return std::nullopt;
     }
-    QByteArray bytes = file.read(limit + 1);
-    if (file.error() != QFileDevice::NoError) {
-        error = QStringLiteral("%1: cannot be read")
-                    .arg(path == u"-" ? QStringLiteral("standard input") : path);
-        return std::nullopt;
+    // A pipe hands over what its writer has written so far, in pieces of any
+    // size and at any pace: only the end of the input (a read of nothing)
+    // ends it, or one byte past the limit, which tells the caller it is too
+    // long without reading an endless input.
+    QByteArray bytes;
+    const int fd = file.handle();
+    for (;;) {
+        const qint64 wanted = std::min<qint64>(limit + 1 - bytes.size(), 1 << 16);
+        if (wanted <= 0)
+            break;
+        const qsizetype at = bytes.size();
+        bytes.resize(at + qsizetype(wanted));
+        const ssize_t got = ::read(fd, bytes.data() + at, std::size_t(wanted));
+        if (got < 0 && errno == EINTR) {
+            bytes.resize(at);
+            continue;
+        }
+        if (got < 0) {
+            error = QStringLiteral("%1: cannot be read (%2)")
+                        .arg(name, QString::fromLocal8Bit(std::strerror(errno)));
+            return std::nullopt;
+        }
+        bytes.resize(at + qsizetype(got));
+        if (got == 0)
+            break;
     }
     return bytes;
 }

@@ -55,7 +55,8 @@ int CliFail(CliContext& context, const QString& message);
 // Prints the command's usage on stderr and returns CliUsage.
 int CliUsageError(CliContext& context, const CliCommand& command, const QString& message = {});
 
-// FILE or, for "-", standard input: at most `limit` bytes plus one, so that a
+// FILE or, for "-", standard input, read to its end however slowly and in
+// however many pieces it arrives: at most `limit` bytes plus one, so that a
 // caller sees an input that is too long. Nothing and `error` set when it
 // cannot be read.
 std::optional<QByteArray> ReadInput(const QString& path, qint64 limit, QString& error);

@@ -332,7 +332,7 @@ int RunProfileFromJson(CliContext& context, const QStringList& args) {
     if (!text)
         return CliFail(context, readError);
     if (text->size() > kJsonLimit)
-        return CliFail(context, QStringLiteral("%1: longer than a profile's JSON can be")
+        return CliFail(context, QStringLiteral("%1: longer than a profile's JSON can be (4 MiB)")
                                     .arg(InputName(parsed.positional[0])));
     ProfileFromJsonResult result = ProfileFromJson(*text);
     if (!result.record)

@@ -39,6 +39,15 @@ public:
     }
     QString DesktopName() const override { return name_; }
     QString Error() const override { return error_; }
+    QString AdministratorLocks() const override {
+        QStringList locks;
+        for (const auto& store : desktop_) {
+            const QString text = store->AdministratorLocks();
+            if (!text.isEmpty())
+                locks << text;
+        }
+        return locks.join(QStringLiteral("; "));
+    }
 
     std::optional<PointerAcceleration> Acceleration() const override {
         std::optional<PointerAcceleration> value =

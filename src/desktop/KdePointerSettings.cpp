@@ -8,7 +8,6 @@
 #include "desktop/DesktopPointerSettings.h"
 
 #include "desktop/KConfigText.h"
-#include "platform/AtomicFileWrite.h"
 #include "platform/PointerMapping.h"
 
 #include <QDBusArgument>
@@ -16,7 +15,6 @@
 #include <QDBusMessage>
 #include <QDBusVariant>
 #include <QDeadlineTimer>
-#include <QDir>
 #include <QVariantMap>
 
 #include <algorithm>
@@ -249,27 +247,34 @@ private:
 
     // kcminputrc keeps each device's settings under its vendor, product and
     // name (decimal IDs), where KWin finds them when the device comes back.
+    // The device has the values already; a file that cannot be written, or
+    // an administrator's lock on them, costs their lasting beyond this
+    // session, and the Apply says so.
     bool WriteLasting() {
-        const QString path = KdeConfigFolder() + QStringLiteral("/kcminputrc");
-        KConfigText config;
-        if (!config.Load(path)) {
-            error_ = QStringLiteral("%1 is not a regular file").arg(path);
-            return false;
-        }
+        QList<KdeConfig::Change> changes;
         for (const KWinDevice& d : devices_) {
             if (!KConfigText::PlainGroupName(d.name))
                 continue;
             const QStringList group = {QStringLiteral("Libinput"), QString::number(d.vendor),
                                        QString::number(d.product), d.name};
-            config.SetValue(group, QStringLiteral("PointerAccelerationProfile"),
-                            QString::number(d.adaptive ? kProfileAdaptive : kProfileFlat));
-            config.SetValue(group, QStringLiteral("PointerAcceleration"), MappingText(d.speed));
-            config.SetValue(group, QStringLiteral("ScrollFactor"), MappingText(d.scrollFactor));
+            changes.append({{group, QStringLiteral("PointerAccelerationProfile")},
+                            QString::number(d.adaptive ? kProfileAdaptive : kProfileFlat)});
+            changes.append({{group, QStringLiteral("PointerAcceleration")}, MappingText(d.speed)});
+            changes.append({{group, QStringLiteral("ScrollFactor")}, MappingText(d.scrollFactor)});
         }
-        QDir().mkpath(KdeConfigFolder());
-        // The device has the values already; a file that cannot be written
-        // costs only their lasting beyond this session.
-        WriteFileAtomically(path, config.Text(), &error_);
+        if (changes.isEmpty())
+            return true;
+        const KdeConfig::WriteResult result =
+            KdeConfig(QStringLiteral("kcminputrc")).Write(changes);
+        if (!result.error.isEmpty()) {
+            error_ = QStringLiteral("KWin took them for now, but %1").arg(result.error);
+            return false;
+        }
+        if (!result.locked.isEmpty()) {
+            error_ = QStringLiteral("KWin took them for now, but the administrator locked %1")
+                         .arg(result.locked.join(QStringLiteral(", ")));
+            return false;
+        }
         return true;
     }
 
@@ -303,17 +308,28 @@ public:
     }
     QString DesktopName() const override { return QStringLiteral("KDE Plasma"); }
     QString Error() const override { return error_; }
+    QString AdministratorLocks() const override {
+        QStringList locked;
+        for (const KdeConfig::Key& key : {DoubleClickKey(), WheelLinesKey()}) {
+            if (key.key == WheelLinesKey().key && !withWheelLines_)
+                continue;
+            const QString file = Config().LockedIn(key);
+            if (!file.isEmpty())
+                locked << QStringLiteral("%1 (%2)").arg(KdeConfig::Describe(key), file);
+        }
+        return locked.isEmpty() ? QString()
+                                : QStringLiteral("the administrator locked %1")
+                                      .arg(locked.join(QStringLiteral(", ")));
+    }
 
     std::optional<PointerAcceleration> Acceleration() const override { return std::nullopt; }
     std::optional<int> Speed() const override { return std::nullopt; }
     // KDE's own defaults when the file has no value.
-    std::optional<int> DoubleClickTime() const override {
-        return Read(QStringLiteral("DoubleClickInterval"), 400);
-    }
+    std::optional<int> DoubleClickTime() const override { return Read(DoubleClickKey(), 400); }
     std::optional<int> WheelLines() const override {
         if (!withWheelLines_)
             return std::nullopt;
-        return Read(QStringLiteral("WheelScrollLines"), 3);
+        return Read(WheelLinesKey(), 3);
     }
 
     bool SetAcceleration(const PointerAcceleration&) override { return false; }
@@ -338,42 +354,50 @@ public:
     bool Commit() override {
         if (!doubleClick_ && !wheelLines_)
             return true;
-        KConfigText config;
-        if (!config.Load(Path())) {
-            error_ = QStringLiteral("%1 is not a regular file").arg(Path());
-            return false;
-        }
-        const QStringList group = {QStringLiteral("KDE")};
+        QList<KdeConfig::Change> changes;
         if (doubleClick_)
-            config.SetValue(group, QStringLiteral("DoubleClickInterval"),
-                            QString::number(*doubleClick_));
+            changes.append({DoubleClickKey(), QString::number(*doubleClick_)});
         if (wheelLines_)
-            config.SetValue(group, QStringLiteral("WheelScrollLines"),
-                            QString::number(*wheelLines_));
-        QDir().mkpath(KdeConfigFolder());
-        if (!WriteFileAtomically(Path(), config.Text(), &error_))
-            return false;
+            changes.append({WheelLinesKey(), QString::number(*wheelLines_)});
+        const KdeConfig::WriteResult result = Config().Write(changes);
         doubleClick_.reset();
         wheelLines_.reset();
-        // Running programs read the file again on this signal; it needs no
-        // answer, so a bus without listeners costs nothing.
-        QDBusMessage notify = QDBusMessage::createSignal(QStringLiteral("/KGlobalSettings"),
-                                                         QStringLiteral("org.kde.KGlobalSettings"),
-                                                         QStringLiteral("notifyChange"));
-        notify << kSettingsChanged << kSettingsMouse;
-        QDBusConnection::sessionBus().send(notify);
+        if (result.written) {
+            // Running programs read the file again on this signal; it needs
+            // no answer, so a bus without listeners costs nothing.
+            QDBusMessage notify = QDBusMessage::createSignal(
+                QStringLiteral("/KGlobalSettings"), QStringLiteral("org.kde.KGlobalSettings"),
+                QStringLiteral("notifyChange"));
+            notify << kSettingsChanged << kSettingsMouse;
+            QDBusConnection::sessionBus().send(notify);
+        }
+        if (!result.error.isEmpty()) {
+            error_ = result.error;
+            return false;
+        }
+        if (!result.locked.isEmpty()) {
+            // KDE goes on with the administrator's value; what the profile
+            // asked for is kept beside it.
+            error_ = QStringLiteral("the administrator locked %1")
+                         .arg(result.locked.join(QStringLiteral(", ")));
+            return false;
+        }
         return true;
     }
 
 private:
-    static QString Path() { return KdeConfigFolder() + QStringLiteral("/kdeglobals"); }
+    static KdeConfig Config() { return KdeConfig(QStringLiteral("kdeglobals")); }
+    static KdeConfig::Key DoubleClickKey() {
+        return {{QStringLiteral("KDE")}, QStringLiteral("DoubleClickInterval")};
+    }
+    static KdeConfig::Key WheelLinesKey() {
+        return {{QStringLiteral("KDE")}, QStringLiteral("WheelScrollLines")};
+    }
+    static QString Path() { return Config().Path(); }
 
-    static std::optional<int> Read(const QString& key, int fallback) {
-        KConfigText config;
-        if (!config.Load(Path()))
-            return fallback;
+    static std::optional<int> Read(const KdeConfig::Key& key, int fallback) {
         bool ok = false;
-        const int value = config.Value({QStringLiteral("KDE")}, key).value_or(QString()).toInt(&ok);
+        const int value = Config().Value(key).value_or(QString()).toInt(&ok);
         return ok ? value : fallback;
     }
 

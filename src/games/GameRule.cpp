@@ -6,6 +6,7 @@
 #include <QFileInfo>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace halvorn {
 
@@ -69,7 +70,8 @@ QString WindowsProgramPathOf(const QString& executable, const QStringList& comma
     return {};
 }
 
-std::optional<FrontProgram> ReadFrontProgram(qint64 pid, QString* why, const QString& procRoot) {
+std::optional<FrontProgram> ReadFrontProgram(qint64 pid, QString* why, const QString& procRoot,
+                                             std::optional<uint> user) {
     auto fail = [&](const QString& text) -> std::optional<FrontProgram> {
         if (why)
             *why = QStringLiteral("process %1: %2").arg(pid).arg(text);
@@ -78,8 +80,11 @@ std::optional<FrontProgram> ReadFrontProgram(qint64 pid, QString* why, const QSt
     if (pid <= 0)
         return fail(QStringLiteral("the window names no process"));
     const QString folder = QStringLiteral("%1/%2/").arg(procRoot).arg(pid);
-    if (!QFileInfo::exists(folder))
+    struct stat owner {};
+    if (stat(QFile::encodeName(folder).constData(), &owner) != 0)
         return fail(QStringLiteral("has ended (or lives in another PID namespace)"));
+    if (owner.st_uid != user.value_or(uint(getuid())))
+        return fail(QStringLiteral("runs as another user (uid %1)").arg(owner.st_uid));
     QString executable = QFile::symLinkTarget(folder + QStringLiteral("exe"));
     if (executable.isEmpty())
         return fail(QStringLiteral("its program cannot be read (another user's process?)"));

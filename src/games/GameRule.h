@@ -39,9 +39,15 @@ QString GamePathFor(const FrontProgram& program);
 
 // Reads a process's executable and command line from `procRoot` (/proc).
 // Nothing when it has gone, belongs to another user or is otherwise out of
-// reach; `why` then says which in a line for the log.
+// reach; `why` then says which in a line for the log. A process belongs to
+// the user who owns its folder there (the user it runs as; root for a
+// program that raised its rights): only `user`'s own processes switch
+// profiles (none by default means this program's user), so neither another
+// user's game nor a program run as root does, also when this program runs
+// with the rights to read theirs.
 std::optional<FrontProgram> ReadFrontProgram(qint64 pid, QString* why = nullptr,
-                                             const QString& procRoot = QStringLiteral("/proc"));
+                                             const QString& procRoot = QStringLiteral("/proc"),
+                                             std::optional<uint> user = std::nullopt);
 
 // The file name of the Windows program a process runs, from its executable
 // and its command line (the NUL-separated words of /proc/PID/cmdline); empty

@@ -330,8 +330,10 @@ QString MainWindow::PointerDesktopLine() const {
     }
     if (applied.isEmpty() || pointer->DesktopName().isEmpty())
         return LanguageText(Lang::PointerAppliedByNone);
+    const QString locks = pointer->AdministratorLocks();
     return LanguageText(Lang::PointerAppliedBy)
-        .arg(pointer->DesktopName(), applied.join(QStringLiteral(", ")));
+               .arg(pointer->DesktopName(), applied.join(QStringLiteral(", "))) +
+           (locks.isEmpty() ? QString() : QStringLiteral("; ") + locks);
 }
 
 void MainWindow::RefreshPointerSettings() {

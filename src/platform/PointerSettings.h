@@ -53,6 +53,10 @@ public:
     virtual QString DesktopName() const { return {}; }
     // Why the last Commit was refused, in a few words; empty when it was not.
     virtual QString Error() const { return {}; }
+    // The settings an administrator locked on this desktop, which it keeps
+    // at the administrator's values whatever a profile says, in a few words
+    // for the window's line; empty when none is.
+    virtual QString AdministratorLocks() const { return {}; }
 
     // A set of changes: Begin takes a fresh look at the desktop (a device that
     // came or went since the last time) and, in stores that write all at once,

@@ -9,6 +9,7 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <functional>
 
@@ -23,8 +24,10 @@ struct CliRun {
     QString err;
 };
 
-CliRun Mousectl(const QStringList& args, const QProcessEnvironment& env = {},
-                const QByteArray& input = {}, QByteArray* binaryOut = nullptr) {
+// Runs halvorn-mousectl with `pieces` written to its standard input one after
+// another, `gapMs` apart, as a slow producer at the other end of a pipe does.
+CliRun MousectlFedInPieces(const QStringList& args, const QList<QByteArray>& pieces, int gapMs,
+                           QByteArray* binaryOut = nullptr, const QProcessEnvironment& env = {}) {
     QProcess process;
     QProcessEnvironment environment =
         env.isEmpty() ? QProcessEnvironment::systemEnvironment() : env;
@@ -33,7 +36,16 @@ CliRun Mousectl(const QStringList& args, const QProcessEnvironment& env = {},
         environment.insert(QStringLiteral("HALVORN_MOUSE_HOME"), QStringLiteral("/nonexistent"));
     process.setProcessEnvironment(environment);
     process.start(QStringLiteral(HALVORN_BUILD_DIR "/halvorn-mousectl"), args);
-    process.write(input);
+    for (qsizetype i = 0; i < pieces.size(); ++i) {
+        if (i > 0) {
+            // The piece before is in the pipe before the pause begins.
+            process.waitForStarted(30000);
+            while (process.bytesToWrite() > 0 && process.state() == QProcess::Running)
+                process.waitForBytesWritten(1000);
+            QThread::msleep(gapMs);
+        }
+        process.write(pieces[i]);
+    }
     process.closeWriteChannel();
     if (!process.waitForFinished(30000)) {
         process.kill();
@@ -48,6 +60,11 @@ CliRun Mousectl(const QStringList& args, const QProcessEnvironment& env = {},
     run.out = QString::fromUtf8(out);
     run.err = QString::fromUtf8(process.readAllStandardError());
     return run;
+}
+
+CliRun Mousectl(const QStringList& args, const QProcessEnvironment& env = {},
+                const QByteArray& input = {}, QByteArray* binaryOut = nullptr) {
+    return MousectlFedInPieces(args, {input}, 0, binaryOut, env);
 }
 
 QByteArray ReadAll(const QString& path) {
@@ -513,6 +530,53 @@ TEST_F(MousectlTest, DashIsStandardInputAndOutput) {
     EXPECT_EQ(truncated.status, 1);
     EXPECT_TRUE(
         truncated.err.contains(QStringLiteral("standard input: not a profile file (100 bytes")));
+}
+
+// Splits `bytes` into `count` pieces, the cuts inside strings and records.
+QList<QByteArray> Pieces(const QByteArray& bytes, int count) {
+    QList<QByteArray> pieces;
+    const qsizetype step = bytes.size() / count + 1;
+    for (qsizetype at = 0; at < bytes.size(); at += step)
+        pieces << bytes.mid(at, step);
+    return pieces;
+}
+
+TEST_F(MousectlTest, StandardInputIsReadToItsEndWhateverItsPace) {
+    QByteArray factory;
+    ASSERT_EQ(Mousectl({"profile", "factory", "3", "-"}, {}, {}, &factory).status, 0);
+    const QByteArray json = Mousectl({"profile", "show", "--json", "-"}, {}, factory).out.toUtf8();
+    ASSERT_FALSE(json.isEmpty());
+
+    // A profile and its JSON, each arriving in three pieces a second apart.
+    const CliRun shown = MousectlFedInPieces({"profile", "show", "-"}, Pieces(factory, 3), 1000);
+    EXPECT_EQ(shown.status, 0) << shown.err.toStdString();
+    EXPECT_TRUE(shown.out.contains(QStringLiteral("Name:              Default3")));
+    QByteArray edited;
+    EXPECT_EQ(
+        MousectlFedInPieces({"profile", "edit", "-", "rate=500"}, Pieces(factory, 3), 1000, &edited)
+            .status,
+        0);
+    EXPECT_EQ(edited.size(), factory.size());
+    QByteArray back;
+    const CliRun fromJson =
+        MousectlFedInPieces({"profile", "from-json", "-", "-"}, Pieces(json, 3), 1000, &back);
+    EXPECT_EQ(fromJson.status, 0) << fromJson.err.toStdString();
+    EXPECT_EQ(back, factory);
+
+    // Far more than a pipe holds at once; past the documented 4 MiB it is
+    // refused by name rather than cut.
+    QByteArray large = json;
+    large.insert(1, QByteArray(100 * 1024, ' '));
+    back.clear();
+    const CliRun big = Mousectl({"profile", "from-json", "-", "-"}, {}, large, &back);
+    EXPECT_EQ(big.status, 0) << big.err.toStdString();
+    EXPECT_EQ(back, factory);
+    large.insert(1, QByteArray(4 * 1024 * 1024, ' '));
+    const CliRun tooLarge = Mousectl({"profile", "from-json", "-", "-"}, {}, large);
+    EXPECT_EQ(tooLarge.status, 1);
+    EXPECT_TRUE(tooLarge.err.contains(
+        QStringLiteral("standard input: longer than a profile's JSON can be (4 MiB)")))
+        << tooLarge.err.toStdString();
 }
 
 TEST_F(MousectlTest, DamagedProfileIsShownButReportedAndLeftAlone) {

@@ -10,8 +10,10 @@
 
 #include <QCoreApplication>
 #include <QDBusConnection>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -181,6 +183,228 @@ TEST_F(KdePointer, MissingOrHungKWinFallsBackToTheFileWithinASecond) {
     EXPECT_LT(clock.elapsed(), 2000);
     EXPECT_TRUE(kwin.Writes().isEmpty());
     EXPECT_EQ(CreateFilePointerSettings(files_.path() + "/pointer.ini")->Speed(), 5);
+}
+
+TEST_F(KdePointer, AFailedWriteOfKWinsFileIsAFailure) {
+    FakeKWin kwin(TestBus()->Address(), {{"event7", kMouseName, 0x1209, 0x0001, true, false}});
+    ASSERT_TRUE(kwin.Up());
+    // Something that is not a file where kcminputrc should be.
+    ASSERT_TRUE(QDir().mkpath(Rc("kcminputrc")));
+    auto store = Store();
+    EXPECT_EQ(ApplyPointerProfile(*store, {0, 12, 620, 6}), PointerChanges{});
+    EXPECT_TRUE(store->Error().contains("kcminputrc")) << store->Error().toStdString();
+    EXPECT_EQ(CreateFilePointerSettings(files_.path() + "/pointer.ini")->Speed(), 12);
+}
+
+QByteArray FileBytes(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+}
+
+bool PutFile(const QString& path, const QByteArray& bytes) {
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
+           file.write(bytes) == bytes.size();
+}
+
+// kdeglobals as KDE's programs open it: by name, the administrator's files in
+// XDG_CONFIG_DIRS first.
+class KdeGlobalsFile : public ::testing::Test {
+protected:
+    void SetUp() override {
+        test::TestApplication<QCoreApplication>();
+        if (QStandardPaths::findExecutable(QStringLiteral("kreadconfig5")).isEmpty())
+            GTEST_SKIP() << "kreadconfig5 not installed";
+        qputenv("XDG_CONFIG_HOME", (dir_.path() + "/home").toUtf8());
+        qputenv("XDG_CONFIG_DIRS", (dir_.path() + "/system").toUtf8());
+        QDir().mkpath(dir_.path() + "/home");
+    }
+    void TearDown() override { qunsetenv("XDG_CONFIG_DIRS"); }
+
+    QString Home() const { return dir_.path() + "/home/kdeglobals"; }
+    QString System() const { return dir_.path() + "/system/kdeglobals"; }
+    static QString Read(const QString& key) {
+        return ReadKConfig(QStringLiteral("kdeglobals"), {QStringLiteral("KDE")}, key);
+    }
+    // The double-click interval set through the program's store.
+    static bool Commit(PointerSettings& store, int ms) {
+        store.Begin();
+        store.SetDoubleClickTime(ms);
+        return store.Commit();
+    }
+
+    QTemporaryDir dir_;
+};
+
+TEST_F(KdeGlobalsFile, WritesWhereKdeReadsAndKeepsEveryOtherByte) {
+    struct Case {
+        const char* what;
+        QByteArray before;
+        QByteArray after; // the file after 620 ms was written
+    };
+    const QByteArray bom = "\xef\xbb\xbf";
+    const Case cases[] = {
+        {"a group given twice: the last value is the one KDE reads",
+         "[KDE]\nDoubleClickInterval=300\n\n[General]\nA=1\n\n[KDE]\nSingleClick=false\n"
+         "DoubleClickInterval=350\n# end\n",
+         "[KDE]\nDoubleClickInterval=300\n\n[General]\nA=1\n\n[KDE]\nSingleClick=false\n"
+         "DoubleClickInterval=620\n# end\n"},
+        {"a key only in the first appearance of its group",
+         "[KDE]\nDoubleClickInterval=300\n[General]\nA=1\n[KDE]\nB=2\n",
+         "[KDE]\nDoubleClickInterval=620\n[General]\nA=1\n[KDE]\nB=2\n"},
+        {"no key yet: the group's last appearance takes it",
+         "[KDE]\nA=1\n[General]\nA=1\n[KDE]\nB=2\n\n",
+         "[KDE]\nA=1\n[General]\nA=1\n[KDE]\nB=2\nDoubleClickInterval=620\n\n"},
+        {"lines ended with CR LF stay so, and new ones too",
+         "[General]\r\nA=1\r\n\r\n[KDE]\r\nSingleClick=false\r\n",
+         "[General]\r\nA=1\r\n\r\n[KDE]\r\nSingleClick=false\r\nDoubleClickInterval=620\r\n"},
+        {"a new group in a CR LF file without a last line break", "[General]\r\nA=1",
+         "[General]\r\nA=1\r\n\r\n[KDE]\r\nDoubleClickInterval=620\r\n"},
+        {"a byte-order mark is kept; KDE sees no group on its line, so a group is added",
+         bom + "[KDE]\nDoubleClickInterval=300\n",
+         bom + "[KDE]\nDoubleClickInterval=300\n\n[KDE]\nDoubleClickInterval=620\n"},
+        {"a byte-order mark before a comment: the group is KDE's",
+         bom + "# mine\n[KDE]\nDoubleClickInterval=300\n",
+         bom + "# mine\n[KDE]\nDoubleClickInterval=620\n"},
+        {"a translated key is another entry; a deleted one is set again",
+         "[KDE]\nDoubleClickInterval[de]=1\nDoubleClickInterval[$d]\n",
+         "[KDE]\nDoubleClickInterval[de]=1\nDoubleClickInterval=620\n"},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(PutFile(Home(), c.before));
+        auto store = CreateKdeGlobalsPointerSettings(false);
+        EXPECT_TRUE(Commit(*store, 620)) << c.what << ": " << store->Error().toStdString();
+        EXPECT_EQ(FileBytes(Home()), c.after) << c.what;
+        EXPECT_EQ(Read("DoubleClickInterval"), "620") << c.what;
+        EXPECT_EQ(store->DoubleClickTime(), 620) << c.what;
+    }
+}
+
+TEST_F(KdeGlobalsFile, AnAdministratorsLockIsHonouredAndSaid) {
+    struct Case {
+        const char* what;
+        QByteArray system; // the administrator's file, if any
+        QByteArray home;
+        const char* kdeReads;
+    };
+    const Case cases[] = {
+        {"the group locked", {}, "[KDE][$i]\nDoubleClickInterval=300\n", "300"},
+        {"the group locked in one of its appearances",
+         {},
+         "[KDE]\nDoubleClickInterval=300\n[KDE][$i]\nA=1\n",
+         "300"},
+        {"the key locked",
+         {},
+         "[KDE]\nDoubleClickInterval[$i]=300\nDoubleClickInterval=400\n",
+         "300"},
+        {"the whole file locked",
+         {},
+         "[General]\nA=1\n[$i]\n[KDE]\nDoubleClickInterval=300\n",
+         "300"},
+        {"the group locked by the system's file", "[KDE][$i]\nDoubleClickInterval=250\n",
+         "[KDE]\nDoubleClickInterval=300\n", "250"},
+        {"the system's file locked whole", "[$i]\n[KDE]\nDoubleClickInterval=250\n",
+         "[KDE]\nDoubleClickInterval=300\n", "250"},
+    };
+    for (const Case& c : cases) {
+        QFile::remove(System());
+        if (!c.system.isEmpty()) {
+            ASSERT_TRUE(PutFile(System(), c.system));
+        }
+        ASSERT_TRUE(PutFile(Home(), c.home));
+        ASSERT_EQ(Read("DoubleClickInterval"), c.kdeReads) << c.what;
+
+        auto kde = CreateKdeGlobalsPointerSettings(false);
+        EXPECT_EQ(kde->DoubleClickTime(), QString(c.kdeReads).toInt()) << c.what;
+        EXPECT_TRUE(kde->AdministratorLocks().contains("administrator locked [KDE] "
+                                                       "DoubleClickInterval"))
+            << c.what << ": " << kde->AdministratorLocks().toStdString();
+        // Nothing is written; the window's line and the Apply's message say why.
+        auto store = CreateLayeredPointerSettings(
+            "KDE Plasma",
+            [&] {
+                std::vector<std::unique_ptr<PointerSettings>> stores;
+                stores.push_back(std::move(kde));
+                return stores;
+            }(),
+            CreateFilePointerSettings(dir_.path() + "/pointer.ini"));
+        EXPECT_EQ(ApplyPointerProfile(*store, {1, 10, 620, 3}), PointerChanges{}) << c.what;
+        EXPECT_EQ(FileBytes(Home()), c.home) << c.what;
+        EXPECT_EQ(Read("DoubleClickInterval"), c.kdeReads) << c.what;
+        EXPECT_TRUE(store->Error().contains("administrator locked")) << c.what;
+        EXPECT_TRUE(store->AdministratorLocks().contains("administrator locked")) << c.what;
+        EXPECT_EQ(CreateFilePointerSettings(dir_.path() + "/pointer.ini")->DoubleClickTime(), 620)
+            << c.what;
+    }
+    // A lock on the double-click interval leaves the wheel's lines free.
+    QFile::remove(System());
+    ASSERT_TRUE(PutFile(Home(), "[KDE]\nDoubleClickInterval[$i]=300\n"));
+    auto both = CreateKdeGlobalsPointerSettings(true);
+    both->Begin();
+    both->SetDoubleClickTime(620);
+    both->SetWheelLines(7);
+    EXPECT_FALSE(both->Commit());
+    EXPECT_EQ(Read("WheelScrollLines"), "7");
+    EXPECT_EQ(Read("DoubleClickInterval"), "300");
+}
+
+TEST_F(KdeGlobalsFile, AnyFileSizeAndALinkWithItsModeAreKept) {
+    // Far beyond anything a configuration file needs, and still KDE's.
+    QByteArray big = "[KDE]\nSingleClick=false\n\n[Big]\n";
+    for (int i = 0; big.size() < 5 * 1024 * 1024; ++i)
+        big += "Key" + QByteArray::number(i) + "=" + QByteArray(60, 'x') + '\n';
+    // In a folder of the user's own, linked from where KDE looks, private.
+    const QString real = dir_.path() + "/mine/kdeglobals";
+    ASSERT_TRUE(PutFile(real, big));
+    ASSERT_TRUE(QFile::setPermissions(real, QFile::ReadOwner | QFile::WriteOwner));
+    const QFile::Permissions mode = QFile::permissions(real);
+    ASSERT_TRUE(QFile::link(real, Home()));
+
+    auto store = CreateKdeGlobalsPointerSettings(false);
+    ASSERT_TRUE(Commit(*store, 620)) << store->Error().toStdString();
+    EXPECT_TRUE(QFileInfo(Home()).isSymLink());
+    EXPECT_EQ(QFile::permissions(real), mode);
+    QByteArray expected = big;
+    expected.insert(QByteArray("[KDE]\nSingleClick=false\n").size(), "DoubleClickInterval=620\n");
+    EXPECT_TRUE(FileBytes(real) == expected);
+    EXPECT_EQ(Read("DoubleClickInterval"), "620");
+    EXPECT_EQ(ReadKConfig(QStringLiteral("kdeglobals"), {"Big"}, "Key70000"), QString(60, u'x'));
+    EXPECT_FALSE(QFile::exists(real + ".lock"));
+}
+
+TEST_F(KdeGlobalsFile, NoKeyIsLostToKdesOwnWriterRunningAtTheSameTime) {
+    ASSERT_TRUE(PutFile(Home(), "[KDE]\nSingleClick=false\n"));
+    auto store = CreateKdeGlobalsPointerSettings(false);
+    constexpr int kRounds = 150;
+    int last = 0;
+    for (int round = 0; round < kRounds; ++round) {
+        // KDE's writer adds a key while the program saves its own, again and
+        // again until the writer is done; the pauses leave the lock free most
+        // of the time, as it is between Applies (a writer that finds it held
+        // waits ever longer before it tries again).
+        QProcess writer;
+        writer.start(QStringLiteral("kwriteconfig5"),
+                     {"--file", Home(), "--group", "Race", "--key",
+                      QStringLiteral("Key%1").arg(round), QString::number(round)});
+        ASSERT_TRUE(writer.waitForStarted(10000));
+        do {
+            last = 200 + (last + 7) % 700;
+            ASSERT_TRUE(Commit(*store, last)) << store->Error().toStdString();
+        } while (writer.state() == QProcess::Running && !writer.waitForFinished(15));
+        ASSERT_TRUE(writer.state() == QProcess::NotRunning || writer.waitForFinished(10000));
+        ASSERT_EQ(writer.exitCode(), 0) << writer.readAllStandardError().toStdString();
+    }
+    KConfigText text;
+    ASSERT_TRUE(text.Load(Home()));
+    QStringList lost;
+    for (int round = 0; round < kRounds; ++round) {
+        if (text.Value({"Race"}, QStringLiteral("Key%1").arg(round)) != QString::number(round))
+            lost << QString::number(round);
+    }
+    EXPECT_TRUE(lost.isEmpty()) << "KDE's keys lost: " << lost.join(' ').toStdString();
+    EXPECT_EQ(Read("DoubleClickInterval"), QString::number(last));
+    EXPECT_EQ(Read("SingleClick"), "false");
 }
 
 TEST(KConfigText, ChangesOnlyItsKeysAndKeepsEverythingElse) {

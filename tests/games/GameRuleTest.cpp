@@ -3,10 +3,15 @@
 #include "device/DeviceFixture.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
+#include <QThread>
+
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -162,6 +167,57 @@ TEST_F(ProcFolder, MatchesTheSameFileThroughAnotherPath) {
     FrontProgram unknown = *game;
     unknown.exeInode = 0;
     EXPECT_FALSE(GameMatches(host, unknown));
+}
+
+TEST_F(ProcFolder, OnlyTheProgramUsersOwnProcessesAreRead) {
+    AddProcess(20, "/opt/game/bin/game", QByteArray("game\0", 5));
+    const uint owner = QFileInfo(dir.filePath(QStringLiteral("20"))).ownerId();
+    struct Case {
+        const char* what;
+        uint user;
+        bool read;
+    };
+    const Case cases[] = {
+        {"the program's own user", owner, true},
+        {"another user's process", owner + 1, false},
+        {"a process of root's for a program that is not root", 0, owner == 0},
+    };
+    for (const Case& c : cases) {
+        QString why;
+        const std::optional<FrontProgram> program = ReadFrontProgram(20, &why, dir.path(), c.user);
+        EXPECT_EQ(program.has_value(), c.read) << c.what;
+        if (!c.read) {
+            EXPECT_TRUE(why.contains(QStringLiteral("another user"))) << why.toStdString();
+        }
+    }
+}
+
+TEST(GameRuleTest, AnotherUsersRealProcessIsNotRead) {
+    test::EnsureApp();
+    // Root may read every process: one started as nobody is the case that
+    // matters. Another user may read no root process's program anyway, but
+    // the owner says no before that.
+    QProcess other;
+    qint64 pid = 1;
+    if (geteuid() == 0) {
+        other.start(QStringLiteral("setpriv"),
+                    {"--reuid=nobody", "--regid=nogroup", "--clear-groups", "sleep", "30"});
+        ASSERT_TRUE(other.waitForStarted(10000));
+        pid = other.processId();
+        // Until it has changed its user, it is still root's.
+        const QDeadlineTimer changed(10000);
+        while (QFileInfo(QStringLiteral("/proc/%1").arg(pid)).ownerId() == 0 &&
+               !changed.hasExpired())
+            QThread::msleep(5);
+        ASSERT_NE(QFileInfo(QStringLiteral("/proc/%1").arg(pid)).ownerId(), 0u);
+    }
+    QString why;
+    EXPECT_FALSE(ReadFrontProgram(pid, &why));
+    EXPECT_TRUE(why.contains(QStringLiteral("another user"))) << why.toStdString();
+    if (other.state() != QProcess::NotRunning) {
+        other.kill();
+        other.waitForFinished(10000);
+    }
 }
 
 TEST(GameRuleTest, ReadsARealProcess) {

@@ -69,9 +69,10 @@ TEST_F(MainWindowTest, BuildsAllThreeSkinsWithEnglishCaptions) {
 // A desktop that applies the settings it is told to, and nothing else.
 class DesktopStub final : public PointerSettings {
 public:
-    DesktopStub(QString name, std::vector<PointerSetting> applies)
+    DesktopStub(QString name, std::vector<PointerSetting> applies, QString locks = {})
         : name_(std::move(name))
-        , applies_(std::move(applies)) {}
+        , applies_(std::move(applies))
+        , locks_(std::move(locks)) {}
     QString Where(PointerSetting) const override { return name_; }
     std::optional<PointerAcceleration> Acceleration() const override { return std::nullopt; }
     std::optional<int> Speed() const override { return std::nullopt; }
@@ -85,10 +86,12 @@ public:
         return std::find(applies_.begin(), applies_.end(), s) != applies_.end();
     }
     QString DesktopName() const override { return name_; }
+    QString AdministratorLocks() const override { return locks_; }
 
 private:
     QString name_;
     std::vector<PointerSetting> applies_;
+    QString locks_;
 };
 
 TEST_F(MainWindowTest, PointerPageSaysWhichSettingsTheDesktopApplies) {
@@ -96,6 +99,8 @@ TEST_F(MainWindowTest, PointerPageSaysWhichSettingsTheDesktopApplies) {
     const auto file = CreateFilePointerSettings(homePath + "pointer-settings.ini");
     DesktopStub gnome("GNOME", {S::Acceleration, S::Speed, S::DoubleClickTime});
     DesktopStub kde("KDE Plasma", {S::WheelLines, S::DoubleClickTime, S::Speed, S::Acceleration});
+    DesktopStub locked("KDE Plasma", {S::DoubleClickTime},
+                       "the administrator locked [KDE] DoubleClickInterval (/etc/xdg/kdeglobals)");
     const struct {
         PointerSettings* store;
         const char* line;
@@ -105,6 +110,8 @@ TEST_F(MainWindowTest, PointerPageSaysWhichSettingsTheDesktopApplies) {
                  "Mouse Double Click Speed"},
         {&kde, "Applied by KDE Plasma: Mouse Point Speed, Enhance Pointer Precision, "
                "Mouse Double Click Speed, Mouse Scroll Speed"},
+        {&locked, "Applied by KDE Plasma: Mouse Double Click Speed; the administrator locked "
+                  "[KDE] DoubleClickInterval (/etc/xdg/kdeglobals)"},
     };
     for (const auto& c : cases) {
         pointer = c.store;

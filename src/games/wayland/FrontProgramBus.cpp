@@ -57,6 +57,7 @@ FrontProgramBus::FrontProgramBus(const QDBusConnection& connection,
     , connection_(connection)
     , compositorService_(compositorService)
     , watcher_(compositorService, connection, QDBusServiceWatcher::WatchForOwnerChange) {
+    clock_.start();
     connect(&watcher_, &QDBusServiceWatcher::serviceOwnerChanged, this,
             [this](const QString&, const QString&, const QString& newOwner) {
                 compositorOwner_ = newOwner;
@@ -101,15 +102,37 @@ bool FrontProgramBus::Register(QString* error) {
     return true;
 }
 
-bool FrontProgramBus::FromCompositor(const QString& sender) {
-    if (sender.isEmpty())
-        return false;
-    if (sender == compositorOwner_)
-        return true;
-    // The watcher's news of a new owner may still be on its way: ask once.
-    const QDBusReply<QString> owner = connection_.interface()->serviceOwner(compositorService_);
-    compositorOwner_ = owner.isValid() ? owner.value() : QString();
-    return sender == compositorOwner_;
+bool FrontProgramBus::AnswerRefusal(const QString& sender) {
+    // Senders are unique connection names that are never reused, so the
+    // table is swept of quiet ones before it can grow; a flood from more
+    // senders than it holds within one second is dropped whole.
+    constexpr qsizetype kSenderLimit = 1024;
+    constexpr qint64 kWindowMs = 1000;
+    const qint64 now = clock_.elapsed();
+    auto entry = refusals_.find(sender);
+    if (entry == refusals_.end()) {
+        if (refusals_.size() >= kSenderLimit)
+            refusals_.removeIf([now](const QHash<QString, Refusals>::iterator& it) {
+                return now - it.value().lastMs >= kWindowMs;
+            });
+        if (refusals_.size() >= kSenderLimit)
+            return false;
+        entry = refusals_.insert(sender, Refusals{});
+        entry->windowStartMs = now;
+        entry->lastMs = now - kWindowMs;
+    }
+    // A burst ends when the sender has been quiet for a second; each is
+    // logged once, however long it goes on.
+    if (now - entry->lastMs >= kWindowMs)
+        qCInfo(lcFrontBus).nospace() << "Ignoring reports of the window in front from " << sender
+                                     << ", which is not " << compositorService_ << " (at most "
+                                     << kRefusalsPerSecond << " a second are answered)";
+    entry->lastMs = now;
+    if (now - entry->windowStartMs >= kWindowMs) {
+        entry->windowStartMs = now;
+        entry->count = 0;
+    }
+    return ++entry->count <= kRefusalsPerSecond;
 }
 
 QString FrontProgramBus::introspect(const QString&) const {
@@ -132,12 +155,13 @@ bool FrontProgramBus::handleMessage(const QDBusMessage& message,
             return;
         QDBusConnection(connection).send(answer);
     };
-    if (!FromCompositor(message.service())) {
-        if (!refusalLogged_) {
-            qCInfo(lcFrontBus) << "Ignored a report of the window in front from"
-                               << message.service() << "that is not" << compositorService_;
-            refusalLogged_ = true;
-        }
+    // The bus sends the news of a new owner before anything the new owner
+    // sends after taking the name, and both reach this thread in that order:
+    // the cached owner is never behind a call.
+    const QString sender = message.service();
+    if (sender.isEmpty() || sender != compositorOwner_) {
+        if (!AnswerRefusal(sender))
+            return true;
         reply(message.createErrorReply(
             QDBusError::AccessDenied,
             QStringLiteral("Only %1 reports the window in front").arg(compositorService_)));

@@ -6,6 +6,8 @@
 #include <QDBusConnection>
 #include <QDBusServiceWatcher>
 #include <QDBusVirtualObject>
+#include <QElapsedTimer>
+#include <QHash>
 #include <QString>
 
 namespace halvorn {
@@ -19,7 +21,12 @@ inline constexpr char kFrontProgramInterface[] = "example.halvorn_mouse.FrontPro
 // Answers Activated(pid) on kFrontProgramPath, from the connection that owns
 // compositorService (org.kde.KWin, org.gnome.Shell) alone: any other process
 // of the session could otherwise switch the mouse's profile by calling it.
-// Others get AccessDenied and nothing happens. The PID may come as any
+// Others get AccessDenied and nothing happens. Who owns that name is kept
+// from the bus's own news of every change of owner, so a call costs no
+// question to the bus: a flood of calls from elsewhere is answered no
+// slower than the compositor's own. A sender refused more than
+// kRefusalsPerSecond times within a second gets no answer for the rest of
+// that second, and each burst of refused calls is logged once. The PID may come as any
 // integer type (a KWin script sends int32, the extension int64); negative
 // means unknown and is reported as 0.
 class FrontProgramBus : public QDBusVirtualObject {
@@ -38,11 +45,21 @@ public:
     QString introspect(const QString& path) const override;
     bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override;
 
+    // Refused calls answered per sender and second; more are dropped unanswered.
+    static constexpr int kRefusalsPerSecond = 20;
+
 Q_SIGNALS:
     void Activated(qint64 pid);
 
 private:
-    bool FromCompositor(const QString& sender);
+    // Whether a refusal to `sender` is still answered; logs each burst once.
+    bool AnswerRefusal(const QString& sender);
+
+    struct Refusals {
+        qint64 windowStartMs = 0; // the second the count is of
+        int count = 0;
+        qint64 lastMs = 0; // the sender's last call
+    };
 
     QDBusConnection connection_;
     QString compositorService_;
@@ -50,7 +67,8 @@ private:
     QDBusServiceWatcher watcher_;
     bool objectRegistered_ = false;
     bool serviceRegistered_ = false;
-    bool refusalLogged_ = false;
+    QElapsedTimer clock_;
+    QHash<QString, Refusals> refusals_;
 };
 
 } // namespace halvorn

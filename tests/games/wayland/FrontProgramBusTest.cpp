@@ -12,9 +12,12 @@
 #include <QDBusPendingCall>
 #include <QDBusVariant>
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
+#include <QProcess>
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <vector>
 
 namespace halvorn {
@@ -158,6 +161,43 @@ TEST_F(FrontProgramBusTest, FollowsTheCompositorNameToItsNextOwner) {
     EXPECT_EQ(CallActivated(nextShell, {qint64(12)}).type(), QDBusMessage::ReplyMessage);
     Settle();
     EXPECT_EQ(reported, (std::vector<qint64>{10, 12}));
+}
+
+TEST_F(FrontProgramBusTest, AFloodOfRefusedCallsDoesNotHoldUpTheCompositor) {
+    QDBusConnection program = Connect(QStringLiteral("program"));
+    QDBusConnection kwin = Connect(QStringLiteral("kwin"));
+    ASSERT_TRUE(kwin.registerService(QStringLiteral("org.kde.KWin")));
+    FrontProgramBus bus(program, QStringLiteral("org.kde.KWin"));
+    ASSERT_TRUE(bus.Register(nullptr));
+    std::vector<qint64> reported;
+    QObject::connect(&bus, &FrontProgramBus::Activated,
+                     [&](qint64 pid) { reported.push_back(pid); });
+
+    // Another process of the session sends 20,000 calls as fast as the bus
+    // takes them, while this one goes on with its work.
+    constexpr int kFlood = 20000;
+    QProcess attacker;
+    attacker.start(QStringLiteral(HALVORN_BUILD_DIR "/tests/halvorn-bus-flood"),
+                   {address_, QString::number(kFlood)});
+    ASSERT_TRUE(attacker.waitForStarted(10000)) << attacker.errorString().toStdString();
+    const QDeadlineTimer floodLimit(120000);
+    while (attacker.state() != QProcess::NotRunning && !floodLimit.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    ASSERT_EQ(attacker.exitCode(), 0) << attacker.readAllStandardError().toStdString();
+
+    // Right after it the compositor's report is taken as it always is.
+    QElapsedTimer answered;
+    answered.start();
+    const QDBusMessage answer = CallActivated(kwin, {qint32(77)});
+    const qint64 ms = answered.elapsed();
+    EXPECT_EQ(answer.type(), QDBusMessage::ReplyMessage) << answer.errorMessage().toStdString();
+    // A bound far above the usual few milliseconds, for a loaded machine;
+    // a flood that is answered call by call holds it up for many seconds.
+    EXPECT_LT(ms, 2000) << "the compositor's report was answered after " << ms << " ms";
+    std::printf("compositor answered %lld ms after a flood of %d refused calls\n",
+                static_cast<long long>(ms), kFlood);
+    Settle();
+    EXPECT_EQ(reported, std::vector<qint64>{77});
 }
 
 TEST_F(FrontProgramBusTest, RegisterSaysWhenTheNameIsTaken) {
