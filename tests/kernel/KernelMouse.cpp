@@ -10,7 +10,9 @@
 // 1209:0001, the receiver's report descriptor. --hidg answers through the
 // gadget side of a USB HID function (/dev/hidgN) that the caller set up in
 // configfs; unplugging unbinds CONFIGFS_DIR from its controller. The faults
-// are those of --sim-fault. The log has the lines of --device-log.
+// are those of --sim-fault but unplug-after (the cases pull the receiver out
+// themselves); silent also keeps the battery quiet. The log has the lines of
+// --device-log.
 //
 // Ends when unplugged by a fault, or on SIGTERM/SIGINT (the receiver is
 // removed as the descriptor closes).
@@ -112,13 +114,14 @@ private:
     }
 
     void Opened() {
+        // A silent mouse answers nothing, its battery included.
+        if (mouse.faults.silent)
+            return;
         battery_.start(kBatteryIntervalMs);
         QTimer::singleShot(kFirstBatteryMs, Qt::PreciseTimer, [this] {
             if (battery_.isActive())
                 Send(mouse.BatteryReport());
         });
-        if (mouse.faults.unplugAfterMs > 0)
-            QTimer::singleShot(mouse.faults.unplugAfterMs, Qt::PreciseTimer, [this] { Unplug(); });
     }
 
     void OnReadable() {

@@ -7,7 +7,8 @@
 # Every wait looks at what it waits for and gives up after a bound: the guest
 # runs under emulation on a shared machine, so its speed varies a lot.
 export PATH=/usr/sbin:/usr/bin:/sbin:/bin
-export LC_ALL=C.UTF-8 HOME=/root
+export LC_ALL=C.UTF-8 HOME=/root XDG_RUNTIME_DIR=/tmp/runtime
+mkdir -m 700 -p "$XDG_RUNTIME_DIR"
 OUT=/tmp/out
 . "$OUT/job"
 export ASAN_OPTIONS UBSAN_OPTIONS LSAN_OPTIONS
@@ -219,12 +220,24 @@ case_unplug_then_replug() {
     apply_matches_simulation
 }
 
+# The receiver is pulled out while battery waits for a report that a silent
+# mouse never sends.
 case_battery_removal() {
-    # Gone before its first battery report (100 ms after it was opened).
-    plug --fault unplug-after=50 || return 1
-    mousectl battery && return 1
-    expect "the removal is named" err_has "the receiver was removed while waiting"
+    plug --fault silent || return 1
+    node=$(receiver_node)
+    # It ends by itself: 3 s after it opened the node at the latest.
+    "$MOUSECTL" --home "$CASE_HOME" battery >"$CASE_DIR/out" 2>"$CASE_DIR/err" &
+    waiting=$!
+    wait_for 60 "battery to open $node" opened "$waiting" "$node" || return 1
+    unplug
+    wait "$waiting"
+    status=$?
+    echo "[$(uptime_s)] \$ halvorn-mousectl battery -> $status"
+    sed 's/^/  err: /' "$CASE_DIR/err"
+    [ $status = 1 ] && expect "the removal is named" err_has "the receiver was removed while waiting"
 }
+# opened PID NODE: process PID has NODE open.
+opened() { ls -l "/proc/$1/fd" | grep -q " -> $2\$"; }
 
 case_no_access() {
     plug || return 1
@@ -293,9 +306,8 @@ case_window() {
         --SetDockType true >/dev/null 2>&1 &
     WINDOW_PIDS="$WINDOW_PIDS $!"
     wait_for 60 "the tray host" sh -c 'xdotool search --class trayer >/dev/null' || return 1
-    mkdir -p "$CASE_DIR/run"
-    chmod 700 "$CASE_DIR/run"
-    HALVORN_MOUSE_HOME=$CASE_HOME XDG_RUNTIME_DIR=$CASE_DIR/run QT_QPA_PLATFORM=xcb \
+    # The command line finds the running program through XDG_RUNTIME_DIR.
+    HALVORN_MOUSE_HOME=$CASE_HOME QT_QPA_PLATFORM=xcb \
         "$BUILD_DIR/halvorn-mouse" >"$CASE_DIR/program.log" 2>&1 &
     program=$!
     WINDOW_PIDS="$program $WINDOW_PIDS"
