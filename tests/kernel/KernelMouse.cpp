@@ -10,9 +10,10 @@
 // 1209:0001, the receiver's report descriptor. --hidg answers through the
 // gadget side of a USB HID function (/dev/hidgN) that the caller set up in
 // configfs; unplugging unbinds CONFIGFS_DIR from its controller. The faults
-// are those of --sim-fault but unplug-after (the cases pull the receiver out
-// themselves); silent also keeps the battery quiet. The log has the lines of
-// --device-log.
+// are those of --sim-fault; silent also keeps the battery quiet, and
+// unplug-after counts from the host's first open of the node on uhid, from
+// the start on the gadget (which cannot tell when the host opens it). The log
+// has the lines of --device-log.
 //
 // Ends when unplugged by a fault, or on SIGTERM/SIGINT (the receiver is
 // removed as the descriptor closes).
@@ -114,6 +115,8 @@ private:
     }
 
     void Opened() {
+        if (mouse.faults.unplugAfterMs > 0)
+            QTimer::singleShot(mouse.faults.unplugAfterMs, Qt::PreciseTimer, [this] { Unplug(); });
         // A silent mouse answers nothing, its battery included.
         if (mouse.faults.silent)
             return;

@@ -220,24 +220,16 @@ case_unplug_then_replug() {
     apply_matches_simulation
 }
 
-# The receiver is pulled out while battery waits for a report that a silent
-# mouse never sends.
+# The receiver goes away while battery waits for a report that a silent
+# mouse never sends: half a second after battery opened it, timed by the
+# mouse itself (the case's own polling could not keep within battery's 3 s on
+# a loaded machine). uhid only: the gadget cannot tell when the node is
+# opened; its removal is met in unplug_then_replug.
 case_battery_removal() {
-    plug --fault silent || return 1
-    node=$(receiver_node)
-    # It ends by itself: 3 s after it opened the node at the latest.
-    "$MOUSECTL" --home "$CASE_HOME" battery >"$CASE_DIR/out" 2>"$CASE_DIR/err" &
-    waiting=$!
-    wait_for 60 "battery to open $node" opened "$waiting" "$node" || return 1
-    unplug
-    wait "$waiting"
-    status=$?
-    echo "[$(uptime_s)] \$ halvorn-mousectl battery -> $status"
-    sed 's/^/  err: /' "$CASE_DIR/err"
-    [ $status = 1 ] && expect "the removal is named" err_has "the receiver was removed while waiting"
+    plug --fault silent --fault unplug-after=500 || return 1
+    mousectl battery && return 1
+    expect "the removal is named" err_has "the receiver was removed while waiting"
 }
-# opened PID NODE: process PID has NODE open.
-opened() { ls -l "/proc/$1/fd" | grep -q " -> $2\$"; }
 
 case_no_access() {
     plug || return 1
@@ -337,6 +329,7 @@ ALL_CASES="devices battery apply_fresh apply_edited unplug_then_replug battery_r
 if [ -z "$CASES" ]; then
     for transport in uhid gadget; do
         for name in $ALL_CASES; do
+            [ "$transport.$name" = gadget.battery_removal ] && continue
             CASES="$CASES $transport.$name"
         done
     done
