@@ -19,7 +19,8 @@ TEST_PACKAGES="clang clang-format libclang-rt-14-dev libgtest-dev libgmock-dev l
 xvfb xauth xdotool x11-utils trayer openbox imagemagick python3
 sway grim wtype weston xwayland kwin-wayland gnome-shell libkf5config-bin
 dconf-cli dconf-gsettings-backend gsettings-desktop-schemas
-cinnamon-desktop-data mate-settings-daemon-common dbus-daemon bubblewrap waybar wine"
+cinnamon-desktop-data mate-settings-daemon-common dbus-daemon bubblewrap waybar wine
+qemu-system-x86 linux-image-amd64 busybox-static cpio udev kmod util-linux"
 PACKAGES="$RUN_PACKAGES"
 [ "${1:-}" = "--run" ] || PACKAGES="$RUN_PACKAGES $TEST_PACKAGES"
 missing=""

@@ -116,38 +116,6 @@ struct DeviceSession {
     SimHidDevice* simReceiver = nullptr;
 };
 
-// A fault of the simulated mouse: silent, never-confirm, or NAME=K with the
-// command number K (from 1) for no-echo, wrong-echo, late-echo, malformed-echo
-// and unplug.
-bool ApplyFault(const QString& fault, SimFaults& faults) {
-    if (fault == u"silent") {
-        faults.silent = true;
-        return true;
-    }
-    if (fault == u"never-confirm") {
-        faults.neverConfirm = true;
-        return true;
-    }
-    const QString name = fault.section(u'=', 0, 0);
-    bool ok = false;
-    const int k = fault.section(u'=', 1).toInt(&ok);
-    if (!ok || k < 1)
-        return false;
-    if (name == u"no-echo")
-        faults.noEchoForCommand = k;
-    else if (name == u"wrong-echo")
-        faults.wrongEchoForCommand = k;
-    else if (name == u"late-echo")
-        faults.lateEchoForCommand = k;
-    else if (name == u"malformed-echo")
-        faults.malformedEchoForCommand = k;
-    else if (name == u"unplug")
-        faults.unplugDuringCommand = k;
-    else
-        return false;
-    return true;
-}
-
 bool CheckSimState(CliContext& context, const DeviceArgs& args);
 
 bool OpenSession(CliContext& context, const DeviceArgs& args, DeviceSession& session) {
@@ -166,7 +134,7 @@ bool OpenSession(CliContext& context, const DeviceArgs& args, DeviceSession& ses
     session.simReceiver = sim->AddDevice(
         SimDeviceDescription::Receiver(Settings().vendorId, Settings().productId), false);
     for (const QString& fault : args.simFaults) {
-        if (!ApplyFault(fault, session.simReceiver->Mouse().faults)) {
+        if (!ParseSimFault(fault, session.simReceiver->Mouse().faults)) {
             CliFail(context, QStringLiteral("unknown --sim-fault %1").arg(fault));
             return false;
         }
@@ -258,6 +226,15 @@ bool LoadSettingsFor(CliContext& context) {
         return false;
     }
     return true;
+}
+
+// Why a command found no receiver to talk to: one may be present that this
+// user cannot open, which the udev rule mends.
+QString NoReceiverText(ReceiverLink& receiver) {
+    const QString openError = receiver.UnopenedReceiverError();
+    if (!openError.isEmpty())
+        return QStringLiteral("the receiver cannot be opened: ") + openError;
+    return QStringLiteral("no receiver found (see: halvorn-mousectl devices)");
 }
 
 QString Hex4(uint16_t v) {
@@ -426,10 +403,9 @@ int ApplyProfileCommand(CliContext& context, const DeviceArgs& args, const QStri
     ProfileApply apply(link, store, MutableSettings(), home, pointer.get());
     link.Start();
     if (!link.ReceiverReady())
-        return CliFail(context,
-                       args.simulate
-                           ? QStringLiteral("the simulated receiver did not attach")
-                           : QStringLiteral("no receiver found (see: halvorn-mousectl devices)"));
+        return CliFail(context, args.simulate
+                                    ? QStringLiteral("the simulated receiver did not attach")
+                                    : NoReceiverText(link.receiver));
 
     // What each command of the upload is, in the order they go out; the
     // settings go out once more at the end with the real report rate.
@@ -589,8 +565,8 @@ int RunBattery(CliContext& context, const QStringList& rawArgs) {
     });
     link.Start();
     if (!link.ReceiverReady())
-        return CliFail(context,
-                       QStringLiteral("no receiver found (see: halvorn-mousectl devices)"));
+        return CliFail(context, NoReceiverText(link.receiver));
+    const uint64_t attached = link.receiver.Generation();
     QTimer limit;
     limit.setSingleShot(true);
     QObject::connect(&limit, &QTimer::timeout, [] { WakeWaits(); });
@@ -598,6 +574,9 @@ int RunBattery(CliContext& context, const QStringList& rawArgs) {
     WaitUntil([&] { return reported || !limit.isActive() || !link.ReceiverReady(); });
     if (!FinishSimulation(context, args, session))
         return CliFailure;
+    if (!reported && link.receiver.Generation() != attached)
+        return CliFail(context, QStringLiteral("the receiver was removed while waiting for the "
+                                               "battery report"));
     if (!reported)
         return CliFail(context,
                        QStringLiteral("no battery report within %1 s").arg(kBatteryWaitMs / 1000));

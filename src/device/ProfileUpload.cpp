@@ -49,23 +49,33 @@ bool ProfileUpload::UploadSettings(bool final) {
     const LightingBytes lighting = LightingFor(current.WakeMode(), current.LightMode(),
                                                current.BreathSpeed(), current.Brightness());
     bool ok = Send(SettingsCommand(final ? current.ReportRate() : kUploadReportRate, lighting));
+    bool confirmedAfterLastStage = false;
     if (!final && ok) {
         const bool ownColours = settings_.DpiIndicatorOn();
-        for (int s : StageOrder(current.CurrentStage())) {
+        const std::vector<int> order = StageOrder(current.CurrentStage());
+        for (size_t i = 0; i < order.size(); ++i) {
+            const int s = order[i];
             // The profile may have changed during the previous command's wait.
             const ProfileRecord& profile = store_.Current();
             const DpiStage stage = profile.Stage(s);
             const ColourLevels colour = ownColours ? stage.Colour() : profile.ProfileColour();
+            const unsigned confirmationsBefore = confirmations_;
             ok = Send(StageCommand(s, colour.red, colour.green, colour.blue, stage.DpiIndex()));
             if (!ok)
                 break;
+            // The mouse confirms once it holds every stage, and a quick one
+            // does so before (or with) the echo of the last stage command.
+            confirmedAfterLastStage =
+                i + 1 == order.size() && confirmations_ != confirmationsBefore;
         }
         if (ok)
             resendTimer_.start();
     }
-    // Set last: a confirmation that came in while the stages were being sent
-    // is not trusted, the cycle goes on until the mouse confirms again.
-    resendNeeded_ = !final;
+    // A confirmation that came in while the settings and the earlier stages
+    // were being sent is not trusted: the mouse did not hold them all yet, so
+    // the cycle goes on until it confirms again. One that came after the last
+    // stage command was written ends the cycle at the next tick.
+    resendNeeded_ = !final && !confirmedAfterLastStage;
     if (OnSettingsSent)
         OnSettingsSent(final, ok);
     return ok;

@@ -35,8 +35,12 @@ public:
     // with the profile's report rate. Returns the last command's result.
     bool UploadSettings(bool final);
     bool ResendNeeded() const { return resendNeeded_; }
-    // The mouse confirmed the settings (or arrival/unplug reset the cycle).
-    void ClearResendNeeded() { resendNeeded_ = false; }
+    // The mouse confirmed the settings (a 0x62 report, or a stage report
+    // naming the current stage).
+    void ClearResendNeeded() {
+        resendNeeded_ = false;
+        ++confirmations_;
+    }
     // Stops the resend cycle (arrival and unplug of the receiver).
     void ResetResend();
     bool ResendRunning() const { return resendBusy_; }
@@ -66,6 +70,9 @@ private:
     QTimer resendTimer_;
     bool resendNeeded_ = false;
     bool resendBusy_ = false; // the resend timer's handler is sending
+    // Confirmations seen so far; tells whether one came in while the last
+    // stage command waited for its echo.
+    unsigned confirmations_ = 0;
 };
 
 } // namespace halvorn

@@ -145,6 +145,25 @@ void ReceiverLink::HidCtrlDeviceUnplug(HidDevice& device) {
     controller_.Enumerate();
 }
 
+QString ReceiverLink::UnopenedReceiverError() {
+    if (Ready())
+        return {};
+    QString error;
+    // The controller has one enumeration handler: borrow it for the walk.
+    HidController::DeviceCallback own = std::move(controller_.OnEnumerate);
+    controller_.OnEnumerate = [&](HidDevice& d) {
+        if (d.IsCheckedOut() || !IsReceiver(d))
+            return true;
+        error = d.OpenError();
+        if (error.isEmpty())
+            error = d.ProbeOpen();
+        return error.isEmpty();
+    };
+    controller_.Enumerate();
+    controller_.OnEnumerate = std::move(own);
+    return error;
+}
+
 void ReceiverLink::EnumerateIfNone() {
     if (!Ready())
         controller_.Enumerate();

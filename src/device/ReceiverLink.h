@@ -47,6 +47,11 @@ public:
     void HidCtrlDeviceUnplug(HidDevice& device);
     // Enumerates when no receiver is ready (start-up).
     void EnumerateIfNone();
+    // Why no receiver is attached although one is present: the open error
+    // of the first device that passes the recognition tests but could not be
+    // claimed (permissions, busy). Empty when none is present, or when one is
+    // attached.
+    QString UnopenedReceiverError();
 
     // Raised when a receiver has been attached, before the arrival waits
     // (resend and battery state are reset there).

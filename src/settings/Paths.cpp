@@ -25,13 +25,8 @@ QString AsFolder(const QString& path) {
     return folder;
 }
 
-// A folder that holds skins/ and can take our files is a portable copy.
-bool IsPortableFolder(const QString& folder) {
-    if (folder.isEmpty())
-        return false;
-    const QFileInfo skins(folder + QStringLiteral("skins"));
-    const QFileInfo self(folder);
-    return skins.isDir() && self.isDir() && self.isWritable();
+bool HoldsSkins(const QString& folder) {
+    return !folder.isEmpty() && QFileInfo(folder + QStringLiteral("skins")).isDir();
 }
 
 QString ExecutableFolder() {
@@ -62,18 +57,24 @@ std::optional<ProgramFolders>& Instance() {
 ProgramFolders ResolveFolders(const PathInputs& inputs) {
     ProgramFolders folders;
     folders.program = AsFolder(inputs.executableFolder);
-    folders.portable = IsPortableFolder(folders.program);
+    const bool skinsBeside = HoldsSkins(folders.program);
+    // A folder that holds skins/ and can take our files is a portable copy.
+    folders.portable = skinsBeside && inputs.programFolderWritable.value_or(
+                                          QFileInfo(folders.program).isDir() &&
+                                          QFileInfo(folders.program).isWritable());
     if (folders.portable) {
         folders.data = folders.program;
         folders.home = folders.program;
     } else {
-        // An installed program: prefer the data folder beside the executable's
+        // Skins beside a folder that cannot be written are this copy's own
+        // (read-only media, a build tree mounted read-only). Otherwise an
+        // installed program: prefer the data folder beside the executable's
         // prefix, so a relocated install still finds its skins.
         const QString relative =
             AsFolder(folders.program + QStringLiteral("../share/halvorn-mouse"));
-        folders.data = QFileInfo(relative + QStringLiteral("skins")).isDir()
-                           ? relative
-                           : AsFolder(inputs.installedData);
+        folders.data = skinsBeside            ? folders.program
+                       : HoldsSkins(relative) ? relative
+                                              : AsFolder(inputs.installedData);
         // The XDG rules ignore a relative XDG_CONFIG_HOME.
         const QString configHome = QDir::isAbsolutePath(inputs.xdgConfigHome)
                                        ? inputs.xdgConfigHome

@@ -5,7 +5,10 @@
 //
 // A portable copy (the build tree, an unpacked folder) keeps everything beside
 // its executable: the executable's folder counts as portable when it holds a
-// skins/ folder and is writable. An installed program reads its skins from
+// skins/ folder and is writable. When it holds skins/ but cannot be written
+// (a copy on read-only media, a build tree mounted read-only) the skins are
+// still read from beside it and only the written files go where an installed
+// program's go. An installed program reads its skins from
 // <prefix>/share/halvorn-mouse/skins/ and writes under
 // $XDG_CONFIG_HOME/halvorn-mouse/. `--home DIR` on the command line, or else
 // the environment variable HALVORN_MOUSE_HOME, chooses the writable folder, so
@@ -15,6 +18,8 @@
 
 #include <QString>
 #include <QStringList>
+
+#include <optional>
 
 namespace halvorn {
 
@@ -27,6 +32,9 @@ struct PathInputs {
     QString xdgConfigHome;    // value of XDG_CONFIG_HOME, empty when unset
     QString userHome;         // the user's home directory ($HOME)
     QString installedData;    // <prefix>/share/halvorn-mouse of this build
+    // Whether the executable's folder can be written; unset: asked of the
+    // file system.
+    std::optional<bool> programFolderWritable;
 };
 
 struct ProgramFolders {
@@ -38,7 +46,7 @@ struct ProgramFolders {
     bool portable = false;
 };
 
-// Applies the folder rules to `inputs`; touches nothing on disk.
+// Applies the folder rules to `inputs`; looks at the disk but changes nothing.
 ProgramFolders ResolveFolders(const PathInputs& inputs);
 
 // The value of `--home DIR` or `--home=DIR` among the arguments, or empty.

@@ -86,6 +86,12 @@ void SimHidDevice::Deliver(const std::vector<QByteArray>& reports) {
 
 void SimHidDevice::SetCheckedOut(bool checkedOut) {
     checkedOut_ = checkedOut;
+    if (checkedOut && mouse_.faults.unplugAfterMs > 0) {
+        QTimer::singleShot(mouse_.faults.unplugAfterMs, Qt::PreciseTimer, this, [this] {
+            if (pluggedIn_)
+                controller_.Unplug(this);
+        });
+    }
     const int interval = controller_.BatteryInterval();
     if (checkedOut && interval > 0) {
         batteryTimer_.start(interval);

@@ -19,6 +19,61 @@ constexpr uint8_t kStageReport = 0x76;
 constexpr unsigned kAllStages = 0x3F;
 } // namespace
 
+bool ParseSimFault(const QString& fault, SimFaults& faults) {
+    if (fault == u"silent") {
+        faults.silent = true;
+        return true;
+    }
+    if (fault == u"never-confirm") {
+        faults.neverConfirm = true;
+        return true;
+    }
+    if (fault == u"confirm-before-echo") {
+        faults.confirmBeforeEcho = true;
+        return true;
+    }
+    const QString name = fault.section(u'=', 0, 0);
+    bool ok = false;
+    const int k = fault.section(u'=', 1).toInt(&ok);
+    if (!ok || k < 1)
+        return false;
+    if (name == u"no-echo")
+        faults.noEchoForCommand = k;
+    else if (name == u"wrong-echo")
+        faults.wrongEchoForCommand = k;
+    else if (name == u"late-echo")
+        faults.lateEchoForCommand = k;
+    else if (name == u"malformed-echo")
+        faults.malformedEchoForCommand = k;
+    else if (name == u"unplug")
+        faults.unplugDuringCommand = k;
+    else if (name == u"unplug-after")
+        faults.unplugAfterMs = k;
+    else
+        return false;
+    return true;
+}
+
+QByteArray SimMouse::ReportDescriptor() {
+    static const unsigned char bytes[] = {
+        0x06, 0xF2,      0xF1, // Usage Page (0xF1F2)
+        0x0A, 0xF2,      0xF1, // Usage (0xF1F2)
+        0xA1, 0x01,            // Collection (Application)
+        0x85, kReportId,       //   Report ID (5)
+        0x09, 0x01,            //   Usage (1)
+        0x15, 0x00,            //   Logical Minimum (0)
+        0x26, 0xFF,      0x00, //   Logical Maximum (255)
+        0x75, 0x08,            //   Report Size (8)
+        0x95, 0x05,            //   Report Count (5)
+        0x81, 0x02,            //   Input (Data, Variable, Absolute)
+        0x09, 0x02,            //   Usage (2)
+        0x95, 0x06,            //   Report Count (6)
+        0x91, 0x02,            //   Output (Data, Variable, Absolute)
+        0xC0,                  // End Collection
+    };
+    return QByteArray(reinterpret_cast<const char*>(bytes), sizeof bytes);
+}
+
 QByteArray SimMouse::InputReport(uint8_t code, uint8_t value) {
     QByteArray r(kInputReportLength, '\0');
     r[0] = static_cast<char>(kReportId);
@@ -63,7 +118,10 @@ std::vector<SimReply> SimMouse::HandleOutputReport(const QByteArray& report) {
         settingsStarted_ = false;
         if (!faults.neverConfirm) {
             ++confirmations_;
-            replies.push_back({InputReport(kConfirm, 0), confirmDelayMs});
+            if (faults.confirmBeforeEcho)
+                replies.insert(replies.begin(), {InputReport(kConfirm, 0)});
+            else
+                replies.push_back({InputReport(kConfirm, 0), confirmDelayMs});
         }
     }
     return replies;

@@ -24,11 +24,19 @@ struct SimFaults {
     int lateEchoForCommand = 0;        // k: command k is echoed after lateEchoMs
     int lateEchoMs = 3500;             //
     int unplugDuringCommand = 0;       // n: the receiver goes away while command n waits
+    int unplugAfterMs = 0;             // the receiver goes away this long after it was opened
     int malformedEchoForCommand = 0;   // k: command k is echoed only in reports of wrong size or ID
     bool noiseBeforeEveryEcho = false; // reports of wrong size and ID precede every echo
     bool neverConfirm = false;         // a complete settings upload is never confirmed
+    bool confirmBeforeEcho = false;    // the confirmation goes out ahead of the last stage's echo
     bool writeFails = false;           // the receiver refuses every output report
 };
+
+// Sets one fault named as the command line names it: silent, never-confirm,
+// confirm-before-echo, NAME=K with the command number K (from 1) for
+// no-echo, wrong-echo, late-echo, malformed-echo and unplug, or
+// unplug-after=MS. False when the text names no fault.
+bool ParseSimFault(const QString& fault, SimFaults& faults);
 
 // One input report the firmware sends, report ID first, and how long after
 // the command that caused it (on top of the transport's latency).
@@ -102,6 +110,9 @@ public:
     QString StateJson() const;
 
     static QByteArray InputReport(uint8_t code, uint8_t value);
+    // The receiver's HID report descriptor: the vendor collection 0xF1F2
+    // with report ID 5, five input and six output bytes.
+    static QByteArray ReportDescriptor();
 
 private:
     void ApplyCommand(const uint8_t* c);

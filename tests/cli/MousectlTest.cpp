@@ -504,6 +504,33 @@ TEST_F(MousectlTest, DevicesSaysWhyANodeIsNotTheReceiver) {
         << run.out.toStdString();
 }
 
+TEST_F(MousectlTest, CommandsThatCannotOpenTheReceiverSayWhyAndNameTheRule) {
+    const QByteArray receiver =
+        QByteArray::fromHex("06f2f10af2f1a1018505090115002600ff750895058102090295069102c0");
+    // A node that refuses to be opened for writing with "permission denied",
+    // even to root (who ignores file modes): a read-only sysctl file.
+    AddFakeNode(dir.path(), "hidraw0", receiver, "/proc/sys/kernel/osrelease");
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("HALVORN_HIDRAW_ROOT", dir.path());
+    const QString home = dir.filePath("home");
+    const QString expected = "the receiver cannot be opened: permission denied on " +
+                             dir.filePath("dev/hidraw0") +
+                             ": install the udev rule 70-halvorn-mouse.rules";
+    for (const QStringList& command :
+         {QStringList{"apply"}, QStringList{"profile", "select", "2"}, QStringList{"battery"}}) {
+        SCOPED_TRACE(command.join(' ').toStdString());
+        const CliRun run = Mousectl(QStringList{"--home", home} + command, env);
+        EXPECT_EQ(run.status, 1);
+        EXPECT_TRUE(run.err.contains(expected)) << run.err.toStdString();
+    }
+    // Without a receiver the advice stays the devices command.
+    QDir(dir.filePath("sys")).removeRecursively();
+    const CliRun run = Mousectl({"--home", home, "battery"}, env);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_TRUE(run.err.contains("no receiver found (see: halvorn-mousectl devices)"))
+        << run.err.toStdString();
+}
+
 TEST_F(MousectlTest, DashIsStandardInputAndOutput) {
     QByteArray factory;
     ASSERT_EQ(Mousectl({"profile", "factory", "2", "-"}, {}, {}, &factory).status, 0);

@@ -307,6 +307,15 @@ TEST_F(MousectlTest, BatteryPrintsReadingPictureAndCharging) {
     EXPECT_TRUE(r.out.contains("charging: yes")) << r.out.toStdString();
 }
 
+TEST_F(MousectlTest, BatterySaysTheReceiverWentAwayWhileItWaited) {
+    // Gone before its first battery report (100 ms after opening).
+    const CliRun r = RunTool({"battery", "--simulate", "--sim-fault", "unplug-after=20"});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(r.err.contains("the receiver was removed while waiting for the battery report"))
+        << r.err.toStdString();
+    EXPECT_FALSE(r.err.contains("within")) << r.err.toStdString();
+}
+
 TEST_F(MousectlTest, JsonOfBatteryAndDevices) {
     CliRun r = RunTool({"battery", "--json", "--simulate", "--sim-battery", "240"});
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();

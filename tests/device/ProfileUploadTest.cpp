@@ -125,6 +125,57 @@ TEST_F(DeviceFixture, MouseThatNeverConfirmsGetsTheSettingsAgainAndAgain) {
     EXPECT_TRUE(link->upload.ResendNeeded());
 }
 
+// The mouse confirms once it holds all six stages. A quick mouse does so with
+// the echo of the last stage command, or even ahead of it; that confirmation
+// ends the cycle. One that comes while earlier stages are still going out
+// does not: the mouse cannot hold them all yet.
+TEST_F(DeviceFixture, AConfirmationCountsOnlyOnceTheLastStageCommandWasWritten) {
+    const auto settingsCommands = [&] {
+        std::vector<DeviceCommand> s;
+        for (const DeviceCommand& c : Sent())
+            if (c.Code() == 0x31 || c.Code() == 0xB2)
+                s.push_back(c);
+        return s;
+    };
+    const struct {
+        const char* name;
+        int confirmDelayMs;
+        bool beforeEcho;
+    } quick[] = {{"right behind the echo", 0, false}, {"ahead of the echo", 0, true}};
+    for (const auto& row : quick) {
+        SCOPED_TRACE(row.name);
+        sim.ClearLog();
+        receiverDevice->Mouse().confirmDelayMs = row.confirmDelayMs;
+        receiverDevice->Mouse().faults.confirmBeforeEcho = row.beforeEcho;
+        ASSERT_EQ(apply->ApplyProfile(), ApplyResult::Sent);
+        EXPECT_FALSE(link->upload.ResendNeeded());
+        ASSERT_TRUE(RunUntil(
+            [&] { return !link->upload.ResendScheduled() && !link->upload.ResendRunning(); }));
+        // The settings and stages once, then the real report rate.
+        const std::vector<DeviceCommand> s = settingsCommands();
+        ASSERT_EQ(s.size(), 8u);
+        EXPECT_EQ(s[0], Cmd(0x31, 4, 0x04, 0x20, 0, 0));
+        EXPECT_EQ(s[7], Cmd(0x31, 1, 0x04, 0x20, 0, 0));
+    }
+
+    // Early: the confirmation arrives while the second stage command waits.
+    sim.ClearLog();
+    receiverDevice->Mouse().faults = {};
+    receiverDevice->Mouse().faults.neverConfirm = true;
+    bool sentEarly = false;
+    link->channel.OnCommandDone = [&](const DeviceCommand& c, bool) {
+        if (c.Code() == 0xB2 && !sentEarly) {
+            sentEarly = true;
+            receiverDevice->SendInputReport(SimMouse::InputReport(0x62, 0));
+        }
+    };
+    ASSERT_EQ(apply->ApplyProfile(), ApplyResult::Sent);
+    EXPECT_TRUE(sentEarly);
+    EXPECT_TRUE(link->upload.ResendNeeded());
+    ASSERT_TRUE(RunUntil([&] { return settingsCommands().size() >= 14; }));
+    EXPECT_EQ(settingsCommands()[7], Cmd(0x31, 4, 0x04, 0x20, 0, 0)); // sent again
+}
+
 TEST_F(DeviceFixture, UnplugStopsTheResendCycle) {
     receiverDevice->Mouse().faults.neverConfirm = true;
     ASSERT_EQ(apply->ApplyProfile(), ApplyResult::Sent);

@@ -40,6 +40,18 @@ TEST_F(PathsTest, PortableCopyKeepsEverythingBesideTheExecutable) {
     EXPECT_EQ(f.config, portable_ + QStringLiteral("config/"));
 }
 
+TEST_F(PathsTest, SkinsBesideAFolderThatCannotBeWrittenAreStillFound) {
+    // A copy on read-only media or a build tree mounted read-only: the skins
+    // are its own, the written files go where an installed program's go.
+    PathInputs inputs = Inputs(portable_);
+    inputs.programFolderWritable = false;
+    const ProgramFolders f = ResolveFolders(inputs);
+    EXPECT_FALSE(f.portable);
+    EXPECT_EQ(f.skins, portable_ + QStringLiteral("skins/"));
+    EXPECT_EQ(f.data, portable_);
+    EXPECT_EQ(f.home, root_.filePath(QStringLiteral("user/.config/halvorn-mouse/")));
+}
+
 TEST_F(PathsTest, InstalledProgramUsesSharedDataAndXdgConfig) {
     const QString user = root_.filePath(QStringLiteral("user"));
     const QString xdg = root_.filePath(QStringLiteral("xdg"));
