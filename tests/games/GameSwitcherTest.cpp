@@ -43,7 +43,7 @@ protected:
         switcher->WindowShown = [this] {
             return windowShown;
         };
-        QObject::connect(apply.get(), &ProfileApply::Started, [this] { ++uploads; });
+        QObject::connect(apply, &ProfileApply::Started, [this] { ++uploads; });
     }
 
     QString ConfigPath() const { return home.filePath(QStringLiteral("config.ini")); }
