@@ -103,11 +103,6 @@ bool Application::Start(int& exitCode) {
         commandLine_.simulate
             ? CreateFilePointerSettings(pointerFile)
             : CreatePointerSettings(pointerFile, {Settings().vendorId, Settings().productId});
-    // The one owner of the profiles, the receiver link and Apply, before any
-    // window: the window, game switching and handed-over commands use it.
-    session_ = std::make_unique<MouseSession>(
-        sim_ ? static_cast<HidController*>(&sim_->Controller()) : hid_.get(), HomeFolder(),
-        MutableSettings(), std::move(pointer));
 
     tray_ = std::make_unique<TrayIcon>(Folders().data);
     QApplication::setWindowIcon(tray_->PluggedIcon());
@@ -127,6 +122,12 @@ bool Application::Start(int& exitCode) {
         if (server)
             server->SetPaused(false);
     }
+
+    // The one owner of the profiles, the receiver link and Apply, before any
+    // window: the window, game switching and handed-over commands use it.
+    session_ = std::make_unique<MouseSession>(
+        sim_ ? static_cast<HidController*>(&sim_->Controller()) : hid_.get(), HomeFolder(),
+        MutableSettings(), std::move(pointer));
 
     MainWindowServices services;
     services.session = session_.get();
