@@ -109,7 +109,7 @@ void MouseSession::Submit(std::function<void()> work,
                         .arg(kMaxWaiting));
         return;
     }
-    waiting_.push_back({std::move(work), std::move(refused), QDeadlineTimer(kWaitLimitMs)});
+    waiting_.push_back({std::move(work), std::move(refused), QDeadlineTimer(waitLimitMs_)});
     if (!next_.isActive())
         ScheduleNext();
 }
@@ -144,9 +144,9 @@ void MouseSession::RunNext() {
         waiting_.pop_front();
         if (expired.refused)
             expired.refused(QStringLiteral("halvorn-mouse was busy for %1 s (an upload, a game "
-                                           "switch or the commands before this one); nothing "
-                                           "was done")
-                                .arg(kWaitLimitMs / 1000));
+                                           "switch, a question in its window or the commands "
+                                           "before this one); nothing was done")
+                                .arg(std::max(1, waitLimitMs_ / 1000)));
     }
     if (waiting_.empty())
         return;

@@ -79,6 +79,8 @@ public:
     // A request runs, an Apply uploads, or the resend tick is sending.
     bool Busy() const;
     int WaitingRequests() const { return int(waiting_.size()); }
+    // How long a request may wait (tests shorten it).
+    void SetWaitLimit(int ms) { waitLimitMs_ = ms; }
 
     // Loads all five profiles from their files (what a shown window starts
     // from) and tells the views.
@@ -127,6 +129,7 @@ private:
     bool running_ = false;
     bool applying_ = false;
     bool takingChanges_ = false;
+    int waitLimitMs_ = kWaitLimitMs;
     // Tries the waiting requests again: at once after a request or an
     // upload, a little later while the resend tick sends, and when the
     // oldest runs out of time.

@@ -105,6 +105,21 @@ TEST_F(MouseSessionTest, WaitingIsBoundedAndSaysWhy) {
         EXPECT_EQ(answers[std::size_t(i)].status, 0) << i;
 }
 
+TEST_F(MouseSessionTest, ARequestThatWaitedTooLongIsRefusedWithTheReason) {
+    session->SetWaitLimit(50);
+    Answer late;
+    // The running request outlasts the limit (as a question left open would).
+    session->Submit([&] {
+        Hand({"select", H, "2"}, late);
+        RunUntil([&] { return late.status >= 0; }, 2000);
+    });
+    ASSERT_TRUE(RunUntil([&] { return late.status >= 0; }));
+    EXPECT_EQ(late.status, 1);
+    EXPECT_TRUE(late.text.contains(QLatin1String("was busy for"))) << late.text.toStdString();
+    EXPECT_TRUE(late.text.contains(QLatin1String("nothing was done")));
+    EXPECT_TRUE(order.isEmpty()) << "a refused request never runs";
+}
+
 TEST_F(MouseSessionTest, ASaveThatFailsOnTheHandedOverPathFailsNamingTheFile) {
     // config.ini cannot be replaced (a folder stands in its place, as a full
     // disk or a read-only home would refuse it).
