@@ -4,6 +4,7 @@
 //
 //   bench/device_bench [--quick]
 
+#include "apply/MouseSession.h"
 #include "apply/ProfileApply.h"
 #include "device/DeviceLink.h"
 #include "device/UploadCommands.h"
@@ -77,11 +78,13 @@ Measure RunUpload(bool worstCase, int latencyMs, const QString& home, bool withS
     SimHidController sim;
     sim.SetLatency(latencyMs);
     sim.AddDevice(SimDeviceDescription::Receiver(Settings().vendorId, Settings().productId), false);
-    ProfileStore store;
+    // The program's own wiring: the session over the receiver.
+    MouseSession session(&sim, home, MutableSettings());
+    ProfileStore& store = session.Profiles();
     if (worstCase)
         MakeWorstCase(store.Shown());
-    DeviceLink link(sim, store, home, Settings());
-    ProfileApply apply(link, store, MutableSettings(), home);
+    DeviceLink& link = session.Link();
+    ProfileApply& apply = session.Applier();
     link.Start();
     bool finalDone = false;
     link.upload.OnSettingsSent = [&](bool final, bool ok) {
@@ -242,9 +245,9 @@ int main(int argc, char** argv) {
     std::printf("\nwake-ups (context switches) over %d s idle:\n", idleMs / 1000);
     {
         SimHidController sim;
-        ProfileStore store;
-        DeviceLink link(sim, store, home.path(), Settings());
-        ProfileApply apply(link, store, MutableSettings(), home.path());
+        MouseSession session(&sim, home.path(), MutableSettings());
+        DeviceLink& link = session.Link();
+        ProfileApply& apply = session.Applier();
         link.Start();
         std::printf("  no receiver:                     %ld\n", IdleWakeUps(idleMs));
         sim.AddDevice(SimDeviceDescription::Receiver(Settings().vendorId, Settings().productId));

@@ -1,6 +1,5 @@
 #include "app/Application.h"
 #include "app/HiddenNotice.h"
-#include "app/InstanceCommands.h"
 
 #include "app/GameSwitching.h"
 #include "app/SimControlServer.h"
@@ -8,20 +7,23 @@
 #include "app/SimulatedMouse.h"
 #include "app/SingleInstance.h"
 #include "app/TrayIcon.h"
+#include "apply/InstanceCommands.h"
+#include "apply/MouseSession.h"
 #include "desktop/DesktopNotifications.h"
 #include "desktop/DesktopPointerSettings.h"
 #include "device/BatteryState.h"
 #include "device/DeviceEvents.h"
 #include "dialogs/SkinnedMessageBox.h"
 #include "mainwindow/MainWindow.h"
-#include "mainwindow/MainWindowDevice.h"
 #include "platform/HidController.h"
+#include "platform/PointerSettings.h"
 #include "settings/Languages.h"
 #include "settings/Paths.h"
 #include "settings/Settings.h"
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QPointer>
 #include <QTextStream>
 #include <QTimer>
 
@@ -67,7 +69,7 @@ Application::~Application() {
     SetMessageBoxWindow(nullptr);
     formHint_.reset();
     form_.reset();
-    pointer_.reset();
+    session_.reset();
     hid_.reset();
     sim_.reset();
     instance_.Release();
@@ -97,7 +99,7 @@ bool Application::Start(int& exitCode) {
     // The desktop's pointer settings, or a file of our own where the desktop
     // offers none. A simulated run never changes the real desktop's pointer.
     const QString pointerFile = HomeFolder() + QStringLiteral("pointer-settings.ini");
-    pointer_ =
+    std::unique_ptr<PointerSettings> pointer =
         commandLine_.simulate
             ? CreateFilePointerSettings(pointerFile)
             : CreatePointerSettings(pointerFile, {Settings().vendorId, Settings().productId});
@@ -121,9 +123,14 @@ bool Application::Start(int& exitCode) {
             server->SetPaused(false);
     }
 
+    // The one owner of the profiles, the receiver link and Apply, before any
+    // window: the window, game switching and handed-over commands use it.
+    session_ = std::make_unique<MouseSession>(
+        sim_ ? static_cast<HidController*>(&sim_->Controller()) : hid_.get(), HomeFolder(),
+        MutableSettings(), std::move(pointer));
+
     MainWindowServices services;
-    services.hid = sim_ ? static_cast<HidController*>(&sim_->Controller()) : hid_.get();
-    services.pointer = pointer_.get();
+    services.session = session_.get();
     services.programFolder = ProgramFolder();
     services.skinsFolder = SkinsFolder();
     services.homeFolder = HomeFolder();
@@ -151,9 +158,9 @@ bool Application::Start(int& exitCode) {
         return false;
     }
     form_->setWindowTitle(QLatin1String(kProgramTitle));
-    connect(&form_->Device().Events(), &DeviceEvents::BatteryChanged, this,
+    connect(&session_->Events(), &DeviceEvents::BatteryChanged, this,
             [this] { OnBatteryChanged(); });
-    games_ = std::make_unique<GameSwitching>(*form_, *tray_, HomeFolder(),
+    games_ = std::make_unique<GameSwitching>(*session_, *form_, *tray_,
                                              SettingsFiles::FromFolders().config);
     games_->extraHintLine = [this] {
         return BatteryHintLine();
@@ -167,11 +174,22 @@ bool Application::Start(int& exitCode) {
     if (InstanceServer* server = instance_.Server()) {
         connect(server, &InstanceServer::MessageReceived, this,
                 [this](InstanceMessage message) { OnInstanceMessage(static_cast<int>(message)); });
+        // Each command waits its turn in the session: one that comes during
+        // an upload, a game switch or another command runs after them.
         connect(server, &InstanceServer::CommandReceived, this,
-                [this, server](quint64 id, const QStringList& words) {
-                    const InstanceCommandAnswer answer =
-                        RunInstanceCommand(*form_, HomeFolder(), words);
-                    server->Answer(id, answer.status, answer.text);
+                [this, server = QPointer<InstanceServer>(server)](quint64 id,
+                                                                  const QStringList& words) {
+                    session_->Submit(
+                        [this, server, id, words] {
+                            const InstanceCommandAnswer answer =
+                                RunInstanceCommand(*session_, words);
+                            if (server)
+                                server->Answer(id, answer.status, answer.text);
+                        },
+                        [server, id](const QString& why) {
+                            if (server)
+                                server->Answer(id, 1, why);
+                        });
                 });
     }
 
@@ -237,7 +255,7 @@ void Application::ApplyTrayTexts() {
 
 QString Application::BatteryHintLine() const {
     if (form_ && form_->IsReceiverAttached()) {
-        const BatteryState& battery = form_->Device().Battery();
+        const BatteryState& battery = session_->Battery();
         const int percent =
             BatteryPercent(battery.Reading(), battery.LowLevel(), battery.FullLevel());
         if (battery.Charging())
@@ -264,7 +282,7 @@ void Application::UpdateTrayHint() {
 
 void Application::OnBatteryChanged() {
     UpdateTrayHint();
-    const BatteryState& battery = form_->Device().Battery();
+    const BatteryState& battery = session_->Battery();
     const std::optional<int> low = batteryWarnings_.Update(
         BatteryPercent(battery.Reading(), battery.LowLevel(), battery.FullLevel()),
         battery.Charging());

@@ -1,7 +1,8 @@
 #pragma once
 // The running program around the main window: the folders and settings, the
-// receiver source (real or simulated), the main window, the tray icon, and
-// the messages of later starts. Owns them and tears them down in order.
+// receiver source (real or simulated), the mouse session over it (made before
+// any window), the main window, the tray icon, and the messages of later
+// starts. Owns them and tears them down in order.
 
 #include "app/BatteryWarnings.h"
 #include "app/CommandLine.h"
@@ -15,7 +16,7 @@ namespace halvorn {
 class GameSwitching;
 class HiddenNotice;
 class HidController;
-class PointerSettings;
+class MouseSession;
 class SimControlServer;
 class SimPanel;
 class SimulatedMouse;
@@ -60,7 +61,7 @@ private:
     CommandLine commandLine_;
     SingleInstance& instance_;
     std::unique_ptr<HidController> hid_;
-    std::unique_ptr<PointerSettings> pointer_;
+    std::unique_ptr<MouseSession> session_;
     std::unique_ptr<SimulatedMouse> sim_;
     std::unique_ptr<SimControlServer> simControl_;
     std::unique_ptr<SimPanel> simPanel_;

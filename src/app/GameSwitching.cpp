@@ -2,10 +2,10 @@
 
 #include "app/Application.h"
 #include "app/TrayIcon.h"
+#include "apply/MouseSession.h"
 #include "games/FrontProgramSources.h"
 #include "games/GameRule.h"
 #include "mainwindow/MainWindow.h"
-#include "mainwindow/MainWindowDevice.h"
 #include "mainwindow/ProfileWindow.h"
 #include "profiles/ProfileStore.h"
 #include "settings/Languages.h"
@@ -16,15 +16,20 @@
 
 namespace halvorn {
 
-GameSwitching::GameSwitching(MainWindow& window, TrayIcon& tray, const QString& home,
+GameSwitching::GameSwitching(MouseSession& session, MainWindow& window, TrayIcon& tray,
                              const QString& configPath)
-    : window_(window)
+    : session_(session)
+    , window_(window)
     , tray_(tray) {
-    MainWindowDevice& device = window_.Device();
-    switcher_ = std::make_unique<GameSwitcher>(window_.Profiles(), device.Link(), device.Applier(),
-                                               home, configPath);
+    switcher_ = std::make_unique<GameSwitcher>(session_.Profiles(), session_.Link(),
+                                               session_.Applier(), session_.Home(), configPath);
     switcher_->WindowShown = [this] {
         return window_.isVisible();
+    };
+    // A switch waits while the session carries out a request, and for the
+    // requests that came before it.
+    switcher_->SessionBusy = [this] {
+        return session_.Busy() || session_.WaitingRequests() > 0;
     };
     window_.installEventFilter(this);
 
@@ -39,7 +44,8 @@ GameSwitching::GameSwitching(MainWindow& window, TrayIcon& tray, const QString& 
         switcher_->SetEnabled(on);
         UpdateTray();
     });
-    connect(&device.Applier(), &ProfileApply::Finished, this, [this] { UpdateTray(); });
+    connect(&session_.Applier(), &ProfileApply::Finished, this, [this] { UpdateTray(); });
+    connect(&session_, &MouseSession::ProfilesChanged, this, [this] { UpdateTray(); });
     window_.OnProfileIdentityChanged = [this] {
         UpdateTray();
     };
@@ -72,7 +78,7 @@ bool GameSwitching::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void GameSwitching::UpdateTray() {
-    const ProfileStore& store = window_.Profiles();
+    const ProfileStore& store = session_.Profiles();
     tray_.SetGameSwitching(source_ != nullptr, switcher_->Enabled(),
                            LanguageText(Lang::GameSwitching));
     const int current = store.CurrentProfile();

@@ -2,9 +2,9 @@
 
 #include <functional>
 // Game switching in the running program: the source of the program in front
-// for this desktop, the switcher over the main window's profiles and device
-// link, the tray's "Game switching" item and the tray tooltip that names the
-// active profile and its game.
+// for this desktop, the switcher over the mouse session's profiles and device
+// link (its switches wait their turn with the session's other requests), the tray's "Game
+// switching" item and the tray tooltip that names the active profile and its game.
 
 #include "games/FrontProgramSource.h"
 #include "games/GameSwitcher.h"
@@ -18,6 +18,7 @@
 namespace halvorn {
 
 class MainWindow;
+class MouseSession;
 class ProfileWindow;
 class TrayIcon;
 
@@ -25,8 +26,9 @@ class GameSwitching : public QObject {
     Q_OBJECT
 
 public:
-    // configPath: config.ini. The window and the tray must outlive this.
-    GameSwitching(MainWindow& window, TrayIcon& tray, const QString& home,
+    // configPath: config.ini. The session, the window and the tray must
+    // outlive this.
+    GameSwitching(MouseSession& session, MainWindow& window, TrayIcon& tray,
                   const QString& configPath);
     ~GameSwitching() override;
 
@@ -45,6 +47,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    MouseSession& session_;
     MainWindow& window_;
     TrayIcon& tray_;
     std::unique_ptr<FrontProgramSource> source_;

@@ -7,6 +7,12 @@
 
 namespace halvorn {
 
+QString UnsavedFileText(const ApplyReport& report) {
+    if (report.unsavedFile.isEmpty())
+        return {};
+    return QStringLiteral("could not save %1").arg(report.unsavedFile);
+}
+
 ProfileApply::ProfileApply(DeviceLink& link, ProfileStore& store, AppSettings& settings,
                            QString home, PointerSettings* pointer)
     : link_(link)

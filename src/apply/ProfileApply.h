@@ -29,6 +29,10 @@ struct ApplyReport {
     QString unsavedFile;
 };
 
+// What the user is told about the file an Apply could not save ("could not
+// save FILE"), on every path that applies; empty when everything was saved.
+QString UnsavedFileText(const ApplyReport& report);
+
 // Whether Apply saves the five profile files. A game switch uploads a
 // profile it has just read from its file: there is nothing to save.
 enum class ApplySave { Profiles, Nothing };

@@ -1,4 +1,5 @@
 #include "cli/Commands.h"
+#include "apply/InstanceCommands.h"
 
 #include "halvorn/Version.h"
 #include "platform/InstanceChannel.h"
@@ -9,6 +10,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <algorithm>
 #include <cerrno>
@@ -152,13 +154,23 @@ std::optional<int> HandToRunningProgram(CliContext& context, const QStringList& 
     InstanceClient client;
     if (!client.Connect(InstanceSocketPath(folder)))
         return std::nullopt;
+    // The home goes as an absolute path with its links resolved: the running
+    // program has another working folder, and compares canonical paths.
+    QStringList sent = words;
+    if (sent.size() > 1) {
+        const QFileInfo home(sent[1]);
+        const QString canonical = home.canonicalFilePath();
+        sent[1] = canonical.isEmpty() ? QDir::cleanPath(home.absoluteFilePath()) : canonical;
+    }
     int status = 0;
     QString text;
-    if (!client.Command(words, kAnswerLimitMs, status, text))
+    if (!client.Command(sent, kAnswerLimitMs, status, text))
         return CliFail(context,
                        QStringLiteral("halvorn-mouse runs but did not answer within %1 s; it "
                                       "owns the receiver, so nothing was done here")
                            .arg(kAnswerLimitMs / 1000));
+    if (status == NotOurHome)
+        return std::nullopt; // a file of another home: edited here
     if (status == CliOk) {
         if (!text.isEmpty())
             context.out << text << '\n';

@@ -65,8 +65,9 @@ bool WriteStdout(CliContext& context, const QByteArray& bytes);
 
 // While halvorn-mouse runs for this user it owns the receiver and keeps the
 // home's profiles in memory: work on them is handed to it. Sends `words`
-// (see app/InstanceCommands.h) and prints its answer; the exit status, or
-// nothing when no program runs (the caller then does the work itself).
+// (see apply/InstanceCommands.h) and prints its answer; the exit status, or
+// nothing when no program runs or the work concerns another home than the
+// running program's (the caller then does the work itself).
 std::optional<int> HandToRunningProgram(CliContext& context, const QStringList& words);
 
 // Runs the program on argv without the program name; the entry point's whole work.

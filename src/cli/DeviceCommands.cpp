@@ -2,6 +2,7 @@
 // battery. Each can use the simulated mouse instead of a real receiver.
 #include "cli/Commands.h"
 
+#include "apply/MouseSession.h"
 #include "apply/ProfileApply.h"
 #include "device/DeviceLink.h"
 #include "device/UploadCommands.h"
@@ -385,22 +386,25 @@ int ApplyProfileCommand(CliContext& context, const DeviceArgs& args, const QStri
     if (!LoadSettingsFor(context))
         return CliFailure;
     const QString home = context.home;
-    ProfileStore store;
-    store.SetStartProfile(Settings().currentProfile);
-    LoadProfiles(store, home, -1);
-    SetShownProfile(store, args.profile >= 0 ? args.profile : store.CurrentProfile());
-    if (!file.isEmpty() && !LoadProfileFrom(store, file))
+    ProfileStore loaded;
+    loaded.SetStartProfile(Settings().currentProfile);
+    LoadProfiles(loaded, home, -1);
+    SetShownProfile(loaded, args.profile >= 0 ? args.profile : loaded.CurrentProfile());
+    if (!file.isEmpty() && !LoadProfileFrom(loaded, file))
         return CliFail(context, QStringLiteral("%1 is not a valid profile file").arg(file));
 
     DeviceSession session;
     if (!OpenSession(context, args, session))
         return CliFailure;
-    DeviceLink link(*session.controller, store, home, Settings());
     // The command line links no desktop library: the desktop's own stores
     // (GSettings) are the window's; here the settings go to the file store.
-    std::unique_ptr<PointerSettings> pointer =
-        CreateFilePointerSettings(QDir(home).filePath(QStringLiteral("pointer-settings.ini")));
-    ProfileApply apply(link, store, MutableSettings(), home, pointer.get());
+    MouseSession mouse(
+        session.controller.get(), home, MutableSettings(),
+        CreateFilePointerSettings(QDir(home).filePath(QStringLiteral("pointer-settings.ini"))));
+    ProfileStore& store = mouse.Profiles();
+    store = loaded;
+    DeviceLink& link = mouse.Link();
+    ProfileApply& apply = mouse.Applier();
     link.Start();
     if (!link.ReceiverReady())
         return CliFail(context, args.simulate
@@ -453,10 +457,10 @@ int ApplyProfileCommand(CliContext& context, const DeviceArgs& args, const QStri
                                     .arg(store.ShownProfile() + 1));
     // The upload goes on when a file could not be saved; the file is
     // reported with the upload's outcome.
-    const QString unsaved = apply.LastReport().unsavedFile;
+    const QString unsaved = UnsavedFileText(apply.LastReport());
     const auto saveFailure = [&] {
         if (!unsaved.isEmpty())
-            CliFail(context, QStringLiteral("could not save %1").arg(unsaved));
+            CliFail(context, unsaved);
     };
     if (result != ApplyResult::Sent) {
         saveFailure();
@@ -488,7 +492,7 @@ int ApplyProfileCommand(CliContext& context, const DeviceArgs& args, const QStri
         return CliFailure;
     if (!unsaved.isEmpty())
         return CliFail(context, QStringLiteral("profile %1 was written into the mouse (%2 "
-                                               "commands), but could not save %3")
+                                               "commands), but %3")
                                     .arg(store.ShownProfile() + 1)
                                     .arg(total)
                                     .arg(unsaved));
@@ -552,12 +556,12 @@ int RunBattery(CliContext& context, const QStringList& rawArgs) {
                            .arg(validMax)
                            .arg(kLowestReading)
                            .arg(kHighestReading));
-    ProfileStore store;
-    store.SetStartProfile(Settings().currentProfile);
     DeviceSession session;
     if (!OpenSession(context, args, session))
         return CliFailure;
-    DeviceLink link(*session.controller, store, context.home, Settings());
+    MouseSession mouse(session.controller.get(), context.home, MutableSettings());
+    mouse.Profiles().SetStartProfile(Settings().currentProfile);
+    DeviceLink& link = mouse.Link();
     bool reported = false;
     QObject::connect(&link.events, &DeviceEvents::BatteryChanged, [&] {
         reported = true;

@@ -73,7 +73,8 @@ int RunProfileGame(CliContext& context, const QStringList& args) {
         if (args[1].startsWith(u"--"))
             return CliUsageError(context, profileGame,
                                  QStringLiteral("unknown option %1").arg(args[1]));
-        if (const QString problem = GameProgramProblem(args[1], &path); !problem.isEmpty())
+        if (const QString problem = GameProgramProblem(args[1], &path, GivenPath::RelativeToHere);
+            !problem.isEmpty())
             return CliFail(context, problem + QStringLiteral("; nothing was stored"));
     }
     return ChangeHomeProfile(context, number, QStringLiteral("game"), path,

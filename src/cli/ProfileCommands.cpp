@@ -9,6 +9,7 @@
 #include "profiles/ProfileRecord.h"
 #include "profiles/SlotText.h"
 #include "settings/Languages.h"
+#include "settings/Settings.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -91,16 +92,19 @@ QString StatusText(ProfileFileStatus status, qint64 size) {
     return {};
 }
 
+// Names, paths and captions come from the file as written by anyone: they
+// are printed with their control characters escaped.
 void PrintProfile(QTextStream& out, const QString& path, const ProfileRecord& p) {
-    out << "File:              " << path << '\n';
+    out << "File:              " << PrintableText(path) << '\n';
     out << "Checksum:          " << Hex4(p.StoredChecksum())
         << (p.ChecksumValid()
                 ? QStringLiteral(" (valid)")
                 : QStringLiteral(" (invalid: content gives %1)").arg(Hex4(ProfileChecksum(p))))
         << '\n';
-    out << "Name:              " << p.Name() << '\n';
+    out << "Name:              " << PrintableText(p.Name()) << '\n';
     out << "Game program:      "
-        << (p.GamePathText().isEmpty() ? QStringLiteral("(none)") : p.GamePathText()) << '\n';
+        << (p.GamePathText().isEmpty() ? QStringLiteral("(none)") : PrintableText(p.GamePathText()))
+        << '\n';
     out << "Report rate:       " << ReportRateHz(p.ReportRate()) << " Hz (code " << p.ReportRate()
         << ")\n";
     out << "Current stage:     " << p.CurrentStage() + 1 << '\n';
@@ -133,7 +137,7 @@ void PrintProfile(QTextStream& out, const QString& path, const ProfileRecord& p)
             text = QStringLiteral("(function %1 of category %2)")
                        .arg(slot.function.FunctionIndex())
                        .arg(slot.function.Category());
-        out << "  Btn" << n + 1 << ": " << text;
+        out << "  Btn" << n + 1 << ": " << PrintableText(text, Backslash::Kept);
         if (slot.function.Category() == CategoryMacro && slot.function.StoredEventCount() > 0)
             out << " [" << EventsText(slot.function) << ']';
         out << '\n';
@@ -257,6 +261,23 @@ private:
     MacroFileContent content_;
 };
 
+// 1..5 when `file` is that profile's file in `home` (links and relative
+// parts resolved); 0 otherwise.
+int HomeProfileOf(const QString& home, const QString& file) {
+    if (file == u"-")
+        return 0;
+    const auto canonical = [](const QString& path) {
+        const QFileInfo info(path);
+        const QString resolved = info.canonicalFilePath();
+        return resolved.isEmpty() ? QDir::cleanPath(info.absoluteFilePath()) : resolved;
+    };
+    const QString wanted = canonical(file);
+    for (int i = 0; i < ProfileCount; ++i)
+        if (canonical(ProfileFilePath(home, i)) == wanted)
+            return i + 1;
+    return 0;
+}
+
 int RunProfileEdit(CliContext& context, const QStringList& args) {
     QString file;
     int profile = -1;
@@ -297,6 +318,14 @@ int RunProfileEdit(CliContext& context, const QStringList& args) {
                                                   settings))
             return *status;
         file = ProfileFilePath(context.home, profile - 1);
+    } else if (const int home = HomeProfileOf(context.home, file); home > 0) {
+        // The same file by its path: the running program would write its
+        // copy in memory back over the edit just as well.
+        if (const std::optional<int> status =
+                HandToRunningProgram(context, QStringList{QStringLiteral("edit-file"), context.home,
+                                                          QString::number(home)} +
+                                                  settings))
+            return *status;
     }
     const ProfileFileContent content = ReadProfileInput(file);
     ProfileRecord record;
@@ -392,12 +421,12 @@ int RunMacrosShow(CliContext& context, const QStringList& args) {
         context.out << QJsonDocument(QJsonObject{{"file", path}, {"macros", macros}}).toJson();
         return CliOk;
     }
-    context.out << "File:   " << path << '\n' << "Macros: " << table.Count() << '\n';
+    context.out << "File:   " << PrintableText(path) << '\n' << "Macros: " << table.Count() << '\n';
     for (int k = 0; k < table.Count(); ++k) {
         const ButtonSlot m = table.Macro(k);
-        context.out << k + 1 << ". " << m.details.ShownName() << " (loop " << m.details.LoopCount()
-                    << ", delay " << OnOff(m.details.DelayOn() != 0) << ", "
-                    << m.function.StoredEventCount() << " events)\n";
+        context.out << k + 1 << ". " << PrintableText(m.details.ShownName()) << " (loop "
+                    << m.details.LoopCount() << ", delay " << OnOff(m.details.DelayOn() != 0)
+                    << ", " << m.function.StoredEventCount() << " events)\n";
         for (int i = 0; i < m.function.StoredEventCount(); ++i)
             context.out << "     " << (m.function.EventIsPress(i) ? "press   " : "release ")
                         << KeyText(m.function.EventKey(i)) << '\n';

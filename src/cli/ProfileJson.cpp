@@ -1,6 +1,7 @@
 #include "cli/ProfileJson.h"
 
 #include "profiles/KeyCodes.h"
+#include "profiles/ProfileIdentity.h"
 #include "profiles/SlotText.h"
 #include "settings/Languages.h"
 
@@ -246,9 +247,20 @@ ProfileFromJsonResult ProfileFromJson(const QByteArray& text) {
     }
     const QJsonObject o = document.object();
     ProfileRecord p;
-    p.SetName(r.String(o, root, "name", int(ProfileRecord::NameMaxUnits)));
-    const QString gamePath =
-        r.String(o, root, "gamePath", int(ProfileRecord::GamePathBytes / 2) - 1);
+    const QString name = r.String(o, root, "name", int(ProfileRecord::NameMaxUnits));
+    // Checked as `profile name` and `profile game` check them: a shared file
+    // is no safer than a typed value.
+    if (const QString problem = r.Failed() ? QString() : ProfileNameProblem(name);
+        !problem.isEmpty())
+        r.Fail(root + QStringLiteral(".name"), problem);
+    p.SetName(name);
+    QString gamePath = r.String(o, root, "gamePath", int(ProfileRecord::GamePathBytes / 2) - 1);
+    if (!r.Failed() && !gamePath.isEmpty()) {
+        QString stored;
+        if (const QString problem = GameProgramProblem(gamePath, &stored); !problem.isEmpty())
+            r.Fail(root + QStringLiteral(".gamePath"), problem);
+        gamePath = stored;
+    }
 
     const QString rateAt = root + QStringLiteral(".reportRate");
     if (r.Keys(o.value(QLatin1String("reportRate")), rateAt, {"code"}, {"hz"})) {

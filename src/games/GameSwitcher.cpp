@@ -102,7 +102,7 @@ void GameSwitcher::TrySwitch() {
     // end brings us back with the latest program in front.
     if (inSwitch_ || uploading_)
         return;
-    if (link_.upload.ResendRunning()) {
+    if (link_.upload.ResendRunning() || (SessionBusy && SessionBusy())) {
         retry_.start();
         return;
     }
@@ -142,6 +142,9 @@ void GameSwitcher::TrySwitch() {
     // The profiles come straight from their files (above): nothing to save.
     apply_.ApplyProfile(ApplySave::Nothing);
     inSwitch_ = false;
+    // A switch in the background has no one to tell but the log.
+    if (const QString unsaved = UnsavedFileText(apply_.LastReport()); !unsaved.isEmpty())
+        qCWarning(lcGames).noquote() << unsaved;
 }
 
 void GameSwitcher::OnApplyFinished(const ApplyReport& report) {

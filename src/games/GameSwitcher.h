@@ -45,6 +45,9 @@ public:
 
     // Whether the main window is shown; switching waits while it is.
     std::function<bool()> WindowShown;
+    // Whether the program carries out other requests, or has some waiting;
+    // a switch waits for them. Unset: never.
+    std::function<bool()> SessionBusy;
     // The main window was hidden: a switch that waited for it may run.
     void WindowHidden();
 

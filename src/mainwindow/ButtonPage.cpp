@@ -7,6 +7,7 @@
 #include "mainwindow/MainWindowItems.h"
 #include "mainwindow/PageRules.h"
 
+#include "apply/MouseSession.h"
 #include "platform/PointerSettings.h"
 #include "profiles/FunctionTemplates.h"
 #include "profiles/ProfileStore.h"
@@ -202,7 +203,10 @@ bool MainWindow::AssignFunction(const FunctionMenuEntry& entry, int button) {
     if (!RunAssignmentDialog)
         return false;
 
-    ProfileRecord& shown = store_->Shown();
+    // The dialog belongs to the profile it was opened for: its wait lets
+    // handed-over commands and reloads run, which may show another profile.
+    const int profile = store_->ShownProfile();
+    const ProfileRecord& shown = store_->Profile(profile);
     ButtonSlot copy;
     if (entry.dialog == AssignmentDialogKind::KeyboardKey)
         copy.function = shown.Button(button).function; // a key starts without details
@@ -216,10 +220,15 @@ bool MainWindow::AssignFunction(const FunctionMenuEntry& entry, int button) {
 
     if (RunAssignmentDialog(*entry.dialog, items::SkinOf(*entry.dialog), copy) != DialogResult::Ok)
         return false;
-    // The dialog ran a modal loop: the shown profile may have been switched
-    // meanwhile only by this window, which was blocked, so it is still the one.
-    store_->Shown().SetButton(button, copy);
-    return true;
+    ProfileRecord& target = store_->Profile(profile);
+    // The profile may have been reloaded meanwhile: the Click rule is
+    // checked on what it holds now.
+    if (copy.function.FunctionIndex() != FunctionIndexClick && !HasOtherClick(target, button)) {
+        ShowClickWarning();
+        return false;
+    }
+    target.SetButton(button, copy);
+    return profile == store_->ShownProfile();
 }
 
 void MainWindow::RefreshButtonCaptions(int button) {
@@ -314,7 +323,7 @@ bool MainWindow::PointerSettingsEvent(Skin& skin, SkinControl& control) {
 }
 
 QString MainWindow::PointerDesktopLine() const {
-    const PointerSettings* pointer = services_.pointer;
+    const PointerSettings* pointer = session_->Pointer();
     if (!pointer)
         return {};
     // In the order of the page's controls, by their own captions.

@@ -1,11 +1,11 @@
 #include "mainwindow/MainWindow.h"
 
 #include "mainwindow/FunctionMenu.h"
-#include "mainwindow/MainWindowDevice.h"
 #include "mainwindow/MainWindowItems.h"
 #include "mainwindow/MenuItemStyle.h"
 #include "mainwindow/PageRules.h"
 
+#include "apply/MouseSession.h"
 #include "desktop/ShellOpen.h"
 #include "device/BatteryState.h"
 #include "macro/AssignmentDialog.h"
@@ -88,8 +88,16 @@ QString LanguageItemName(LanguageList list) {
 
 MainWindow::MainWindow(const MainWindowServices& services, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint)
-    , services_(services)
-    , store_(std::make_unique<ProfileStore>()) {
+    , services_(services) {
+    if (services_.session) {
+        session_ = services_.session;
+    } else {
+        ownSession_ =
+            std::make_unique<MouseSession>(services_.hid, services_.homeFolder, MutableSettings());
+        ownSession_->SetPointerSettings(services_.pointer);
+        session_ = ownSession_.get();
+    }
+    store_ = &session_->Profiles();
     setObjectName(QStringLiteral("MainWindow"));
     setWindowTitle(QString::fromLatin1(WindowTitle));
     setAttribute(Qt::WA_DeleteOnClose, false);
@@ -145,15 +153,13 @@ MainWindow::MainWindow(const MainWindowServices& services, QWidget* parent)
     };
     RunAssignmentDialog = MakeAssignmentDialogRunner(std::move(dialogServices));
 
-    device_ = std::make_unique<MainWindowDevice>(services_.hid, services_.pointer, *store_,
-                                                 services_.homeFolder);
-    device_->Gate().ready = ready_;
+    session_->Gate().ready = ready_;
     showOnFirstArrival_ = services_.showOnFirstArrival;
     ConnectDeviceEvents();
 }
 
 void MainWindow::ConnectDeviceEvents() {
-    DeviceEvents& events = device_->Events();
+    DeviceEvents& events = session_->Events();
     connect(&events, &DeviceEvents::ReceiverAttached, this, [this] {
         UpdateAttachedState();
         // Shown on the first arrival unless started with Hide; every arrival
@@ -173,7 +179,7 @@ void MainWindow::ConnectDeviceEvents() {
     });
     connect(&events, &DeviceEvents::BatteryChanged, this, [this] { ShowBattery(); });
 
-    ProfileApply& apply = device_->Applier();
+    ProfileApply& apply = session_->Applier();
     connect(&apply, &ProfileApply::Started, this, [this] { LockUserInterface(true); });
     connect(&apply, &ProfileApply::Finished, this, [this](const ApplyReport& report) {
         if (report.result == ApplyResult::NoClick) {
@@ -184,20 +190,27 @@ void MainWindow::ConnectDeviceEvents() {
         // A failed save is not shown in the window (the mouse got the
         // profile all the same); it is logged.
         if (!report.unsavedFile.isEmpty())
-            std::fprintf(stderr, "halvorn-mouse: could not save %s\n",
-                         qUtf8Printable(report.unsavedFile));
+            std::fprintf(stderr, "halvorn-mouse: %s\n", qUtf8Printable(UnsavedFileText(report)));
     });
+
+    // A handed-over command or another program changed the profiles: the
+    // tab and the pages show the session's state again.
+    connect(session_, &MouseSession::ProfilesChanged, this,
+            [this] { SelectProfile(store_->ShownProfile()); });
+    connect(session_, &MouseSession::ChangedOutside, this,
+            [this](int index) { AskAboutOutsideChange(index); });
 }
 
 MainWindow::~MainWindow() {
     // The device link may call back into the window while it lets go of the
-    // receiver; it goes first, then the skins that its hooks paint.
-    device_.reset();
+    // receiver; a session of the window's own goes first, then the skins
+    // that its hooks paint.
+    ownSession_.reset();
     FreeSkins();
 }
 
 bool MainWindow::Build() {
-    LoadProfiles(*store_, services_.homeFolder, -1);
+    session_->ReloadProfiles();
     if (!BuildSkins())
         return false;
     setWindowTitle(QString::fromLatin1(WindowTitle));
@@ -211,7 +224,7 @@ bool MainWindow::Build() {
 
 void MainWindow::SetReady(bool ready) {
     ready_ = ready;
-    device_->Gate().ready = ready;
+    session_->Gate().ready = ready;
 }
 
 void MainWindow::SetShowOnFirstArrival(bool show) {
@@ -219,16 +232,16 @@ void MainWindow::SetShowOnFirstArrival(bool show) {
 }
 
 void MainWindow::StartDevice() {
-    if (!device_->Attached())
-        device_->Start();
+    if (!session_->Attached())
+        session_->Start();
 }
 
 bool MainWindow::IsReceiverAttached() const {
-    return device_->Attached();
+    return session_->Attached();
 }
 
 void MainWindow::UpdateAttachedState() {
-    const bool plugged = device_->Attached();
+    const bool plugged = session_->Attached();
     if (OnAttachedStateChanged)
         OnAttachedStateChanged(plugged);
     if (!plugged)
@@ -237,11 +250,11 @@ void MainWindow::UpdateAttachedState() {
 
 void MainWindow::ShowMainWindow(bool show, bool reload) {
     ReleaseSkins();
-    if (device_->Attached()) {
+    if (session_->Attached()) {
         if (reload || !isVisible()) {
             // Showing the window drops edits that were never applied: what
             // the user sees is what the files (and so the mouse) hold.
-            LoadProfiles(*store_, services_.homeFolder, -1);
+            session_->ReloadProfiles();
             RefreshPages();
             SelectProfile(store_->ShownProfile());
             ShowPage(0);
@@ -296,7 +309,7 @@ void MainWindow::PackHiddenSkins() {
 
 void MainWindow::RequestExit() {
     exitRequested_ = true;
-    device_->Gate().ending = true;
+    session_->Gate().ending = true;
     close();
 }
 
@@ -334,7 +347,7 @@ SkinHost* MainWindow::HostOf(QWidget* widget) {
 }
 
 void MainWindow::ReloadProfiles() {
-    LoadProfiles(*store_, services_.homeFolder, -1);
+    session_->ReloadProfiles();
 }
 
 // ---------------------------------------------------------------------------
@@ -409,7 +422,7 @@ void MainWindow::SetUpFrame() {
     skin.MakeCheckList(items::ProfileTabs, 0);
     skin.MakeCheckList(items::PageTabs, 1);
 
-    const BatteryState& battery = device_->Battery();
+    const BatteryState& battery = session_->Battery();
     skin.MakeGauge(items::Name(items::FrameItem::Battery), battery.LowLevel(), battery.FullLevel(),
                    battery.Reading(), 0, true, false);
     skin.MakePicture(items::Name(items::FrameItem::BatteryImage));
@@ -540,7 +553,7 @@ void MainWindow::MainSkinEvent(Skin&, SkinControl& control) {
 void MainWindow::ShowBattery() {
     if (!mainSkin_)
         return;
-    const BatteryState& battery = device_->Battery();
+    const BatteryState& battery = session_->Battery();
     const QString gauge = items::Name(items::FrameItem::Battery);
     mainSkin_->SetGaugeThreshold(gauge, BatteryGaugeThreshold(store_->Shown().BatteryLowLevel()));
     mainSkin_->SetGaugeValue(gauge, battery.Reading());

@@ -1,9 +1,10 @@
 #pragma once
 // The main window: a frameless, shaped window drawn entirely by three skins
 // (the frame and two pages on top of it), editing the shown profile and
-// driving the profile commands. It owns the skins, the profile store and the
-// receiver link; the program's entry point owns the window, the tray and the
-// instance lock.
+// driving the profile commands. It owns the skins; the profiles, the receiver
+// link and the apply step belong to the mouse session it is given (or, for a
+// window on its own, to one it makes). The program's entry point owns the
+// window, the session, the tray and the instance lock.
 
 #include "macro/AssignmentDialogItems.h"
 #include "skinhost/DialogResult.h"
@@ -34,14 +35,18 @@ class SkinHost;
 class ProfileStore;
 struct ButtonSlot;
 struct FunctionMenuEntry;
-class MainWindowDevice;
+class MouseSession;
 
 // What the window needs from the program around it. Pointers are not owned
 // and must outlive the window.
 struct MainWindowServices {
-    // The receiver source: the real HID controller or the simulated one.
+    // The program's mouse session: its profiles, receiver link and Apply.
+    // None: the window makes its own over `hid` and `pointer` (a window on
+    // its own, as tests and benchmarks build it).
+    MouseSession* session = nullptr;
+    // The receiver source of a window's own session.
     HidController* hid = nullptr;
-    // Where Apply writes the profile's pointer settings; null applies none.
+    // Where its Apply writes the profile's pointer settings; null applies none.
     PointerSettings* pointer = nullptr;
     // The folder of the executable (skins, templates), with a trailing '/'.
     QString programFolder;
@@ -195,7 +200,7 @@ public:
     Skin* DpiPageSkin() const { return dpiPageSkin_.get(); }
     QMenu* FunctionMenu() const { return functionMenu_.get(); }
     QMenu* LanguageMenu() const { return languageMenu_.get(); }
-    MainWindowDevice& Device() { return *device_; }
+    MouseSession& Session() { return *session_; }
     ProfileStore& Profiles() { return *store_; }
     // The button the function menu was last opened for.
     int MenuButton() const { return menuButton_; }
@@ -223,6 +228,9 @@ private:
     // What the window does about the device link's events and Apply.
     void ConnectDeviceEvents();
     void ReloadProfiles();
+    // Another program changed profile `index`'s file while this window holds
+    // unsaved changes to it: the user keeps them or takes the file's.
+    void AskAboutOutsideChange(int index);
     QString ProfilesFolder() const;
     void OpenLink(const QString& address);
     // Makes the host widget of one skin; the skin is given to it afterwards.
@@ -241,7 +249,9 @@ private:
     int menuItemWidth_ = 0;
     int menuItemHeight_ = 19;
 
-    std::unique_ptr<ProfileStore> store_;
+    std::unique_ptr<MouseSession> ownSession_;
+    MouseSession* session_ = nullptr;
+    ProfileStore* store_ = nullptr; // the session's
 
     // Host widgets of the three skins (children of the window) and where the
     // pages lie in it.
@@ -257,8 +267,6 @@ private:
     std::unique_ptr<QMenu> languageMenu_;
     // The plain menus' item sizes (MenuItemMeasure), owned by the function menu.
     QPointer<QStyle> menuItemStyle_;
-
-    std::unique_ptr<MainWindowDevice> device_;
 };
 
 } // namespace halvorn

@@ -3,9 +3,9 @@
 
 #include "dialogs/MessageBoxItems.h"
 #include "mainwindow/MainWindow.h"
-#include "mainwindow/MainWindowDevice.h"
 #include "mainwindow/MainWindowItems.h"
 
+#include "apply/MouseSession.h"
 #include "profiles/ProfileFiles.h"
 #include "profiles/ProfileStore.h"
 #include "settings/Languages.h"
@@ -13,6 +13,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QPointer>
 
 namespace halvorn {
 
@@ -30,7 +31,33 @@ void MainWindow::SelectProfile(int index) {
 void MainWindow::Apply() {
     if (uiLocked_)
         return; // an upload is running; its own Apply will finish it
-    device_->ApplyProfile();
+    // In turn with the handed-over commands and game switching; at once when
+    // nothing else runs.
+    QPointer<MainWindow> self(this);
+    session_->Submit([self] {
+        if (self)
+            self->session_->Applier().ApplyProfile();
+    });
+}
+
+void MainWindow::AskAboutOutsideChange(int index) {
+    // A hidden window holds no edits the user still sees: the file wins.
+    const bool ask = isVisible() && MessageBox;
+    if (ask) {
+        const DialogResult answer = MessageBox(
+            items::QuestionSkin,
+            QStringLiteral("Another program changed the file of profile %1 while this window "
+                           "holds changes to it that are not saved.")
+                .arg(index + 1),
+            QStringLiteral("Profile %1 changed").arg(index + 1),
+            QStringLiteral("OK takes the file's version; Cancel keeps yours (Apply saves them "
+                           "over the file)."));
+        ReleaseSkins();
+        if (answer != DialogResult::Ok)
+            return;
+    }
+    session_->TakeFileVersion(index);
+    SelectProfile(store_->ShownProfile());
 }
 
 void MainWindow::LoadProfileCommand() {

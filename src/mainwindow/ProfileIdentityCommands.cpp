@@ -59,6 +59,8 @@ void MainWindow::EditProfileCommand(int index) {
         stored.SetName(name);
         stored.SetGamePath(game);
         saved = WriteProfileFile(file, stored, &error);
+        if (saved)
+            store_->MarkSaved(index, stored); // ours: not a change from outside
     } else {
         saved = SaveProfiles(*store_, services_.homeFolder, index, &error);
     }

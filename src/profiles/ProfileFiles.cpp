@@ -58,8 +58,12 @@ void LoadProfiles(ProfileStore& store, const QString& home, int index) {
         const ProfileFileContent content = ReadProfileFile(ProfileFilePath(home, i));
         if (content.status == ProfileFileStatus::Valid) {
             store.Profile(i) = *content.record;
+            store.MarkSaved(i, *content.record);
         } else {
+            // A missing or damaged file counts as the factory profile, also
+            // when it cannot be written back.
             FactoryReset(store, i);
+            store.MarkSaved(i, store.Profile(i));
             SaveProfiles(store, home, i);
         }
     }
@@ -87,6 +91,8 @@ bool SaveProfiles(ProfileStore& store, const QString& home, int index, QString* 
             if (allWritten && unsaved)
                 *unsaved = path;
             allWritten = false;
+        } else {
+            store.MarkSaved(i, store.Profile(i));
         }
     }
     return allWritten;

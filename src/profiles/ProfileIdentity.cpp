@@ -1,6 +1,7 @@
 #include "profiles/ProfileIdentity.h"
 
 #include "profiles/ProfileRecord.h"
+#include "settings/Settings.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -12,7 +13,7 @@ QString ProfileNameProblem(const QString& name) {
         return QStringLiteral("a profile name holds at most %1 characters (UTF-16 code units); "
                               "'%2' has %3")
             .arg(ProfileRecord::NameMaxUnits)
-            .arg(name)
+            .arg(PrintableText(name))
             .arg(name.size());
     for (qsizetype i = 0; i < name.size(); ++i) {
         const QChar c = name[i];
@@ -31,10 +32,19 @@ QString ProfileNameProblem(const QString& name) {
     return {};
 }
 
-QString GameProgramProblem(const QString& path, QString* stored) {
-    if (path.isEmpty())
+QString GameProgramProblem(const QString& given, QString* stored, GivenPath form) {
+    if (given.isEmpty())
         return QStringLiteral("no game program given");
-    const QFileInfo info(path);
+    // Messages name the path as a terminal may print it.
+    const QString path = PrintableText(given);
+    for (const QChar c : given)
+        if (c.unicode() < 0x20 || c.unicode() == 0x7F || c.isSurrogate())
+            return QStringLiteral("%1: a game program's path holds no control characters or "
+                                  "half characters")
+                .arg(path);
+    const QFileInfo info(given);
+    if (!info.isAbsolute() && form == GivenPath::Absolute)
+        return QStringLiteral("%1: not an absolute path").arg(path);
     if (!info.exists())
         return QStringLiteral("%1: no such file").arg(path);
     const QString resolved = info.canonicalFilePath();

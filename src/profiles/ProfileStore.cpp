@@ -11,8 +11,33 @@ bool IsProfileIndex(int index) {
 } // namespace
 
 ProfileStore::ProfileStore() {
-    for (int i = 0; i < ProfileCount; ++i)
+    for (int i = 0; i < ProfileCount; ++i) {
         profiles_[static_cast<std::size_t>(i)] = FactoryProfile(i);
+        saved_[static_cast<std::size_t>(i)] = profiles_[static_cast<std::size_t>(i)];
+    }
+}
+
+const ProfileRecord& ProfileStore::Saved(int index) const {
+    return saved_[static_cast<std::size_t>(std::clamp(index, 0, ProfileCount - 1))];
+}
+
+void ProfileStore::MarkSaved(int index, const ProfileRecord& file) {
+    if (IsProfileIndex(index))
+        saved_[static_cast<std::size_t>(index)] = file;
+}
+
+bool ProfileStore::HasUnsavedChanges(int index) const {
+    return !SameProfile(Profile(index), Saved(index), StageCounts::No);
+}
+
+bool SameProfile(ProfileRecord a, ProfileRecord b, StageCounts stage) {
+    if (stage == StageCounts::No) {
+        a.SetCurrentStage(0);
+        b.SetCurrentStage(0);
+    }
+    a.UpdateChecksum();
+    b.UpdateChecksum();
+    return a == b;
 }
 
 ProfileRecord& ProfileStore::Profile(int index) {

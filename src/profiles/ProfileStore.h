@@ -37,6 +37,17 @@ public:
 
     bool ProfileBusy() const { return busy_; }
 
+    // What profile 0..4's file held when this program last read or wrote it
+    // (factory values until then). The profile in memory differs from it
+    // while it holds changes that are not saved yet.
+    const ProfileRecord& Saved(int index) const;
+    // The profile's file now holds `file` (read or written by us).
+    void MarkSaved(int index, const ProfileRecord& file);
+    // Profile 0..4 differs from its file in more than the active stage (the
+    // mouse moves that on its own, and currentDpi.ini keeps it) and the
+    // checksum.
+    bool HasUnsavedChanges(int index) const;
+
     // The last DPI stage the mouse reported; -1 = none.
     int LastDpiStage() const { return lastDpiStage_; }
     void SetLastDpiStage(int stage) { lastDpiStage_ = stage; }
@@ -63,6 +74,7 @@ private:
     friend void SetShownProfile(ProfileStore& store, int index);
 
     std::array<ProfileRecord, ProfileCount> profiles_;
+    std::array<ProfileRecord, ProfileCount> saved_;
     int shown_ = 0;
     int current_ = 0;
     bool busy_ = false;
@@ -72,6 +84,11 @@ private:
 // index 0..4 replaces that profile by its factory values, a negative index
 // all five; above 4 nothing. Saving and uploading are the caller's.
 void FactoryReset(ProfileStore& store, int index);
+
+// Whether two records hold the same profile: the checksum aside and, with
+// `stage` cleared, the active stage too.
+enum class StageCounts { Yes, No };
+bool SameProfile(ProfileRecord a, ProfileRecord b, StageCounts stage = StageCounts::Yes);
 
 // Shows profile 0..4; other values are ignored.
 void SetShownProfile(ProfileStore& store, int index);

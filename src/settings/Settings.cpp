@@ -167,14 +167,13 @@ BatteryThresholds ComputeBatteryThresholds(int minVol, int maxVol, int detectPer
     return thresholds;
 }
 
-namespace {
-
-// Control characters of a file's text as \xNN, so that a message about a
-// damaged line prints no raw bytes (a NUL, an escape sequence) to a terminal.
-QString Printable(const QString& text) {
+QString PrintableText(const QString& text, Backslash backslash) {
     QString out;
     for (const QChar c : text) {
-        if (c.unicode() < 0x20 || c.unicode() == 0x7F || c == u'\\')
+        // C1 controls too: some terminals take U+009B as the start of a
+        // control sequence.
+        if (c.unicode() < 0x20 || (c.unicode() >= 0x7F && c.unicode() <= 0x9F) ||
+            (c == u'\\' && backslash == Backslash::Escaped))
             out += QStringLiteral("\\x%1").arg(c.unicode(), 2, 16, QLatin1Char('0'));
         else
             out += c;
@@ -182,14 +181,12 @@ QString Printable(const QString& text) {
     return out;
 }
 
-} // namespace
-
 QString SettingsError::Message() const {
     const QString kind = hexadecimal ? QStringLiteral("a hexadecimal number of up to four digits")
                                      : QStringLiteral("a whole number");
     return QStringLiteral("The settings file %1 gives the key \"%2\" the value \"%3\", which is "
                           "not %4. Correct or remove that line and start the program again.")
-        .arg(QDir::toNativeSeparators(file), Printable(key), Printable(text), kind);
+        .arg(QDir::toNativeSeparators(file), PrintableText(key), PrintableText(text), kind);
 }
 
 LoadSettingsResult LoadSettings(const SettingsFiles& files) {

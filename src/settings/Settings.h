@@ -70,6 +70,13 @@ struct AppSettings {
     bool DpiIndicatorOn() const { return dpiIndicator > 0; }
 };
 
+// Text read from a file (a name, a path, a value) as a terminal may show it:
+// control characters and the backslash as \xNN, so that a file cannot clear
+// the screen, set the title or fake a line of the output. `backslash` off
+// leaves it as it is, for text whose backslashes are ours (key names).
+enum class Backslash { Escaped, Kept };
+QString PrintableText(const QString& text, Backslash backslash = Backslash::Escaped);
+
 // A value in a settings file that is not a valid number. Loading stops at it
 // and leaves the file as it is, so the user can correct the text.
 struct SettingsError {

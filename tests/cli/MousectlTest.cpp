@@ -471,6 +471,59 @@ TEST_F(MousectlTest, BadJsonIsRefusedWithItsPathAndNothingIsWritten) {
     }
 }
 
+TEST_F(MousectlTest, HostileNamesAndPathsAreRefusedFromJsonAndShownEscaped) {
+    const CliRun json = Mousectl(
+        {"profile", "show", "--json", QStringLiteral(HALVORN_TEST_DATA "/profiles/Default1.pro")});
+    ASSERT_EQ(json.status, 0);
+    const QJsonObject good = QJsonDocument::fromJson(json.out.toUtf8()).object();
+    struct Row {
+        const char* key;
+        QString value;
+        const char* message;
+    };
+    const Row rows[] = {
+        {"name", QStringLiteral("\x1b]0;owned\x07"), "$.name: the profile name holds a control"},
+        {"name", QStringLiteral("a\nName: fake"), "$.name: the profile name holds a control"},
+        {"name", QStringLiteral("LONE"), "$.name: the profile name holds half of a character"},
+        {"gamePath", QStringLiteral("games/quake"), "$.gamePath: games/quake: not an absolute"},
+        {"gamePath", QStringLiteral("/usr/bin/true\nName: fake"),
+         "$.gamePath: /usr/bin/true\\x0aName: fake: a game program's path holds no control"},
+        {"gamePath", Path("missing"), "no such file"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.message);
+        QJsonObject o = good;
+        o[QLatin1String(row.key)] = row.value;
+        const QString out = Path("out.pro");
+        WriteAll(out, "precious");
+        // A lone surrogate can only be written as JSON's escape.
+        const QByteArray text = QJsonDocument(o).toJson().replace("\"LONE\"", "\"\\udc00\"");
+        const CliRun run = Mousectl({"profile", "from-json", "-", out}, {}, text);
+        EXPECT_EQ(run.status, 1);
+        EXPECT_TRUE(run.err.contains(QString::fromUtf8(row.message))) << run.err.toStdString();
+        EXPECT_EQ(run.err.count(u'\n'), 1) << run.err.toStdString();
+        EXPECT_EQ(ReadAll(out), QByteArray("precious"));
+    }
+
+    // A shared file can hold anything: show prints it with its controls escaped.
+    ProfileRecord hostile = FactoryProfile(0);
+    hostile.SetName(QStringLiteral("\x1b[2J\rName: x"));
+    hostile.SetGamePath(QStringLiteral("/g\x1b]0;t\x07\nButtons: none\u009b"));
+    hostile.UpdateChecksum();
+    WriteAll(Path("hostile.pro"), Bytes(hostile));
+    const CliRun shown = Mousectl({"profile", "show", Path("hostile.pro")});
+    EXPECT_EQ(shown.status, 0) << shown.err.toStdString();
+    for (const QChar c : shown.out)
+        EXPECT_TRUE(c == u'\n' ||
+                    (c.unicode() >= 0x20 && (c.unicode() < 0x7F || c.unicode() > 0x9F)))
+            << "a control character reached the terminal: " << int(c.unicode());
+    EXPECT_TRUE(shown.out.contains(QStringLiteral("Name:              \\x1b[2J\\x0dName: x\n")))
+        << shown.out.toStdString();
+    EXPECT_TRUE(shown.out.contains(
+        QStringLiteral("Game program:      /g\\x1b]0;t\\x07\\x0aButtons: none\\x9b\n")))
+        << shown.out.toStdString();
+}
+
 // A receiver-like node in a fake sysfs tree for devices: its descriptor and
 // its /dev entry (empty: none).
 void AddFakeNode(const QString& root, const QString& name, const QByteArray& descriptor,

@@ -1,8 +1,10 @@
 #pragma once
 // One fixture for the device tests: a simulated receiver plugged into the
-// real device link, a throw-away home folder, and short timers where the
-// behaviour does not depend on their values.
+// program's mouse session (its device link and apply step), a throw-away home
+// folder, and short timers where the behaviour does not depend on their
+// values.
 
+#include "apply/MouseSession.h"
 #include "apply/ProfileApply.h"
 #include "device/DeviceLink.h"
 #include "profiles/ProfileStore.h"
@@ -57,7 +59,12 @@ inline bool RunUntil(const std::function<bool()>& done, int timeoutMs = 5000) {
     return true;
 }
 
-class DeviceFixture : public ::testing::Test {
+// Made first, so that the session's objects have their application.
+struct WithApplication {
+    WithApplication() { EnsureApp(); }
+};
+
+class DeviceFixture : public ::testing::Test, private WithApplication {
 protected:
     void SetUp() override {
         EnsureApp();
@@ -69,22 +76,17 @@ protected:
         MakeLink();
     }
 
-    void TearDown() override {
-        apply.reset();
-        link.reset();
-    }
+    void TearDown() override { session.reset(); }
 
     SimHidDevice* AddReceiver(bool announce = false) {
         return sim.AddDevice(SimDeviceDescription::Receiver(settings.vendorId, settings.productId),
                              announce);
     }
 
-    // A fresh link over the same controller; attaches what is present.
+    // The session's link over the controller; attaches what is present.
     void MakeLink() {
-        apply.reset();
-        link.reset();
-        link = std::make_unique<DeviceLink>(sim, store, home.path(), settings);
-        apply = std::make_unique<ProfileApply>(*link, store, settings, home.path());
+        link = &session->Link();
+        apply = &session->Applier();
         Shorten(*link);
         // What the main window does about arrival and removal, recorded: its
         // state follows both; it is shown (or stays hidden when started with
@@ -112,11 +114,13 @@ protected:
 
     QTemporaryDir home;
     AppSettings settings;
-    ProfileStore store;
     SimHidController sim;
+    std::unique_ptr<MouseSession> session =
+        std::make_unique<MouseSession>(&sim, home.path(), settings);
+    ProfileStore& store = session->Profiles();
     SimHidDevice* receiverDevice = nullptr;
-    std::unique_ptr<DeviceLink> link;
-    std::unique_ptr<ProfileApply> apply;
+    DeviceLink* link = nullptr;
+    ProfileApply* apply = nullptr;
     int attachedStateCalls = 0;
     int closeCalls = 0;
     bool showOnFirstArrival = true;

@@ -1,6 +1,7 @@
 #include "games/GameSwitcher.h"
 #include "games/GameSettings.h"
 
+#include "apply/InstanceCommands.h"
 #include "device/DeviceFixture.h"
 #include "profiles/ProfileFiles.h"
 
@@ -43,7 +44,7 @@ protected:
         switcher->WindowShown = [this] {
             return windowShown;
         };
-        QObject::connect(apply.get(), &ProfileApply::Started, [this] { ++uploads; });
+        QObject::connect(apply, &ProfileApply::Started, [this] { ++uploads; });
     }
 
     QString ConfigPath() const { return home.filePath(QStringLiteral("config.ini")); }
@@ -170,6 +171,42 @@ TEST_F(GameSwitcherTest, TheDesktopProfileAndTheChoiceOutliveARestart) {
     switcher->SetEnabled(true);
     Settle();
     EXPECT_EQ(store.CurrentProfile(), 3);
+}
+
+TEST_F(GameSwitcherTest, AGameSwitchAndAHandedOverCommandAtTheSameTimeBothComplete) {
+    // As the program wires it: a switch waits for the session's requests.
+    switcher->SessionBusy = [this] {
+        return session->Busy() || session->WaitingRequests() > 0;
+    };
+    link->channel.pauseMs = 40; // long enough for the other to land inside
+    InstanceCommandAnswer answer{-1, {}};
+    const auto select = [this, &answer](int n) {
+        session->Submit([this, &answer, n] {
+            answer = RunInstanceCommand(*session, {"select", home.path(), QString::number(n)});
+        });
+    };
+
+    // A command line comes while the switch uploads: it runs after it.
+    QObject::connect(switcher.get(), &GameSwitcher::Switching,
+                     [&] { QTimer::singleShot(0, [&] { select(2); }); });
+    switcher->FrontProgramChanged(Game());
+    ASSERT_TRUE(RunUntil([&] { return answer.status >= 0 && !session->Busy(); }, 20000));
+    EXPECT_EQ(answer.status, 0) << answer.text.toStdString();
+    EXPECT_EQ(uploads, 2);
+    EXPECT_EQ(store.CurrentProfile(), 1) << "the command line came last";
+
+    // The game settles while a command line uploads: its switch runs after.
+    QObject::disconnect(switcher.get(), &GameSwitcher::Switching, nullptr, nullptr);
+    answer = {-1, {}};
+    int answeredAtSwitch = -2;
+    QObject::connect(switcher.get(), &GameSwitcher::Switching,
+                     [&] { answeredAtSwitch = answer.status; });
+    QTimer::singleShot(0, [&] { switcher->FrontProgramChanged(Game()); });
+    select(4);
+    ASSERT_TRUE(RunUntil([&] { return uploads == 4 && !session->Busy(); }, 20000));
+    EXPECT_EQ(answer.status, 0) << answer.text.toStdString();
+    EXPECT_EQ(answeredAtSwitch, 0) << "the switch started after the command was done";
+    EXPECT_EQ(store.CurrentProfile(), 2) << "the game's switch came last";
 }
 
 } // namespace

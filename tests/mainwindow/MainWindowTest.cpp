@@ -6,9 +6,10 @@
 #include "MainWindowFixture.h"
 #include "dialogs/MenuSkin.h"
 
+#include "apply/InstanceCommands.h"
+#include "apply/MouseSession.h"
 #include "desktop/MenuMetrics.h"
 #include "mainwindow/FunctionMenu.h"
-#include "mainwindow/MainWindowDevice.h"
 #include "platform/PointerSettings.h"
 #include "profiles/FunctionTemplates.h"
 #include "profiles/ProfileFiles.h"
@@ -748,6 +749,63 @@ TEST_F(MainWindowTest, CancelDropsEditsWhenTheWindowOpensAgain) {
     form->ShowMainWindow(true, false);
     EXPECT_EQ(form->Profiles().ShownProfile(), 0); // the current profile again
     EXPECT_EQ(form->Profiles().Profile(1).Brightness(), 2);
+}
+
+TEST_F(MainWindowTest, ADialogBelongsToTheProfileItWasOpenedFor) {
+    MakeWindow();
+    form->ShowMainWindow(true, false);
+    // Profile 1 is shown; while the combination dialog for its button 6 is
+    // open, a handed-over `profile select 3` runs inside the dialog's wait.
+    const ButtonSlot third = form->Profiles().Profile(2).Button(5);
+    InstanceCommandAnswer during;
+    form->RunAssignmentDialog = [&](AssignmentDialogKind, const QString&, ButtonSlot& slot) {
+        during = RunInstanceCommand(form->Session(), {"select", homePath, "3"});
+        slot.details.SetComboFlag(ComboFlag::Ctrl, true);
+        AppendEvent(slot.function, 3, true);
+        return DialogResult::Ok;
+    };
+    popupChoice = QStringLiteral("HotKey");
+    Click(ButtonPage(), "Btn6");
+    EXPECT_EQ(during.status, 0) << during.text.toStdString();
+    EXPECT_EQ(form->Profiles().ShownProfile(), 2);
+    EXPECT_TRUE(form->Profiles().Profile(0).Button(5).details.ComboFlagSet(ComboFlag::Ctrl))
+        << "OK changes the profile the dialog was opened for";
+    EXPECT_EQ(form->Profiles().Profile(2).Button(5), third);
+    EXPECT_TRUE(form->Profiles().HasUnsavedChanges(0));
+    EXPECT_FALSE(form->Profiles().HasUnsavedChanges(2));
+}
+
+TEST_F(MainWindowTest, AProfileChangedOutsideIsTakenInOrLeftToTheUser) {
+    MakeWindow();
+    form->ShowMainWindow(true, false);
+    const auto writeRate = [&](int index, uint8_t rate) {
+        ProfileRecord record = *ReadProfileFile(ProfileFilePath(homePath, index)).record;
+        record.SetReportRate(rate);
+        ASSERT_TRUE(WriteProfileFile(ProfileFilePath(homePath, index), record));
+    };
+    // Without unsaved changes the window follows the file.
+    writeRate(1, 2);
+    form->Session().TakeOutsideChanges();
+    EXPECT_TRUE(messages.empty());
+    EXPECT_EQ(form->Profiles().Profile(1).ReportRate(), 2);
+
+    // With them the user is asked: Cancel keeps the window's, OK takes the file's.
+    Shown().SetBrightness(0);
+    writeRate(0, 4);
+    messageAnswer = DialogResult::Cancel;
+    form->Session().TakeOutsideChanges();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_TRUE(messages[0].message.contains(QLatin1String("profile 1")))
+        << messages[0].message.toStdString();
+    EXPECT_EQ(Shown().Brightness(), 0);
+    EXPECT_NE(Shown().ReportRate(), 4);
+    writeRate(0, 2);
+    messageAnswer = DialogResult::Ok;
+    form->Session().TakeOutsideChanges();
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_EQ(Shown().ReportRate(), 2);
+    EXPECT_NE(Shown().Brightness(), 0);
+    EXPECT_FALSE(form->Profiles().HasUnsavedChanges(0));
 }
 
 } // namespace
