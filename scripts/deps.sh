@@ -9,7 +9,8 @@ xvfb xauth xdotool x11-utils trayer openbox imagemagick python3 fontconfig fonts
 qt6-wayland qt6-wayland-dev qt6-wayland-dev-tools wayland-protocols libwayland-dev libxi-dev
 sway grim wtype weston xwayland kwin-wayland gnome-shell libkf5config-bin
 dconf-cli dconf-gsettings-backend gsettings-desktop-schemas qt6-base-private-dev
-cinnamon-desktop-data mate-settings-daemon-common dbus-daemon"
+cinnamon-desktop-data mate-settings-daemon-common dbus-daemon dbus-bin
+at-spi2-core python3-pyatspi"
 missing=""
 for p in $PACKAGES; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"

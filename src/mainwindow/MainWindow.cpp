@@ -15,6 +15,7 @@
 #include "settings/Paths.h"
 #include "settings/Settings.h"
 #include "skin/Skin.h"
+#include "skinhost/SkinAccessible.h"
 #include "skinhost/SkinHostWidget.h"
 
 #include "dialogs/MenuSkin.h"
@@ -90,6 +91,7 @@ MainWindow::MainWindow(const MainWindowServices& services, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint)
     , services_(services)
     , store_(std::make_unique<ProfileStore>()) {
+    SetAccessibleWindowRole(this, QAccessible::Window);
     setObjectName(QStringLiteral("MainWindow"));
     setWindowTitle(QString::fromLatin1(WindowTitle));
     setAttribute(Qt::WA_DeleteOnClose, false);
@@ -361,6 +363,7 @@ bool MainWindow::BuildSkins() {
         imageConfig_->installEventFilter(this);
         imageButtonPage_ = CreateHost("ImageButtonPage");
         imageDpiPage_ = CreateHost("ImageDpiPage");
+        SetUpAccessibility();
     }
 
     mainSkin_ = Skin::Create(folder, items::FrameSkin, 0, 0, HostOf(imageConfig_),
@@ -442,6 +445,7 @@ void MainWindow::ShowPage(int index) {
     page->UnpackPictures();
     page->BringToFront();
     shownPage_ = index;
+    ShowPageToKeyboard(index);
     // The page behind is covered: its pictures and its host's copy are not
     // needed until it comes to the front. Packed once the window is idle, so
     // that showing the window or switching pages does not wait for it.

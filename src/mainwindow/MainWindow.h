@@ -34,6 +34,7 @@ class SkinHost;
 class ProfileStore;
 struct ButtonSlot;
 struct FunctionMenuEntry;
+struct SkinControlFacts;
 class MainWindowDevice;
 
 // What the window needs from the program around it. Pointers are not owned
@@ -228,6 +229,11 @@ private:
     // Makes the host widget of one skin; the skin is given to it afterwards.
     QWidget* CreateHost(const char* name);
     static SkinHost* HostOf(QWidget* widget);
+    // The keyboard and screen readers (MainWindowAccessibility.cpp): the
+    // hosts' words, rows and keys; which page Tab walks.
+    void SetUpAccessibility();
+    void ShowPageToKeyboard(int index);
+    SkinControlFacts DescribeControl(const Skin& skin, const SkinControl& control) const;
 
     MainWindowServices services_;
     bool ready_ = false;
