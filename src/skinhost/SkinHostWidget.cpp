@@ -166,10 +166,13 @@ void SkinHostWidget::Forward(QMouseEvent* event) {
 }
 
 void SkinHostWidget::mousePressEvent(QMouseEvent* event) {
-    // The pointer took over: the ring goes until the keyboard moves again.
-    if (ringWanted_) {
-        ringWanted_ = false;
-        UpdateRing();
+    // The pointer took over: the ring goes, in whichever host of the window
+    // it is, until the keyboard moves again.
+    for (SkinHostWidget* host : GroupHosts()) {
+        if (host->ringWanted_) {
+            host->ringWanted_ = false;
+            host->UpdateRing();
+        }
     }
     // A window left inactive (a modal box closed without a window manager
     // handing the focus back, say) would otherwise swallow this click.

@@ -20,8 +20,10 @@ BUTTONS = 1084
 SLOT = 88
 FUNCTION = 37
 CURRENT_STAGE = 1965
-STAGES = 1972      # six stages of four bytes: enabled, DPI index, colour
-COPY = 17          # FunctionIndex of Copy
+STAGES = 1974      # six stages of five bytes: enabled, colour, DPI index
+STAGE = 5
+STAGE_DPI = 4
+COPY = 36          # FunctionIndex of Copy
 TURKISH = 6        # the Language setting of the Turkish list
 
 
@@ -226,7 +228,8 @@ def keyboard_only_round(s, a11y):
     wait_for(lambda: upload_done(s), 20, what="the upload")
     record = read_profile(s, 0)
     check(function_index(record, 3) == COPY, f"button 4 holds {function_index(record, 3)}")
-    check(record[STAGES + 4 * 1 + 1] == 4, f"stage 2 holds index {record[STAGES + 5]}")
+    dpi_index = record[STAGES + STAGE * 1 + STAGE_DPI]
+    check(dpi_index == 4, f"stage 2 holds index {dpi_index}")
     check(record[CURRENT_STAGE] == 1, f"current stage {record[CURRENT_STAGE]}")
     check(any(line.startswith("out 05 b2") for line in s.device_log_lines()), "no stages sent")
 
