@@ -143,6 +143,10 @@ DialogResult SkinnedMessageBox::ShowMessageBox(const QString& descriptionFile,
         }
     }
     skin_->RepaintAll();
+    // A screen reader names the box by its title and reads its question.
+    setWindowTitle(title.isEmpty() ? Text(Lang::Warning) : title);
+    setAccessibleDescription(secondLine.isEmpty() ? message
+                                                  : message + QLatin1Char('\n') + secondLine);
     // The first answer present has the focus: Return or Space takes it.
     SkinItemKey* first = nullptr;
     for (SkinItemKey* key : answerKeys_) {

@@ -148,6 +148,8 @@ private:
     void PlaceWindow();
     void SetUpForType();
     void SetCaptionTexts();
+    // Names of the fields, lists and picture buttons for screen readers.
+    void NameForTools();
     void FillMacroMenu();
     void FillMacroList();
     void SetKeyField(KeyIndex key);

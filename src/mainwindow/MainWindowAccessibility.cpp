@@ -10,6 +10,7 @@
 #include "profiles/ProfileStore.h"
 #include "settings/Languages.h"
 #include "settings/Settings.h"
+#include "settings/SpokenWords.h"
 #include "skin/Skin.h"
 #include "skinhost/SkinAccessible.h"
 #include "skinhost/SkinHostWidget.h"
@@ -20,67 +21,6 @@
 namespace halvorn {
 
 namespace {
-
-// Words only tools hear: none of the language tables had them. English and
-// Turkish are the two languages offered; the other tables fall back to
-// English.
-enum class Spoken {
-    Button,
-    Stage,
-    Off,
-    StageOn,
-    StageValue,
-    StageColour,
-    ProfileColour,
-    LightColour,
-    Minimise,
-    Close,
-    Website,
-    Help,
-    Language,
-    BrightnessLevel,
-    BreathingLevel,
-};
-
-QString SpokenText(Spoken what) {
-    const bool turkish = CurrentLanguageList() == LanguageList::Turkish;
-    switch (what) {
-    case Spoken::Button:
-        return turkish ? QStringLiteral("Düğme %1: %2") : QStringLiteral("Button %1: %2");
-    case Spoken::Stage:
-        return turkish ? QStringLiteral("DPI kademesi %1: %2 DPI")
-                       : QStringLiteral("DPI stage %1: %2 DPI");
-    case Spoken::Off:
-        return turkish ? QStringLiteral("kapalı") : QStringLiteral("off");
-    case Spoken::StageOn:
-        return turkish ? QStringLiteral("DPI kademesi %1 açık") : QStringLiteral("DPI stage %1 on");
-    case Spoken::StageValue:
-        return turkish ? QStringLiteral("DPI kademesi %1 çözünürlüğü")
-                       : QStringLiteral("DPI stage %1 resolution");
-    case Spoken::StageColour:
-        return turkish ? QStringLiteral("DPI kademesi %1 rengi")
-                       : QStringLiteral("Colour of DPI stage %1");
-    case Spoken::ProfileColour:
-        return turkish ? QStringLiteral("Profil %1 rengi") : QStringLiteral("Colour of profile %1");
-    case Spoken::LightColour:
-        return turkish ? QStringLiteral("Işık rengi") : QStringLiteral("Light colour");
-    case Spoken::Minimise:
-        return turkish ? QStringLiteral("Simge durumuna küçült") : QStringLiteral("Minimise");
-    case Spoken::Close:
-        return turkish ? QStringLiteral("Kapat") : QStringLiteral("Close");
-    case Spoken::Website:
-        return turkish ? QStringLiteral("Web sitesi") : QStringLiteral("Website");
-    case Spoken::Help:
-        return turkish ? QStringLiteral("Yardım") : QStringLiteral("Help");
-    case Spoken::Language:
-        return turkish ? QStringLiteral("Dil: %1") : QStringLiteral("Language: %1");
-    case Spoken::BrightnessLevel:
-        return turkish ? QStringLiteral("Parlaklık %1") : QStringLiteral("Brightness %1");
-    case Spoken::BreathingLevel:
-        return turkish ? QStringLiteral("Nefes hızı %1") : QStringLiteral("Breathing speed %1");
-    }
-    return {};
-}
 
 // Sections of the Tab order: the window's header, the profile column, the
 // page tabs, the page (its button column first), the closing buttons.
@@ -198,7 +138,7 @@ SkinControlFacts MainWindow::DescribeControl(const Skin& skin, const SkinControl
             facts.name = SpokenText(Spoken::Minimise);
             break;
         case FrameItem::Exit:
-            facts.name = SpokenText(Spoken::Close);
+            facts.name = SpokenText(Spoken::CloseWindow);
             break;
         case FrameItem::Website:
             facts.name = SpokenText(Spoken::Website);

@@ -3,10 +3,12 @@
 #include "skin/Skin.h"
 #include "skin/SkinControl.h"
 #include "skinhost/SkinHostWidget.h"
+#include "skinhost/SkinItemKey.h"
 
 #include <QAccessibleWidget>
 #include <QPainter>
 #include <QPointer>
+#include <QTimer>
 #include <QWidget>
 
 namespace halvorn {
@@ -281,11 +283,85 @@ private:
     SkinControl* control_;
 };
 
+// The keyboard's stand-in for one skin item of a dialog: the button (or
+// check) it lies over, named by its caption unless the window names it.
+// QAccessibleWidget is its own action interface.
+class SkinItemKeyAccessible : public QAccessibleWidget {
+public:
+    explicit SkinItemKeyAccessible(SkinItemKey* key)
+        : QAccessibleWidget(key, QAccessible::PushButton) {}
+
+    SkinItemKey* Key() const { return static_cast<SkinItemKey*>(widget()); }
+
+    QAccessible::Role role() const override {
+        const SkinControl* control = Key()->Control();
+        if (!control)
+            return QAccessible::PushButton;
+        const QAccessible::Role kind = KindRole(*control);
+        return kind == QAccessible::StaticText ? QAccessible::PushButton : kind;
+    }
+
+    QString text(QAccessible::Text t) const override {
+        if (t == QAccessible::Name) {
+            if (!Key()->accessibleName().isEmpty())
+                return Key()->accessibleName();
+            const SkinControl* control = Key()->Control();
+            QString caption = control ? control->Caption : QString();
+            return caption.remove(QLatin1Char('&'));
+        }
+        return QAccessibleWidget::text(t);
+    }
+
+    QAccessible::State state() const override {
+        QAccessible::State s = QAccessibleWidget::state();
+        if (const SkinControl* control = Key()->Control()) {
+            s.disabled = !control->Enabled;
+            if (control->Kind == SkinControlKind::Check) {
+                s.checkable = true;
+                s.checked = control->Checked;
+            }
+        }
+        return s;
+    }
+
+    QStringList actionNames() const override {
+        const SkinControl* control = Key()->Control();
+        QStringList names;
+        if (control && control->Kind == SkinControlKind::Check && control->Group < 0)
+            names << toggleAction();
+        names << pressAction() << setFocusAction();
+        return names;
+    }
+
+    void doAction(const QString& name) override {
+        if (name == setFocusAction()) {
+            Key()->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+        if (name != pressAction() && name != toggleAction())
+            return;
+        // From the event loop: the click may end the dialog.
+        QPointer<SkinItemKey> key(Key());
+        QTimer::singleShot(0, key, [key] {
+            if (key)
+                key->Activate();
+        });
+    }
+
+    QStringList keyBindingsForAction(const QString& name) const override {
+        if (name == pressAction() || name == toggleAction())
+            return {QStringLiteral("space")};
+        return {};
+    }
+};
+
 namespace {
 
 QAccessibleInterface* SkinAccessibleFactory(const QString&, QObject* object) {
     if (auto* host = qobject_cast<SkinHostWidget*>(object))
         return new SkinHostAccessible(host);
+    if (auto* key = qobject_cast<SkinItemKey*>(object))
+        return new SkinItemKeyAccessible(key);
     if (object && object->isWidgetType()) {
         auto* widget = static_cast<QWidget*>(object);
         const QVariant role = widget->property(kWindowRoleProperty);

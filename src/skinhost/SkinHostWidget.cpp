@@ -4,6 +4,7 @@
 #include "skin/Picture.h"
 #include "skin/Skin.h"
 #include "skinhost/SkinAccessible.h"
+#include "skinhost/SkinItemKey.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -276,6 +277,15 @@ SkinControlFacts SkinHostWidget::FactsOf(const SkinControl& control) const {
     }
     if (!control.Visible)
         facts.present = false;
+    // A dialog's keyboard stand-in for the item is what tools see of it.
+    if (facts.present) {
+        for (const SkinItemKey* key : window()->findChildren<SkinItemKey*>()) {
+            if (key->Item() == control.Name && !key->isHidden()) {
+                facts.present = false;
+                break;
+            }
+        }
+    }
     if (facts.name.isEmpty())
         facts.name = control.Caption;
     if (facts.role == QAccessible::NoRole)
