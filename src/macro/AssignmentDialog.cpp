@@ -3,6 +3,7 @@
 #include "macro/AssignmentDialogItems.h"
 #include "profiles/FunctionTemplates.h"
 #include "settings/Languages.h"
+#include "settings/SpokenWords.h"
 #include "skin/Skin.h"
 #include "skinhost/SkinAccessible.h"
 #include "skinhost/SkinHostWidget.h"
@@ -161,6 +162,9 @@ AssignmentDialog::AssignmentDialog(AssignmentDialogServices services, QWidget* p
         return isActiveWindow();
     };
     BuildControls();
+    stopHold_.setSingleShot(true);
+    stopHold_.setInterval(1000);
+    connect(&stopHold_, &QTimer::timeout, this, [this] { StopRecordingByHold(); });
     connect(
         qApp, &QGuiApplication::applicationStateChanged, this,
         [this](Qt::ApplicationState state) { ActivationChanged(state == Qt::ApplicationActive); });
@@ -174,6 +178,16 @@ AssignmentDialog::~AssignmentDialog() {
 void AssignmentDialog::BuildControls() {
     imageMain_ = new SkinHostWidget(this);
     imageMain_->setObjectName(QStringLiteral("ImageMain"));
+    // Items without a keyboard stand-in, for tools: the close item by its
+    // meaning; the title is the window's name.
+    imageMain_->SetDescriber([](const Skin&, const SkinControl& control) {
+        SkinControlFacts facts;
+        if (items::CloseItems.contains(control.Name))
+            facts.name = SpokenText(Spoken::CloseWindow);
+        if (control.Name == items::DialogTitle)
+            facts.present = false;
+        return facts;
+    });
 
     editKeyboard_ = new QLineEdit(this);
     editKeyboard_->setObjectName(QStringLiteral("JvEditKeyboard"));

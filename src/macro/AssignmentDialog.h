@@ -14,6 +14,7 @@
 #include "skinhost/DialogResult.h"
 
 #include <QString>
+#include <QTimer>
 #include <QWidget>
 
 #include <bitset>
@@ -111,6 +112,8 @@ public:
     // Key capture and recording.
     void SetKeyCapture(bool on, bool remember);
     void SetRecording(bool on, bool apply);
+    // Escape held for a second during a recording: ends it without that key.
+    void StopRecordingByHold();
     // One key event (virtual key, KeyFlagExtended | KeyFlagUp); true when the
     // event is kept from everything else.
     bool OnKeyEvent(int vk, uint32_t flags);
@@ -130,6 +133,8 @@ public:
     QLineEdit* NameField() const { return editMacroName_; }
     QMenu* MacroMenu() const { return popupMacro_.get(); }
     bool Recording() const { return recording_; }
+    // Whether the key field has the focus (and so takes every key).
+    bool KeyFieldHasFocus() const { return KeyFieldFocused(); }
     bool CaptureInstalled() const { return captureInstalled_; }
     bool CaptureWanted() const { return captureWanted_; }
     bool KeyboardGrabbed() const { return grab_.IsGrabbed(); }
@@ -207,6 +212,9 @@ private:
     // already down (the Space that started a recording) is not recorded.
     std::bitset<256> pressedSinceCapture_;
     bool recording_ = false;
+    // Escape held this long ends a recording; the events it found.
+    QTimer stopHold_;
+    int stopHoldEvents_ = 0;
     KeyboardGrab grab_;
 };
 

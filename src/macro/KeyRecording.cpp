@@ -16,6 +16,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QTimer>
 
 namespace halvorn {
 
@@ -63,8 +64,20 @@ void AssignmentDialog::ActivationChanged(bool active) {
     SetKeyCapture(active ? captureWanted_ : false, false);
 }
 
+void AssignmentDialog::StopRecordingByHold() {
+    if (!recording_)
+        return;
+    // The held Escape was the way out, not part of the macro.
+    while (listMacroData_->count() > stopHoldEvents_)
+        delete listMacroData_->takeItem(listMacroData_->count() - 1);
+    // Its release, still to come, is no event of a later capture: that
+    // one starts with no key seen pressed.
+    SetRecording(false, true);
+}
+
 void AssignmentDialog::SetRecording(bool on, bool apply) {
     recording_ = on;
+    stopHold_.stop();
     if (skin_) {
         skin_->SetCaption(RecordItem, RecordCaption());
         skin_->SetCaption(items::CaptureHintItem, CaptureHint());
@@ -111,6 +124,20 @@ bool AssignmentDialog::OnKeyEvent(int vk, uint32_t flags) {
                 if (press) {
                     editKeyboard_->setText(key.name);
                     keyFieldTag_ = key.keyIndex;
+                } else if (key.keyIndex == keyFieldTag_) {
+                    // The key is taken once it is let go: the focus moves on,
+                    // so the keyboard can leave the field, and any key at all
+                    // (Tab, Escape) can still be the one taken.
+                    QMetaObject::invokeMethod(
+                        this,
+                        [this] {
+                            if (KeyFieldFocused())
+                                focusNextChild();
+                            // Nothing else takes the focus: the field lets go.
+                            if (KeyFieldFocused())
+                                editKeyboard_->clearFocus();
+                        },
+                        Qt::QueuedConnection);
                 }
             } else if (recording_) {
                 AddEventLine(MakeMacroEvent(key.keyIndex, press), true);
@@ -137,6 +164,16 @@ bool AssignmentDialog::HandleKey(QEvent* event) {
     if (key->isAutoRepeat()) {
         // The window system repeats a held key; the hook saw one press only.
         return IsActive && IsActive() && (KeyFieldFocused() || recording_);
+    }
+    // Escape held for a second ends a recording from the keyboard; a tap
+    // is recorded as any key is.
+    if (recording_ && key->key() == Qt::Key_Escape) {
+        if (release) {
+            stopHold_.stop();
+        } else {
+            stopHoldEvents_ = listMacroData_->count();
+            stopHold_.start();
+        }
     }
     const CapturedKeyEvent captured =
         TranslateNativeKey(key->nativeScanCode(), key->nativeModifiers(), release);

@@ -178,6 +178,66 @@ def actions_do_what_clicks_do(s, a11y):
     check(by_tool[1] == by_click[1], f"the uploads differ:\n{by_tool[1]}\n{by_click[1]}")
 
 
+def dialog(a11y, program, name=None, timeout=10):
+    return a11y.window(program.pid, "dialog", name, timeout=timeout)
+
+
+def closed(a11y, program, name):
+    app = a11y.application(program.pid)
+    return not any(w is not None and w.getRoleName() == "dialog" and w.name == name and
+                   a11y.showing(w) for w in (app.getChildAtIndex(i)
+                                             for i in range(app.childCount)))
+
+
+def dialogs_are_named_and_answer_tools(s, a11y):
+    """The message box, the profile window, both assignment dialogs and the
+    macro manager: dialogs with their titles, every control named, the
+    box's question readable, answered through AT-SPI or the keyboard."""
+    program, frame = start(s, a11y)
+    counts = {}
+
+    a11y.do(a11y.find(frame, "Restore", "push button"), "Press")
+    box = dialog(a11y, program)
+    check(box.name, "the message box has no title")
+    check("factory" in box.description, f"the box does not say its question: {box.description!r}")
+    counts["message box"] = len(check_named(a11y, box, "message box"))
+    a11y.do(a11y.find(box, "Cancel"), "Press")
+    wait_for(lambda: closed(a11y, program, box.name), 5, what="the box to close")
+
+    a11y.do(a11y.find(frame, "Name and game...", "push button"), "Press")
+    window = dialog(a11y, program)
+    controls = check_named(a11y, window, "profile window")
+    counts["profile window"] = len(controls)
+    for wanted in ("OK", "Cancel", "Choose file...", "Clear"):
+        check(wanted in names(controls), f"the profile window has no {wanted!r}: {names(controls)}")
+    # The name field has the focus: a new name, and Return is OK.
+    park_pointer(s)
+    s.key("ctrl+a")
+    s.display.xdotool("type", "--delay", "30", "Sniper")
+    s.key("Return")
+    wait_for(lambda: a11y.find(frame, "Profile 1: Sniper", timeout=1), 10,
+             what="profile 1 to be called Sniper")
+
+    for entry, title in (("Combo Key", "Combo Key"), ("Macro Manager", "Macro Manager")):
+        a11y.do(a11y.find_prefix(frame, "Button 4: "), "ShowMenu")
+        item = wait_for(lambda: find_menu_item(a11y, frame, entry), 5, what="the function menu")
+        a11y.do(item, "Press")
+        window = dialog(a11y, program, title)
+        controls = check_named(a11y, window, title)
+        counts[title] = len(controls)
+        if title == "Combo Key":
+            for modifier in ("CTRL", "SHIFT", "ALT", "WIN"):
+                a11y.find(window, modifier, "check box")
+            # Toggle through AT-SPI: the check's state follows, as after a click.
+            ctrl = a11y.find(window, "CTRL", "check box")
+            was = a11y.checked(ctrl)
+            a11y.do(ctrl, "Toggle")
+            wait_for(lambda: a11y.checked(ctrl) != was, 5, what="Ctrl to change its state")
+        a11y.do(a11y.find(window, "Cancel"), "Press")
+        wait_for(lambda: closed(a11y, program, title), 5, what=f"{title} to close")
+    print("controls per dialog:", counts)
+
+
 # --- keyboard only -----------------------------------------------------------
 
 def tab_to(s, a11y, frame, prefix, key="Tab", limit=60):
@@ -309,6 +369,7 @@ CASES = {
     "actions_do_what_clicks_do": actions_do_what_clicks_do,
     "keyboard_only_round": keyboard_only_round,
     "focus_ring_only_from_keyboard": focus_ring_only_from_keyboard,
+    "dialogs_are_named_and_answer_tools": dialogs_are_named_and_answer_tools,
 }
 
 if __name__ == "__main__":

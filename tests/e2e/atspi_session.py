@@ -160,9 +160,23 @@ class Accessibility:
         return wait_for(look, timeout, interval=0.1, what=f"{role or 'control'} {prefix!r}...")
 
     def focused(self, root):
-        for a in self.walk(root):
-            if a.getState().contains(self.pyatspi.STATE_FOCUSED) and a.childCount == 0:
-                return a
+        """The focused control under root. Asking every object costs a bus
+        call each; the controls are kept, and the search starts where the
+        focus was last, where Tab leaves it."""
+        cache = getattr(self, "_focus_cache", None)
+        if cache is None or cache[0] is not root:
+            leaves = [a for a in self.walk(root, visible_only=False) if a.childCount == 0]
+            cache = self._focus_cache = [root, leaves, 0]
+        leaves, start = cache[1], cache[2]
+        for k in range(len(leaves)):
+            i = (start + k) % len(leaves)
+            try:
+                if leaves[i].getState().contains(self.pyatspi.STATE_FOCUSED):
+                    cache[2] = i
+                    return leaves[i]
+            except Exception:
+                self._focus_cache = None
+                return None
         return None
 
     def checked(self, acc):
