@@ -13,6 +13,7 @@
 #include "profiles/SlotText.h"
 #include "skinhost/DialogResult.h"
 
+#include <QElapsedTimer>
 #include <QString>
 #include <QTimer>
 #include <QWidget>
@@ -215,6 +216,9 @@ private:
     // Escape held this long ends a recording; the events it found.
     QTimer stopHold_;
     int stopHoldEvents_ = 0;
+    // From a hold that ended a recording until Escape is let go.
+    bool swallowEscape_ = false;
+    QElapsedTimer escapeQuiet_;
     KeyboardGrab grab_;
 };
 

@@ -129,7 +129,7 @@ def every_control_named_in_both_languages(s, a11y):
     forward = wait_for(lambda: find_menu_item(a11y, frame, "Forward"), 5,
                        what="the function menu")
     a11y.do(forward, "Press")
-    wait_for(lambda: a11y.find(frame, "Button 4: Forward", timeout=1), 5,
+    wait_for(lambda: a11y.has(frame, "Button 4: Forward"), 5,
              what="button 4 to say Forward")
 
     # The language menu: Türkçe renames everything.
@@ -137,7 +137,7 @@ def every_control_named_in_both_languages(s, a11y):
     turkish = wait_for(lambda: find_menu_item(a11y, frame, "Türkçe"), 5,
                        what="the language menu")
     a11y.do(turkish, "Press")
-    wait_for(lambda: a11y.find(frame, "Uygula", timeout=1), 5, what="Apply to read Uygula")
+    wait_for(lambda: a11y.has(frame, "Uygula"), 5, what="Apply to read Uygula")
     translated = names(check_named(a11y, frame, "button page in Turkish"))
     check(any(n.startswith("Düğme 4: ") for n in translated), f"untranslated: {translated}")
     check("Apply" not in translated, "Apply kept its English name")
@@ -215,7 +215,7 @@ def dialogs_are_named_and_answer_tools(s, a11y):
     s.key("ctrl+a")
     s.display.xdotool("type", "--delay", "30", "Sniper")
     s.key("Return")
-    wait_for(lambda: a11y.find(frame, "Profile 1: Sniper", timeout=1), 10,
+    wait_for(lambda: a11y.has(frame, "Profile 1: Sniper"), 10,
              what="profile 1 to be called Sniper")
 
     for entry, title in (("Combo Key", "Combo Key"), ("Macro Manager", "Macro Manager")):
@@ -242,13 +242,15 @@ def dialogs_are_named_and_answer_tools(s, a11y):
 
 def tab_to(s, a11y, frame, prefix, key="Tab", limit=60):
     """Presses key until the focused control's name starts with prefix."""
+    seen = []
     for _ in range(limit):
         focused = a11y.focused(frame)
         if focused is not None and focused.name.startswith(prefix):
             return focused
+        seen.append(focused.name if focused is not None else None)
         s.key(key)
         time.sleep(0.05)
-    raise harness.Failure(f"{key} never reached {prefix!r}")
+    raise harness.Failure(f"{key} never reached {prefix!r}; it went through {seen[:20]}")
 
 
 def keyboard_only_round(s, a11y):
@@ -273,7 +275,7 @@ def keyboard_only_round(s, a11y):
     wait_for(lambda: find_menu_item(a11y, frame, "Copy") is not None or
              s.other_windows(program, main), 5, what="the function menu")
     s.key(*(["Down"] * 9), "Right", "Return")
-    wait_for(lambda: a11y.find(frame, "Button 4: Copy", timeout=1), 5,
+    wait_for(lambda: a11y.has(frame, "Button 4: Copy"), 5,
              what="button 4 to hold Copy")
 
     # DPI stage 2 to 4000 (index 4): the DPI page, its value, up twice.
@@ -304,6 +306,60 @@ def keyboard_only_round(s, a11y):
     wait_for(lambda: config_value(s, "CurrentProfile") == "2", 10,
              what="config.ini to name profile 3")
     wait_for(lambda: upload_done(s, before), 20, what="profile 3's upload")
+
+
+def leaving_captures_by_keyboard(s, a11y):
+    """The key field lets the focus go once its key is taken; a recording of
+    three keys ends with Escape held for a second; both dialogs are answered
+    and their results reach button 4, all by keys alone."""
+    program, frame = start(s, a11y)
+    park_pointer(s)
+    main = window_id(s, program)
+    s.display.xdotool("windowactivate", "--sync", str(main), check=False)
+
+    tab_to(s, a11y, frame, "Button 4: ")
+    s.key("Return")
+    wait_for(lambda: find_menu_item(a11y, frame, "Combo Key"), 5, what="the function menu")
+    s.key(*(["Down"] * 8), "Return")
+    combo = dialog(a11y, program, "Combo Key")
+    field = wait_for(lambda: a11y.focused(combo), 5, what="the key field's focus")
+    check(field.getRoleName() in ("text", "entry"), f"{field.getRoleName()} has the focus")
+    s.key("Tab")  # taken as the key, and the focus moves on
+    wait_for(lambda: (lambda f: f is not None and f.getRoleName() not in ("text", "entry"))(
+        a11y.focused(combo)), 5, what="the focus to leave the key field")
+    taken = field.queryText().getText(0, -1)
+    check(taken.lower() == "tab", f"the key field holds {taken!r}, not Tab")
+    s.key("Return")  # OK outside the field
+    wait_for(lambda: closed(a11y, program, "Combo Key"), 5, what="the combination to close")
+    wait_for(lambda: a11y.find_prefix(frame, "Button 4: ", timeout=1).name.lower().endswith("tab"),
+             5,
+             what="button 4 to say Tab")
+
+    s.key("Return")  # still on button 4's row
+    wait_for(lambda: find_menu_item(a11y, frame, "Macro Manager"), 5, what="the function menu")
+    s.key("Down", "Return")
+    manager = dialog(a11y, program, "Macro Manager")
+    tab_to(s, a11y, manager, "New")
+    s.key("space")
+    time.sleep(0.3)
+    s.display.xdotool("type", "--delay", "30", "rec")
+    s.key("Return")
+    tab_to(s, a11y, manager, "Start Recording")
+    s.key("space")
+    wait_for(lambda: a11y.has(manager, "Stop Recording"), 5, what="the recording")
+    s.key("x", "y", "z")
+    s.display.xdotool("keydown", "Escape")
+    time.sleep(1.4)
+    s.display.xdotool("keyup", "Escape")
+    wait_for(lambda: a11y.has(manager, "Start Recording"), 5,
+             what="the held Escape to end the recording")
+    events = a11y.find(manager, "Key sequence", "list")
+    check(events.childCount == 6, f"the recording holds {events.childCount} events, not six")
+    tab_to(s, a11y, manager, "OK")
+    s.key("space")
+    wait_for(lambda: closed(a11y, program, "Macro Manager"), 5, what="the manager to close")
+    wait_for(lambda: a11y.has(frame, "Button 4: rec"), 5,
+             what="button 4 to hold the macro")
 
 
 def focus_ring_only_from_keyboard(s, a11y):
@@ -370,6 +426,7 @@ CASES = {
     "keyboard_only_round": keyboard_only_round,
     "focus_ring_only_from_keyboard": focus_ring_only_from_keyboard,
     "dialogs_are_named_and_answer_tools": dialogs_are_named_and_answer_tools,
+    "leaving_captures_by_keyboard": leaving_captures_by_keyboard,
 }
 
 if __name__ == "__main__":

@@ -151,6 +151,11 @@ class Accessibility:
             return None
         return wait_for(look, timeout, interval=0.1, what=f"{role or 'control'} {name!r}")
 
+    def has(self, root, name, role=None):
+        """Whether a control of that name (and role) is under root now."""
+        return any(a.name == name and (role is None or a.getRoleName() == role)
+                   for a in self.walk(root))
+
     def find_prefix(self, root, prefix, role=None, timeout=5):
         def look():
             for a in self.walk(root):
