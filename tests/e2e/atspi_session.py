@@ -168,20 +168,21 @@ class Accessibility:
         """The focused control under root. Asking every object costs a bus
         call each; the controls are kept, and the search starts where the
         focus was last, where Tab leaves it."""
-        cache = getattr(self, "_focus_cache", None)
-        if cache is None or cache[0] is not root:
-            leaves = [a for a in self.walk(root, visible_only=False) if a.childCount == 0]
-            cache = self._focus_cache = [root, leaves, 0]
-        leaves, start = cache[1], cache[2]
-        for k in range(len(leaves)):
-            i = (start + k) % len(leaves)
-            try:
-                if leaves[i].getState().contains(self.pyatspi.STATE_FOCUSED):
-                    cache[2] = i
-                    return leaves[i]
-            except Exception:
-                self._focus_cache = None
-                return None
+        for fresh in (False, True):
+            cache = getattr(self, "_focus_cache", None)
+            if fresh or cache is None or cache[0] is not root:
+                # A page that came to the front brings controls of its own.
+                leaves = [a for a in self.walk(root) if a.childCount == 0]
+                cache = self._focus_cache = [root, leaves, 0]
+            leaves, start = cache[1], cache[2]
+            for k in range(len(leaves)):
+                i = (start + k) % len(leaves)
+                try:
+                    if leaves[i].getState().contains(self.pyatspi.STATE_FOCUSED):
+                        cache[2] = i
+                        return leaves[i]
+                except Exception:
+                    break
         return None
 
     def checked(self, acc):
