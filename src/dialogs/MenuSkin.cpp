@@ -665,12 +665,30 @@ MenuCapture::~MenuCapture() {
 
 QAction* PopupMenu(QMenu& menu, const QPoint& screenPos) {
     QAction* chosen = nullptr;
+    // A screen reader's Press triggers an item without the menu's own
+    // activation, which would leave the menu open and the choice unseen:
+    // such an item is the choice, and the menu closes as after a click.
+    QPointer<QAction> triggered;
+    std::vector<QMenu*> menus;
+    CollectMenus(menu, menus);
+    std::vector<QMetaObject::Connection> links;
+    for (QMenu* m : menus) {
+        links.push_back(QObject::connect(m, &QMenu::triggered, &menu, [&](QAction* action) {
+            if (triggered || !action || action->menu())
+                return;
+            triggered = action;
+            if (menu.isVisible())
+                menu.close();
+        }));
+    }
     {
         MenuCapture capture(menu);
         chosen = menu.exec(screenPos);
     }
+    for (const QMetaObject::Connection& link : links)
+        QObject::disconnect(link);
     SetMenuMinWidth(0);
-    return chosen;
+    return chosen ? chosen : triggered.data();
 }
 
 int MenuLevelDepth() {

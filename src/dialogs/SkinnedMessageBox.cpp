@@ -4,6 +4,7 @@
 
 #include "settings/Languages.h"
 #include "settings/Paths.h"
+#include "settings/SpokenWords.h"
 #include "skin/Skin.h"
 #include "skinhost/SkinHostWidget.h"
 #include "skinhost/SkinItemKey.h"
@@ -37,6 +38,16 @@ SkinnedMessageBox::SkinnedMessageBox(QWidget* parent)
     , imageHint_(new SkinHostWidget(this)) {
     setObjectName(QStringLiteral("FormHint"));
     setModal(true);
+    // The close item has no key of its own (Escape is one): tools get it
+    // by name; the title is the box's name.
+    imageHint_->SetDescriber([](const Skin&, const SkinControl& control) {
+        SkinControlFacts facts;
+        if (control.Name == items::BoxAnswerName(items::BoxAnswers.size() - 1))
+            facts.name = SpokenText(Spoken::CloseWindow);
+        if (control.Name == items::BoxTitle)
+            facts.present = false;
+        return facts;
+    });
     setAttribute(Qt::WA_OpaquePaintEvent);
     // OK before Cancel in the Tab order; the close item is left to Escape.
     for (std::size_t i = 0; i + 1 < items::BoxAnswers.size(); ++i) {
@@ -143,6 +154,10 @@ DialogResult SkinnedMessageBox::ShowMessageBox(const QString& descriptionFile,
         }
     }
     skin_->RepaintAll();
+    // A screen reader names the box by its title and reads its question.
+    setWindowTitle(title.isEmpty() ? Text(Lang::Warning) : title);
+    setAccessibleDescription(secondLine.isEmpty() ? message
+                                                  : message + QLatin1Char('\n') + secondLine);
     // The first answer present has the focus: Return or Space takes it.
     SkinItemKey* first = nullptr;
     for (SkinItemKey* key : answerKeys_) {

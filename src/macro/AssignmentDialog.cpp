@@ -3,7 +3,9 @@
 #include "macro/AssignmentDialogItems.h"
 #include "profiles/FunctionTemplates.h"
 #include "settings/Languages.h"
+#include "settings/SpokenWords.h"
 #include "skin/Skin.h"
+#include "skinhost/SkinAccessible.h"
 #include "skinhost/SkinHostWidget.h"
 #include "skinhost/SkinItemKey.h"
 
@@ -62,7 +64,9 @@ constexpr std::array<KeyIndex, 4> ModifierKeys{KeyLeftCtrl, KeyLeftShift, KeyLef
 using items::CaptureLimitItem;
 constexpr int LimitText = 0x40C0F0; // amber (red in the low byte)
 constexpr int LightGrey = 0xD8D8D8;
-constexpr int DisabledText = 0x5C625E;
+// Disabled captions: grey at 5.5:1 on the dark buttons (0xBBGGRR), still
+// plainly dimmer than white.
+constexpr int DisabledText = 0x8F938C;
 // Where the words of a check row start: right of its box.
 constexpr int RowCaptionIndent = 28;
 
@@ -152,11 +156,15 @@ AssignmentDialog::AssignmentDialog(AssignmentDialogServices services, QWidget* p
     : QWidget(parent, Qt::Dialog | Qt::FramelessWindowHint)
     , services_(std::move(services)) {
     setObjectName(QStringLiteral("AssignmentDialog"));
+    SetAccessibleWindowRole(this, QAccessible::Dialog);
     setAttribute(Qt::WA_DeleteOnClose, false);
     IsActive = [this] {
         return isActiveWindow();
     };
     BuildControls();
+    stopHold_.setSingleShot(true);
+    stopHold_.setInterval(1000);
+    connect(&stopHold_, &QTimer::timeout, this, [this] { StopRecordingByHold(); });
     connect(
         qApp, &QGuiApplication::applicationStateChanged, this,
         [this](Qt::ApplicationState state) { ActivationChanged(state == Qt::ApplicationActive); });
@@ -170,6 +178,16 @@ AssignmentDialog::~AssignmentDialog() {
 void AssignmentDialog::BuildControls() {
     imageMain_ = new SkinHostWidget(this);
     imageMain_->setObjectName(QStringLiteral("ImageMain"));
+    // Items without a keyboard stand-in, for tools: the close item by its
+    // meaning; the title is the window's name.
+    imageMain_->SetDescriber([](const Skin&, const SkinControl& control) {
+        SkinControlFacts facts;
+        if (items::CloseItems.contains(control.Name))
+            facts.name = SpokenText(Spoken::CloseWindow);
+        if (control.Name == items::DialogTitle)
+            facts.present = false;
+        return facts;
+    });
 
     editKeyboard_ = new QLineEdit(this);
     editKeyboard_->setObjectName(QStringLiteral("JvEditKeyboard"));
@@ -530,6 +548,36 @@ void AssignmentDialog::SetCaptionTexts() {
                               .disable = true,
                               .wordWrap = true,
                               .textRect = limit->TextRect});
+    NameForTools();
+}
+
+void AssignmentDialog::NameForTools() {
+    // Fields and lists have no words of their own: the captions beside them
+    // name them. Skin buttons drawn as pictures get their meaning.
+    editKeyboard_->setAccessibleName(LanguageText(Lang::SingleKey));
+    editKeyboard_->setAccessibleDescription(CaptureHint());
+    editSpeed_->setAccessibleName(LanguageText(Lang::MacroDelay));
+    editRepeat_->setAccessibleName(LanguageText(Lang::MacroLoop));
+    listMacro_->setAccessibleName(LanguageText(Lang::MacroDefinitions));
+    listMacroData_->setAccessibleName(LanguageText(Lang::KeySequence));
+    editMacroName_->setAccessibleName(LanguageText(Lang::Rename));
+    const std::pair<QString, int> named[] = {{ModifierItems[0], Lang::Ctrl},
+                                             {ModifierItems[1], Lang::Shift},
+                                             {ModifierItems[2], Lang::Alt},
+                                             {ModifierItems[3], Lang::Win},
+                                             {NoneItem, Lang::Disable},
+                                             {MacroItem, Lang::MacroSelect},
+                                             {RepeatItems[0], Lang::RepeatCount},
+                                             {RepeatItems[1], Lang::RepeatUntilPressed},
+                                             {RepeatItems[2], Lang::RepeatUntilReleased}};
+    for (SkinItemKey* key : itemKeys_) {
+        key->setAccessibleName(QString());
+        for (const auto& [item, text] : named)
+            if (key->Item() == item)
+                key->setAccessibleName(LanguageText(text));
+        if (key->Item() == RecordItem)
+            key->setAccessibleDescription(LanguageText(Lang::RecordingHint));
+    }
 }
 
 QString AssignmentDialog::CaptureLimit() const {

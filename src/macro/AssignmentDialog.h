@@ -13,7 +13,9 @@
 #include "profiles/SlotText.h"
 #include "skinhost/DialogResult.h"
 
+#include <QElapsedTimer>
 #include <QString>
+#include <QTimer>
 #include <QWidget>
 
 #include <bitset>
@@ -111,6 +113,8 @@ public:
     // Key capture and recording.
     void SetKeyCapture(bool on, bool remember);
     void SetRecording(bool on, bool apply);
+    // Escape held for a second during a recording: ends it without that key.
+    void StopRecordingByHold();
     // One key event (virtual key, KeyFlagExtended | KeyFlagUp); true when the
     // event is kept from everything else.
     bool OnKeyEvent(int vk, uint32_t flags);
@@ -130,6 +134,8 @@ public:
     QLineEdit* NameField() const { return editMacroName_; }
     QMenu* MacroMenu() const { return popupMacro_.get(); }
     bool Recording() const { return recording_; }
+    // Whether the key field has the focus (and so takes every key).
+    bool KeyFieldHasFocus() const { return KeyFieldFocused(); }
     bool CaptureInstalled() const { return captureInstalled_; }
     bool CaptureWanted() const { return captureWanted_; }
     bool KeyboardGrabbed() const { return grab_.IsGrabbed(); }
@@ -148,6 +154,8 @@ private:
     void PlaceWindow();
     void SetUpForType();
     void SetCaptionTexts();
+    // Names of the fields, lists and picture buttons for screen readers.
+    void NameForTools();
     void FillMacroMenu();
     void FillMacroList();
     void SetKeyField(KeyIndex key);
@@ -205,6 +213,12 @@ private:
     // already down (the Space that started a recording) is not recorded.
     std::bitset<256> pressedSinceCapture_;
     bool recording_ = false;
+    // Escape held this long ends a recording; the events it found.
+    QTimer stopHold_;
+    int stopHoldEvents_ = 0;
+    // From a hold that ended a recording until Escape is let go.
+    bool swallowEscape_ = false;
+    QElapsedTimer escapeQuiet_;
     KeyboardGrab grab_;
 };
 

@@ -12,10 +12,13 @@
 #include "profiles/FunctionTemplates.h"
 #include "settings/Languages.h"
 #include "skin/Skin.h"
+#include "skinhost/SkinItemKey.h"
 
+#include <QAccessible>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QTimer>
 
 namespace halvorn {
 
@@ -63,10 +66,32 @@ void AssignmentDialog::ActivationChanged(bool active) {
     SetKeyCapture(active ? captureWanted_ : false, false);
 }
 
+void AssignmentDialog::StopRecordingByHold() {
+    if (!recording_)
+        return;
+    // The held Escape was the way out, not part of the macro.
+    while (listMacroData_->count() > stopHoldEvents_)
+        delete listMacroData_->takeItem(listMacroData_->count() - 1);
+    // The Escape still held (repeating, then let go) is the dialog's no
+    // more: it would cancel it. Its release is no event of a later
+    // capture either, which starts with no key seen pressed.
+    swallowEscape_ = true;
+    escapeQuiet_.restart();
+    SetRecording(false, true);
+}
+
 void AssignmentDialog::SetRecording(bool on, bool apply) {
     recording_ = on;
+    stopHold_.stop();
     if (skin_) {
         skin_->SetCaption(RecordItem, RecordCaption());
+        // Screen readers hear the button's new words.
+        if (QAccessible::isActive())
+            for (QWidget* key : findChildren<SkinItemKey*>())
+                if (static_cast<SkinItemKey*>(key)->Item() == RecordItem) {
+                    QAccessibleEvent renamed(key, QAccessible::NameChanged);
+                    QAccessible::updateAccessibility(&renamed);
+                }
         skin_->SetCaption(items::CaptureHintItem, CaptureHint());
         skin_->SetChecked(RecordItem, on);
         skin_->Present();
@@ -111,6 +136,20 @@ bool AssignmentDialog::OnKeyEvent(int vk, uint32_t flags) {
                 if (press) {
                     editKeyboard_->setText(key.name);
                     keyFieldTag_ = key.keyIndex;
+                } else if (key.keyIndex == keyFieldTag_) {
+                    // The key is taken once it is let go: the focus moves on,
+                    // so the keyboard can leave the field, and any key at all
+                    // (Tab, Escape) can still be the one taken.
+                    QMetaObject::invokeMethod(
+                        this,
+                        [this] {
+                            if (KeyFieldFocused())
+                                focusNextChild();
+                            // Nothing else takes the focus: the field lets go.
+                            if (KeyFieldFocused())
+                                editKeyboard_->clearFocus();
+                        },
+                        Qt::QueuedConnection);
                 }
             } else if (recording_) {
                 AddEventLine(MakeMacroEvent(key.keyIndex, press), true);
@@ -138,6 +177,17 @@ bool AssignmentDialog::HandleKey(QEvent* event) {
         // The window system repeats a held key; the hook saw one press only.
         return IsActive && IsActive() && (KeyFieldFocused() || recording_);
     }
+    // Escape held for a second ends a recording from the keyboard; a tap
+    // is recorded as any key is.
+    if (recording_ && key->key() == Qt::Key_Escape) {
+        if (release) {
+            stopHold_.stop();
+        } else if (!stopHold_.isActive()) {
+            // The window system may repeat the press while the key is held.
+            stopHoldEvents_ = listMacroData_->count();
+            stopHold_.start();
+        }
+    }
     const CapturedKeyEvent captured =
         TranslateNativeKey(key->nativeScanCode(), key->nativeModifiers(), release);
     return OnKeyEvent(captured.vk, captured.flags | (release ? KeyFlagUp : 0));
@@ -149,6 +199,18 @@ bool AssignmentDialog::eventFilter(QObject* watched, QEvent* event) {
         type == QEvent::KeyPress || type == QEvent::KeyRelease || type == QEvent::ShortcutOverride;
     if (!keyEvent)
         return QWidget::eventFilter(watched, event);
+    // The Escape that ended a recording is swallowed while it is held: its
+    // repeats, released or not (window systems report them either way),
+    // until it has been quiet for a moment.
+    if (swallowEscape_ && escapeQuiet_.hasExpired(500))
+        swallowEscape_ = false;
+    if (swallowEscape_ && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (widget && widget->window() == this) {
+            escapeQuiet_.restart();
+            return true;
+        }
+    }
 
     if (captureInstalled_) {
         auto* widget = qobject_cast<QWidget*>(watched);
@@ -169,9 +231,11 @@ bool AssignmentDialog::eventFilter(QObject* watched, QEvent* event) {
     auto* widget = qobject_cast<QWidget*>(watched);
     if (widget && widget->window() == this && DialogKey(watched, key->key()))
         return true;
-    if (watched == editSpeed_ || watched == editRepeat_) {
+    if ((watched == editSpeed_ || watched == editRepeat_) && key->key() != Qt::Key_Tab &&
+        key->key() != Qt::Key_Backtab) {
         // Typed characters other than digits, Backspace among them, are
-        // dropped; keys that type nothing (arrows, Delete) still work.
+        // dropped; keys that type nothing (arrows, Delete) still work, and
+        // Tab still leaves the field.
         const QString text = key->text();
         if (!text.isEmpty()) {
             for (const QChar c : text)

@@ -29,7 +29,9 @@ inline constexpr int White = 0xFFFFFF;
 // Captions of the button items start right of the item's marker.
 inline constexpr int ButtonCaptionIndent = 22;
 inline constexpr int LightGrey = 0xD8D8D8;
-inline constexpr int DisabledText = 0x5C625E;
+// A stage that is off: grey at 5.5:1 on the chip (0xBBGGRR), readable yet
+// plainly dimmer than a stage in use; the hatch marks it without colour.
+inline constexpr int DisabledText = 0x8F938C;
 // Where the words of a radio or check row start: right of its mark.
 inline constexpr int MarkCaptionIndent = 28;
 // Popup menu rows: the item's width less this margin, and this height.

@@ -16,7 +16,9 @@ namespace halvorn {
 namespace {
 
 inline constexpr int White = 0xFFFFFF;
-inline constexpr int DisabledText = 0x5C625E;
+// A stage that is off: grey at 5.5:1 on the chip (0xBBGGRR), readable yet
+// plainly dimmer than a stage in use; the hatch marks it without colour.
+inline constexpr int DisabledText = 0x8F938C;
 // A back colour outside the 24-bit range: the spin draws no background of
 // its own, so the page picture shows through.
 inline constexpr Colour24 NoBackColour = 0x1FFFFFFF;

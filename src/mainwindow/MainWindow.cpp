@@ -15,6 +15,7 @@
 #include "settings/Paths.h"
 #include "settings/Settings.h"
 #include "skin/Skin.h"
+#include "skinhost/SkinAccessible.h"
 #include "skinhost/SkinHostWidget.h"
 
 #include "dialogs/MenuSkin.h"
@@ -98,6 +99,7 @@ MainWindow::MainWindow(const MainWindowServices& services, QWidget* parent)
         session_ = ownSession_.get();
     }
     store_ = &session_->Profiles();
+    SetAccessibleWindowRole(this, QAccessible::Window);
     setObjectName(QStringLiteral("MainWindow"));
     setWindowTitle(QString::fromLatin1(WindowTitle));
     setAttribute(Qt::WA_DeleteOnClose, false);
@@ -374,6 +376,7 @@ bool MainWindow::BuildSkins() {
         imageConfig_->installEventFilter(this);
         imageButtonPage_ = CreateHost("ImageButtonPage");
         imageDpiPage_ = CreateHost("ImageDpiPage");
+        SetUpAccessibility();
     }
 
     mainSkin_ = Skin::Create(folder, items::FrameSkin, 0, 0, HostOf(imageConfig_),
@@ -455,6 +458,7 @@ void MainWindow::ShowPage(int index) {
     page->UnpackPictures();
     page->BringToFront();
     shownPage_ = index;
+    ShowPageToKeyboard(index);
     // The page behind is covered: its pictures and its host's copy are not
     // needed until it comes to the front. Packed once the window is idle, so
     // that showing the window or switching pages does not wait for it.

@@ -36,6 +36,7 @@ class ProfileStore;
 struct ButtonSlot;
 struct FunctionMenuEntry;
 class MouseSession;
+struct SkinControlFacts;
 
 // What the window needs from the program around it. Pointers are not owned
 // and must outlive the window.
@@ -236,6 +237,11 @@ private:
     // Makes the host widget of one skin; the skin is given to it afterwards.
     QWidget* CreateHost(const char* name);
     static SkinHost* HostOf(QWidget* widget);
+    // The keyboard and screen readers (MainWindowAccessibility.cpp): the
+    // hosts' words, rows and keys; which page Tab walks.
+    void SetUpAccessibility();
+    void ShowPageToKeyboard(int index);
+    SkinControlFacts DescribeControl(const Skin& skin, const SkinControl& control) const;
 
     MainWindowServices services_;
     bool ready_ = false;

@@ -8,7 +8,9 @@
 #include "profiles/ProfileIdentity.h"
 #include "profiles/ProfileRecord.h"
 #include "settings/Languages.h"
+#include "settings/SpokenWords.h"
 #include "skin/Skin.h"
+#include "skinhost/SkinAccessible.h"
 #include "skinhost/SkinHostWidget.h"
 
 #include <QCloseEvent>
@@ -51,7 +53,20 @@ ProfileWindow::ProfileWindow(ProfileWindowServices services, QWidget* parent)
     : QWidget(parent, Qt::Dialog | Qt::FramelessWindowHint)
     , services_(std::move(services)) {
     setObjectName(QStringLiteral("ProfileWindow"));
+    SetAccessibleWindowRole(this, QAccessible::Dialog);
     host_ = new SkinHostWidget(this);
+    host_->EnableKeyboard(true);
+    host_->SetDescriber([](const Skin&, const SkinControl& control) {
+        SkinControlFacts facts;
+        if (control.Name == items::Name(items::ProfileCommand::Close))
+            facts.name = SpokenText(Spoken::CloseWindow);
+        // The captions name the fields; the title is the window's name.
+        for (const QString& label : {items::ProfileTitle, items::ProfileNameCaption,
+                                     items::ProfileGameCaption, items::ProfileProgramsCaption})
+            if (control.Name == label)
+                facts.present = false;
+        return facts;
+    });
     name_ = new QLineEdit(this);
     name_->setObjectName(QStringLiteral("ProfileName"));
     // The field takes no more than the record holds; a pair of surrogates is
@@ -63,6 +78,10 @@ ProfileWindow::ProfileWindow(ProfileWindowServices services, QWidget* parent)
     programs_ = new QListWidget(this);
     programs_->setObjectName(QStringLiteral("OpenPrograms"));
     programs_->setIconSize(QSize(24, 24));
+    // Tab: the fields in reading order, then the buttons (the skin's host).
+    setTabOrder(name_, gameField_);
+    setTabOrder(gameField_, programs_);
+    setTabOrder(programs_, host_);
     connect(programs_, &QListWidget::itemActivated, this, [this](QListWidgetItem* item) {
         game_ = item->data(kPathRole).toString();
         ShowGame();
@@ -296,6 +315,13 @@ void ProfileWindow::SetTexts() {
         status = LanguageText(Lang::SwitchingUnavailable) + u' ' + services_.sourceProblem;
     skin_->SetCaption(items::ProfileSwitching, status);
     skin_->Present();
+    // What a screen reader says for the window and its fields.
+    setWindowTitle(skin_->FindButton(items::ProfileTitle)
+                       ? skin_->FindButton(items::ProfileTitle)->Caption
+                       : LanguageText(Lang::ProfileWindowTitle));
+    name_->setAccessibleName(LanguageText(Lang::ProfileNameCaption));
+    gameField_->setAccessibleName(LanguageText(Lang::GameCaption));
+    programs_->setAccessibleName(LanguageText(Lang::OpenPrograms));
 }
 
 void ProfileWindow::Notice(const QString& message) {
@@ -337,6 +363,14 @@ bool ProfileWindow::eventFilter(QObject* watched, QEvent* event) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Escape) {
             EndDialog(kCancel);
+            return true;
+        }
+        // Return confirms from the one-line fields, as OK's click does; the
+        // list takes it for its item, the buttons for themselves.
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter) &&
+            (watched == name_ || watched == gameField_)) {
+            if (SkinControl* ok = skin_->FindButton(items::Name(items::ProfileCommand::Ok)))
+                host_->Perform(*ok, SkinHostWidget::Action::Press);
             return true;
         }
     }

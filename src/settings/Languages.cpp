@@ -130,8 +130,8 @@ const char16_t* const kEnglish[LanguageItemCount] = {
     u"BREATH",
     u"Delay",
     u"Loop",
-    u"Every key goes to the key field: click OK or Cancel to leave.",
-    u"Every key is recorded: click Stop Recording to end.",
+    u"Every key goes to the key field; once a key is taken, the focus moves on.",
+    u"Every key is recorded: click Stop Recording, or hold Esc for a second, to end.",
 
     // 121 to 126: what the pointer page says the desktop applies; the battery
     // in the tray and its low-level notice.
@@ -722,8 +722,9 @@ const char16_t* const kTurkish[LanguageItemCount] = {
     u"NEFES",
     u"Gecikme",
     u"Döngü",
-    u"Her tuş tuş alanına gider: çıkmak için Tamam veya İptal'e tıklayın.",
-    u"Her tuş kaydedilir: bitirmek için Kaydı Durdur'a tıklayın.",
+    u"Her tuş tuş alanına gider; bir tuş alınınca odak sonrakine geçer.",
+    u"Her tuş kaydedilir: bitirmek için Kaydı Durdur'a tıklayın veya Esc'yi bir saniye basılı "
+    u"tutun.",
 
     // 121 to 126: what the pointer page says the desktop applies; the battery
     // in the tray and its low-level notice.

@@ -7,6 +7,8 @@
 
 #include <QTimer>
 
+#include <algorithm>
+
 #include <cstring>
 #include <system_error>
 
@@ -60,6 +62,7 @@ std::unique_ptr<Skin> Skin::Create(const QString& folder, const QString& file, i
         host->SetPointerHandler([s = skin.get()](QPoint pos) { s->HandlePointer(pos); });
         host->PresentPicture(skin->backBuffer_, skin->backBuffer_.rect());
         host->MoveHost(QPoint(x, y));
+        host->AttachSkin(skin.get());
     }
     return skin;
 }
@@ -72,6 +75,7 @@ Skin::~Skin() {
     }
     if (host_) {
         host_->SetPointerHandler({});
+        host_->DetachSkin(this);
     }
 }
 
@@ -270,7 +274,6 @@ void Skin::MouseUpdate(int x, int y, bool foreground, bool down) {
     Present(false);
 
     bool releaseDue = false;
-    const std::weak_ptr<bool> alive = alive_;
     for (size_t i = 0; i < buttons_.size(); ++i) {
         SkinControl& b = *buttons_[i];
         if (!b.Area.Clicked) {
@@ -283,15 +286,8 @@ void Skin::MouseUpdate(int x, int y, bool foreground, bool down) {
         if (!RaiseEvent(b, x, y, down, foreground)) {
             continue;
         }
-        PaintButton(b);
-        if (OnButton) {
-            // The callback may run a modal window and change this skin; a
-            // copy keeps the callback itself alive if it replaces OnButton.
-            const SkinEvent callback = OnButton;
-            callback(*this, b);
-            if (alive.expired()) {
-                return; // the owner destroyed the skin from its callback
-            }
+        if (!DeliverEvent(b)) {
+            return; // the owner destroyed the skin from its callback
         }
         if (!(foreground && down)) {
             releaseDue = true;
@@ -305,6 +301,60 @@ void Skin::MouseUpdate(int x, int y, bool foreground, bool down) {
     } else {
         StopLeaveTimer();
     }
+}
+
+bool Skin::DeliverEvent(SkinControl& b) {
+    PaintButton(b);
+    if (OnButton) {
+        const std::weak_ptr<bool> alive = alive_;
+        // The callback may run a modal window and change this skin; a copy
+        // keeps the callback itself alive if it replaces OnButton.
+        const SkinEvent callback = OnButton;
+        callback(*this, b);
+        if (alive.expired()) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool Skin::ClickControl(SkinControl& b, SkinAreaId area) {
+    if (!b.Visible || !b.Enabled || b.Kind == SkinControlKind::Slider) {
+        return false;
+    }
+    if (b.Kind == SkinControlKind::Spin) {
+        if (area != SkinAreaId::SpinUp && area != SkinAreaId::SpinDown) {
+            return false;
+        }
+        b.AreaById(area).Clicked = true;
+    }
+    const SkinRect& r = b.AreaById(area).Rect;
+    const int x = r.left + r.Width() / 2;
+    const int y = r.top + r.Height() / 2;
+    // As after the release of a click: the button is up, the window in front.
+    if (!RaiseEvent(b, x, y, false, true)) {
+        return false;
+    }
+    if (DeliverEvent(b)) {
+        Present(false);
+    }
+    return true;
+}
+
+bool Skin::StepSlider(SkinControl& b, int steps) {
+    if (!b.Visible || !b.Enabled || b.Kind != SkinControlKind::Slider) {
+        return false;
+    }
+    const qint64 wanted =
+        std::clamp<qint64>(qint64(b.SliderValue) + steps, b.SliderMin, b.SliderMax);
+    if (wanted == b.SliderValue) {
+        return false;
+    }
+    b.SetSliderValue(int(wanted));
+    if (DeliverEvent(b)) {
+        Present(false);
+    }
+    return true;
 }
 
 bool Skin::RaiseEvent(SkinControl& b, int x, int y, bool down, bool foreground) {

@@ -95,6 +95,16 @@ public:
     // from the host, then runs MouseUpdate.
     void HandlePointer(QPoint pos);
 
+    // What a completed click on one area of the control does (its value
+    // rule, its look and the owner's callback), for the keyboard and
+    // assistive tools, which name a control instead of a point. SpinUp and
+    // SpinDown step a spin; Main clicks anything else. False when the
+    // control is hidden or disabled or the click changes nothing.
+    bool ClickControl(SkinControl& button, SkinAreaId area = SkinAreaId::Main);
+    // Moves a slider by `steps` values, as dragging its thumb there does;
+    // false when it is hidden, disabled or already at that end.
+    bool StepSlider(SkinControl& button, int steps);
+
     // Operations by name: each does nothing when no button has the name.
     SkinControl* FindButton(const QString& name) const;
     void SetCaption(const QString& name, const QString& text);
@@ -177,6 +187,9 @@ private:
     Skin(SkinHost* host, SkinEvent onButton);
     bool Load(const QString& folder, const QString& file, QString* error);
     bool RaiseEvent(SkinControl& button, int x, int y, bool down, bool foreground);
+    // Paints a control whose value rule raised an event and hands it to the
+    // owner; false when the owner destroyed the skin meanwhile.
+    bool DeliverEvent(SkinControl& button);
     void StartLeaveTimer();
     void StopLeaveTimer();
     void LeaveTimerTick();

@@ -14,6 +14,8 @@
 
 namespace halvorn {
 
+class Skin;
+
 class SkinHost {
 public:
     virtual ~SkinHost() = default;
@@ -49,6 +51,11 @@ public:
     virtual QPoint CursorPos() const = 0;
     // Whether the primary button is held now (swapped buttons honoured).
     virtual bool PrimaryButtonDown() const = 0;
+
+    // The skin the host shows, once it is made, and when it goes: the
+    // keyboard and assistive tools reach its controls through the host.
+    virtual void AttachSkin(Skin* skin) { (void)skin; }
+    virtual void DetachSkin(Skin* skin) { (void)skin; }
 };
 
 } // namespace halvorn

@@ -1,7 +1,9 @@
 #include "skinhost/SkinItemKey.h"
 
 #include "skin/Skin.h"
+#include "skinhost/SkinAccessible.h"
 
+#include <QAccessible>
 #include <QKeyEvent>
 #include <QPainter>
 
@@ -32,7 +34,13 @@ SkinItemKey::SkinItemKey(QWidget* parent, std::function<Skin*()> skin, QString i
     setFocusPolicy(Qt::StrongFocus);
     // The pointer goes to the skin below; only the keyboard comes here.
     setAttribute(Qt::WA_TransparentForMouseEvents);
+    InstallSkinAccessibility();
     hide();
+}
+
+SkinControl* SkinItemKey::Control() const {
+    Skin* skin = skin_ ? skin_() : nullptr;
+    return skin ? skin->FindButton(item_) : nullptr;
 }
 
 void SkinItemKey::Place() {
@@ -66,6 +74,13 @@ void SkinItemKey::paintEvent(QPaintEvent*) {
         return;
     }
     QPainter painter(this);
+    if (byKeyboard_) {
+        // The keyboard's ring: wide and plain on any picture.
+        PaintFocusRing(painter, rect());
+        return;
+    }
+    // Focus the window gave (the box's first answer): the light mark it
+    // always had.
     QPen pen(Qt::white, 1, Qt::DotLine);
     painter.setPen(pen);
     painter.drawRect(rect().adjusted(1, 1, -2, -2));
@@ -77,7 +92,14 @@ void SkinItemKey::keyPressEvent(QKeyEvent* event) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
         if (!event->isAutoRepeat()) {
-            Activate();
+            const bool wasChecked = Control() && Control()->Checked;
+            if (Activate() && QAccessible::isActive() && Control() &&
+                Control()->Checked != wasChecked) {
+                QAccessible::State changed;
+                changed.checked = true;
+                QAccessibleStateChangeEvent stateEvent(this, changed);
+                QAccessible::updateAccessibility(&stateEvent);
+            }
         }
         event->accept();
         return;
@@ -88,6 +110,12 @@ void SkinItemKey::keyPressEvent(QKeyEvent* event) {
 
 void SkinItemKey::focusInEvent(QFocusEvent* event) {
     QWidget::focusInEvent(event);
+    const Qt::FocusReason reason = event->reason();
+    if (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason ||
+        reason == Qt::ShortcutFocusReason)
+        byKeyboard_ = true;
+    else if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
+        byKeyboard_ = false;
     update();
 }
 

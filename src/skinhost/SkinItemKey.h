@@ -12,6 +12,7 @@
 namespace halvorn {
 
 class Skin;
+class SkinControl;
 
 // Clicks a skin item as the pointer does: moved onto it, pressed, released,
 // moved away. False, and nothing happens, when the skin has no such visible
@@ -31,6 +32,10 @@ public:
     void Place();
     // Clicks the item; false when it cannot be clicked now.
     bool Activate();
+    // The item in the current skin, or null.
+    SkinControl* Control() const;
+    // Whether the keyboard brought the focus here: the ring then shows.
+    bool RingShown() const { return hasFocus() && byKeyboard_; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -41,6 +46,7 @@ protected:
 private:
     std::function<Skin*()> skin_;
     QString item_;
+    bool byKeyboard_ = false;
 };
 
 } // namespace halvorn

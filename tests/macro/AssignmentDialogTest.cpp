@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QThread>
 
 #include <linux/input-event-codes.h>
 
@@ -546,6 +547,58 @@ TEST_F(AssignmentDialogTest, KeyFieldDialogSaysHowToLeaveIt) {
     const CapturedKeyEvent esc = TranslateNativeKey(KEY_ESC + 8, 0, false);
     EXPECT_TRUE(form->OnKeyEvent(esc.vk, esc.flags));
     EXPECT_EQ(form->KeyField()->text(), "Esc");
+    EXPECT_EQ(form->ModalResult(), DialogResult::Pending);
+}
+
+// No keyboard trap: the field takes any key, Tab and Escape too, and once
+// that key is let go the focus moves on, so the next key is the dialog's.
+TEST_F(AssignmentDialogTest, KeyFieldTakesAnyKeyAndThenLetsTheFocusGo) {
+    ButtonSlot slot = ComboSlot();
+    Open(AssignmentDialogKind::ComboKey, slot);
+    QApplication::processEvents(); // the window's activation settles first
+    for (const int code : {KEY_TAB, KEY_ESC}) {
+        form->KeyField()->setFocus();
+        ASSERT_TRUE(form->KeyFieldHasFocus());
+        const CapturedKeyEvent press = TranslateNativeKey(code + 8, 0, false);
+        EXPECT_TRUE(form->OnKeyEvent(press.vk, press.flags));
+        QApplication::processEvents();
+        EXPECT_TRUE(form->KeyFieldHasFocus()) << "held: still the field's " << code;
+        EXPECT_TRUE(form->OnKeyEvent(press.vk, press.flags | KeyFlagUp));
+        QApplication::processEvents();
+        EXPECT_FALSE(form->KeyFieldHasFocus()) << "let go: the focus moved on " << code;
+    }
+    EXPECT_EQ(form->KeyField()->text(), "Esc");
+    const CapturedKeyEvent a = TranslateNativeKey(KEY_A + 8, 0, false);
+    EXPECT_FALSE(form->OnKeyEvent(a.vk, a.flags)) << "outside the field keys are not taken";
+    EXPECT_EQ(form->KeyField()->text(), "Esc");
+    EXPECT_EQ(form->ModalResult(), DialogResult::Pending);
+}
+
+// Escape held for a second ends a recording without itself; a tapped
+// Escape is recorded like any key.
+TEST_F(AssignmentDialogTest, EscapeHeldForASecondStopsARecording) {
+    WriteMacros({QStringLiteral("rec")});
+    ButtonSlot slot = MacroSlot();
+    slot.details.SetName(QStringLiteral("rec"));
+    Open(AssignmentDialogKind::MacroManager, slot);
+    Click(QStringLiteral("BUTTON_Start_Record"));
+    ASSERT_TRUE(form->Recording());
+    const auto escape = [&](QEvent::Type type) {
+        QKeyEvent event(type, Qt::Key_Escape, Qt::NoModifier, KEY_ESC + 8, 0, 0);
+        QApplication::sendEvent(form.get(), &event);
+    };
+    escape(QEvent::KeyPress);
+    escape(QEvent::KeyRelease);
+    Type(TranslateNativeKey(KEY_A + 8, 0, false).vk);
+    EXPECT_TRUE(form->Recording());
+    escape(QEvent::KeyPress);
+    for (int i = 0; i < 300 && form->Recording(); ++i) {
+        QThread::msleep(10);
+        QApplication::processEvents();
+    }
+    EXPECT_FALSE(form->Recording()) << "a second of Escape ends it";
+    escape(QEvent::KeyRelease);
+    EXPECT_EQ(EventNames(), (QStringList{"Escv", "Esc^", "Av", "A^"}));
     EXPECT_EQ(form->ModalResult(), DialogResult::Pending);
 }
 

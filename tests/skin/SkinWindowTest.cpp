@@ -548,3 +548,96 @@ TEST(SkinWindow, PacksWhenIdle) {
 
 } // namespace
 } // namespace halvorn
+
+namespace halvorn {
+namespace {
+
+// The keyboard and screen readers click a control by name: each case ends
+// exactly as a pointer click at the same area does (events, values, looks).
+TEST(SkinWindow, ClickControlEndsAsAPointerClickDoes) {
+    struct Case {
+        const char* what;
+        std::function<void(Skin&)> setUp;
+        SkinAreaId area;
+        QPoint point; // where the pointer clicks the same area
+    };
+    const Case cases[] = {
+        {"plain", [](Skin&) {}, SkinAreaId::Main, {10, 10}},
+        {"check box", [](Skin& s) { s.MakeCheck("A", -1); }, SkinAreaId::Main, {10, 10}},
+        {"radio, unchecked",
+         [](Skin& s) {
+             s.MakeCheckList({"A", "B"}, 1);
+             s.SetChecked("B", true);
+         },
+         SkinAreaId::Main,
+         {10, 10}},
+        {"radio, checked already",
+         [](Skin& s) {
+             s.MakeCheckList({"A", "B"}, 1);
+             s.SetChecked("A", true);
+         },
+         SkinAreaId::Main,
+         {10, 10}},
+        {"spin up",
+         [](Skin& s) { s.MakeSpin("A", 0, 5, 2, true, {}); },
+         SkinAreaId::SpinUp,
+         {55, 2}},
+        {"spin down at its minimum",
+         [](Skin& s) { s.MakeSpin("A", 0, 5, 0, true, {}); },
+         SkinAreaId::SpinDown,
+         {55, 17}},
+        {"disabled", [](Skin& s) { s.SetEnabled("A", false); }, SkinAreaId::Main, {10, 10}},
+        {"hidden", [](Skin& s) { s.FindButton("A")->Visible = false; }, SkinAreaId::Main, {10, 10}},
+    };
+    const QStringList lines = {"A,0,0,60,20", "B,80,0,20,20"};
+    for (const Case& c : cases) {
+        Harness byPointer(lines);
+        Harness byName(lines);
+        for (Harness* h : {&byPointer, &byName}) {
+            c.setUp(*h->skin);
+            h->skin->RepaintAll();
+        }
+        byPointer.Click(c.point.x(), c.point.y());
+        byPointer.skin->MouseUpdate(300, 300, true, false); // the pointer leaves
+        const bool clicked = byName.skin->ClickControl(*byName.skin->FindButton("A"), c.area);
+        EXPECT_EQ(clicked, !byPointer.events.isEmpty()) << c.what;
+        EXPECT_EQ(byName.events, byPointer.events) << c.what;
+        for (const char* name : {"A", "B"}) {
+            const SkinControl& p = *byPointer.skin->FindButton(name);
+            const SkinControl& n = *byName.skin->FindButton(name);
+            EXPECT_EQ(n.Checked, p.Checked) << c.what << " " << name;
+            EXPECT_EQ(n.SpinValue, p.SpinValue) << c.what << " " << name;
+            EXPECT_EQ(n.Caption, p.Caption) << c.what << " " << name;
+        }
+        EXPECT_EQ(byName.skin->BackBuffer(), byPointer.skin->BackBuffer()) << c.what;
+    }
+}
+
+TEST(SkinWindow, StepSliderMovesAsTheThumbDoes) {
+    Harness byPointer({"T,0,0,100,10"}, {.thumb = QSize(10, 10)});
+    Harness byName({"T,0,0,100,10"}, {.thumb = QSize(10, 10)});
+    for (Harness* h : {&byPointer, &byName}) {
+        h->skin->MakeSlider("T", 0, 9, 3, false);
+        h->skin->RepaintAll();
+    }
+    // Value 4 lies in the band from x = 40 to 49.
+    byPointer.Click(45, 5);
+    byPointer.skin->MouseUpdate(300, 300, true, false);
+    SkinControl& t = *byName.skin->FindButton("T");
+    EXPECT_TRUE(byName.skin->StepSlider(t, 1));
+    EXPECT_EQ(t.SliderValue, 4);
+    EXPECT_EQ(byName.events, byPointer.events);
+    EXPECT_EQ(t.ThumbArea.Rect, byPointer.skin->FindButton("T")->ThumbArea.Rect);
+    EXPECT_EQ(byName.skin->BackBuffer(), byPointer.skin->BackBuffer());
+
+    EXPECT_TRUE(byName.skin->StepSlider(t, 20)) << "clamped to the end";
+    EXPECT_EQ(t.SliderValue, 9);
+    EXPECT_FALSE(byName.skin->StepSlider(t, 1)) << "at the end: nothing";
+    EXPECT_EQ(byName.events.size(), 2);
+    byName.skin->SetEnabled("T", false);
+    EXPECT_FALSE(byName.skin->StepSlider(t, -1)) << "disabled";
+    EXPECT_EQ(t.SliderValue, 9);
+}
+
+} // namespace
+} // namespace halvorn
