@@ -255,11 +255,11 @@ ProfileFromJsonResult ProfileFromJson(const QByteArray& text) {
         r.Fail(root + QStringLiteral(".name"), problem);
     p.SetName(name);
     QString gamePath = r.String(o, root, "gamePath", int(ProfileRecord::GamePathBytes / 2) - 1);
+    // The game may be installed only on the machine the profile comes from:
+    // its path is kept as written, once it is one a record can hold safely.
     if (!r.Failed() && !gamePath.isEmpty()) {
-        QString stored;
-        if (const QString problem = GameProgramProblem(gamePath, &stored); !problem.isEmpty())
+        if (const QString problem = GamePathTextProblem(gamePath); !problem.isEmpty())
             r.Fail(root + QStringLiteral(".gamePath"), problem);
-        gamePath = stored;
     }
 
     const QString rateAt = root + QStringLiteral(".reportRate");

@@ -32,16 +32,42 @@ QString ProfileNameProblem(const QString& name) {
     return {};
 }
 
-QString GameProgramProblem(const QString& given, QString* stored, GivenPath form) {
-    if (given.isEmpty())
-        return QStringLiteral("no game program given");
-    // Messages name the path as a terminal may print it.
-    const QString path = PrintableText(given);
+namespace {
+
+QString CharactersProblem(const QString& given, const QString& path) {
     for (const QChar c : given)
         if (c.unicode() < 0x20 || c.unicode() == 0x7F || c.isSurrogate())
             return QStringLiteral("%1: a game program's path holds no control characters or "
                                   "half characters")
                 .arg(path);
+    return {};
+}
+
+} // namespace
+
+QString GamePathTextProblem(const QString& given) {
+    // Messages name the path as a terminal may print it.
+    const QString path = PrintableText(given);
+    if (QString problem = CharactersProblem(given, path); !problem.isEmpty())
+        return problem;
+    if (!QFileInfo(given).isAbsolute())
+        return QStringLiteral("%1: not an absolute path").arg(path);
+    if (std::size_t(given.size()) > ProfileRecord::GamePathMaxUnits)
+        return QStringLiteral("%1: the path is %2 characters long; a game program's path holds "
+                              "at most %3")
+            .arg(path)
+            .arg(given.size())
+            .arg(ProfileRecord::GamePathMaxUnits);
+    return {};
+}
+
+QString GameProgramProblem(const QString& given, QString* stored, GivenPath form) {
+    if (given.isEmpty())
+        return QStringLiteral("no game program given");
+    // Messages name the path as a terminal may print it.
+    const QString path = PrintableText(given);
+    if (QString problem = CharactersProblem(given, path); !problem.isEmpty())
+        return problem;
     const QFileInfo info(given);
     if (!info.isAbsolute() && form == GivenPath::Absolute)
         return QStringLiteral("%1: not an absolute path").arg(path);

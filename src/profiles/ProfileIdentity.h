@@ -30,4 +30,9 @@ enum class GivenPath { Absolute, RelativeToHere };
 QString GameProgramProblem(const QString& path, QString* stored,
                            GivenPath form = GivenPath::Absolute);
 
+// The part of that check that holds for a path of any machine: no control or
+// half characters, absolute, and short enough for the record. A profile read
+// from JSON may name a game installed on the machine it came from.
+QString GamePathTextProblem(const QString& path);
+
 } // namespace halvorn

@@ -488,7 +488,6 @@ TEST_F(MousectlTest, HostileNamesAndPathsAreRefusedFromJsonAndShownEscaped) {
         {"gamePath", QStringLiteral("games/quake"), "$.gamePath: games/quake: not an absolute"},
         {"gamePath", QStringLiteral("/usr/bin/true\nName: fake"),
          "$.gamePath: /usr/bin/true\\x0aName: fake: a game program's path holds no control"},
-        {"gamePath", Path("missing"), "no such file"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.message);
@@ -503,6 +502,20 @@ TEST_F(MousectlTest, HostileNamesAndPathsAreRefusedFromJsonAndShownEscaped) {
         EXPECT_TRUE(run.err.contains(QString::fromUtf8(row.message))) << run.err.toStdString();
         EXPECT_EQ(run.err.count(u'\n'), 1) << run.err.toStdString();
         EXPECT_EQ(ReadAll(out), QByteArray("precious"));
+    }
+
+    // A game installed only where the profile was made comes in as written.
+    {
+        QJsonObject o = good;
+        o[QLatin1String("gamePath")] = Path("elsewhere/game");
+        const CliRun run =
+            Mousectl({"profile", "from-json", "-", Path("out.pro")}, {}, QJsonDocument(o).toJson());
+        EXPECT_EQ(run.status, 0) << run.err.toStdString();
+        const QByteArray bytes = ReadAll(Path("out.pro"));
+        const std::optional<ProfileRecord> read = ProfileRecord::FromBytes(
+            std::span(reinterpret_cast<const uint8_t*>(bytes.constData()), size_t(bytes.size())));
+        ASSERT_TRUE(read);
+        EXPECT_EQ(read->GamePathText(), Path("elsewhere/game"));
     }
 
     // A shared file can hold anything: show prints it with its controls escaped.
