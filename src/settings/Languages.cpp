@@ -278,8 +278,8 @@ const char16_t* const kSimplifiedChinese[LanguageItemCount] = {
     u"呼吸",
     u"延迟",
     u"循环",
-    u"所有按键都会输入到按键框：点击确定或取消以离开。",
-    u"所有按键都会被录制：点击停止录制以结束。",
+    u"所有按键都会输入到按键框；取得一个按键后，焦点移到下一项。",
+    u"所有按键都会被录制：点击停止录制，或按住 Esc 一秒钟以结束。",
 
     // 121 to 126: what the pointer page says the desktop applies; the battery
     // in the tray and its low-level notice.
@@ -426,8 +426,8 @@ const char16_t* const kTraditionalChinese[LanguageItemCount] = {
     u"呼吸",
     u"延遲",
     u"循環",
-    u"所有按鍵都會輸入到按鍵框：點擊確定或取消以離開。",
-    u"所有按鍵都會被錄製：點擊停止錄製以結束。",
+    u"所有按鍵都會輸入到按鍵框；取得一個按鍵後，焦點移到下一項。",
+    u"所有按鍵都會被錄製：點擊停止錄製，或按住 Esc 一秒鐘以結束。",
 
     // 121 to 126: what the pointer page says the desktop applies; the battery
     // in the tray and its low-level notice.
@@ -574,8 +574,9 @@ const char16_t* const kGerman[LanguageItemCount] = {
     u"PULSIEREN",
     u"Verzögerung",
     u"Schleife",
-    u"Jede Taste geht in das Tastenfeld: zum Verlassen OK oder Abbrechen anklicken.",
-    u"Jede Taste wird aufgenommen: zum Beenden „Aufnahme beenden“ anklicken.",
+    u"Jede Taste geht in das Tastenfeld; ist eine Taste erfasst, geht der Fokus weiter.",
+    u"Jede Taste wird aufgenommen: zum Beenden „Aufnahme beenden“ anklicken oder Esc eine "
+    u"Sekunde lang halten.",
 
     // 121 to 126: what the pointer page says the desktop applies; the battery
     // in the tray and its low-level notice.

@@ -1,8 +1,6 @@
 #pragma once
 // Words only assistive tools hear (names of controls that show a picture, the
-// parts of a composed name). The language tables had none of them; English
-// and Turkish, the two languages offered, have their own, the other tables
-// fall back to English.
+// parts of a composed name), in each of the program's languages.
 
 #include <QString>
 
