@@ -307,6 +307,17 @@ def keyboard_only_round(s, a11y):
              what="config.ini to name profile 3")
     wait_for(lambda: upload_done(s, before), 20, what="profile 3's upload")
 
+    # The language: its menu by Return, Türkçe (the last item) by Up.
+    language_before = config_value(s, "Language")
+    tab_to(s, a11y, frame, "Language: ")
+    s.key("Return")
+    wait_for(lambda: find_menu_item(a11y, frame, "Türkçe") is not None, 5,
+             what="the language menu")
+    s.key("Up", "Return")
+    wait_for(lambda: a11y.has(frame, "Uygula"), 5, what="Apply to read Uygula")
+    wait_for(lambda: config_value(s, "Language") not in (None, language_before), 10,
+             what="config.ini to keep the language")
+
 
 def leaving_captures_by_keyboard(s, a11y):
     """The key field lets the focus go once its key is taken; a recording of
