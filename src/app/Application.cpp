@@ -13,6 +13,7 @@
 #include "desktop/DesktopPointerSettings.h"
 #include "device/BatteryState.h"
 #include "device/DeviceEvents.h"
+#include "dialogs/MenuSkin.h"
 #include "dialogs/SkinnedMessageBox.h"
 #include "mainwindow/MainWindow.h"
 #include "platform/HidController.h"
@@ -104,6 +105,9 @@ bool Application::Start(int& exitCode) {
             ? CreateFilePointerSettings(pointerFile)
             : CreatePointerSettings(pointerFile, {Settings().vendorId, Settings().productId});
 
+    // The tray menu can open as soon as the icon shows, long before the
+    // window is made: it takes the program's colours from the start.
+    InstallMenuSkin(MenuSkinSettings{});
     tray_ = std::make_unique<TrayIcon>(Folders().data);
     QApplication::setWindowIcon(tray_->PluggedIcon());
     // The icon goes to the tray before the window is made, which takes most
