@@ -193,6 +193,20 @@ void BM_OpenFirstLevel(benchmark::State& state) {
 }
 BENCHMARK(BM_OpenFirstLevel)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
+// The first opening of a menu, as a click on a button row makes it the
+// first time: the menu and its window are made, shown, painted and closed.
+void BM_OpenNewMenu(benchmark::State& state) {
+    InstallLook(state.range(0) != 0);
+    Timed(state, "open a new menu", [&] {
+        FunctionLikeMenu menu;
+        SetMenuMinWidth(120);
+        MenuCapture capture(menu.root);
+        Open(menu.root, QPoint(200, 150));
+        menu.root.hide();
+    });
+}
+BENCHMARK(BM_OpenNewMenu)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
 void BM_OpenSubmenu(benchmark::State& state) {
     InstallLook(state.range(0) != 0);
     FunctionLikeMenu menu;
@@ -250,10 +264,11 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     PrintRatio("open first level", 2.0);
+    PrintRatio("open a new menu", 2.0);
     PrintRatio("open submenu", 2.0);
     PrintRatio("highlight change", 2.0);
     // A click on a button row should show its menu within one frame at 60 Hz.
-    const auto opened = Runs().find("open first level/skinned");
+    const auto opened = Runs().find("open a new menu/skinned");
     if (opened != Runs().end() && !opened->second.empty()) {
         std::vector<double> walls;
         for (const Figure& f : opened->second)
