@@ -13,31 +13,16 @@ import time
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import atspi_session  # noqa: E402
 import harness  # noqa: E402
-from harness import BUTTON_PAGE_SKIN, DPI_PAGE_SKIN, TITLE, check, wait_for  # noqa: E402
+from harness import (BUTTON_PAGE_SKIN, DPI_PAGE_SKIN, TITLE, check,  # noqa: E402
+                     function_index, read_profile, wait_for)
 
 # Offsets in a profile record (the profile file).
-BUTTONS = 1084
-SLOT = 88
-FUNCTION = 37
 CURRENT_STAGE = 1965
 STAGES = 1974      # six stages of five bytes: enabled, colour, DPI index
 STAGE = 5
 STAGE_DPI = 4
 COPY = 36          # FunctionIndex of Copy
 TURKISH = 6        # the Language setting of the Turkish list
-
-
-def profile_path(s, n):
-    return os.path.join(s.home, "config", f"Default{n + 1}.pro")
-
-
-def read_profile(s, n):
-    with open(profile_path(s, n), "rb") as f:
-        return f.read()
-
-
-def function_index(record, button):
-    return record[BUTTONS + SLOT * button + FUNCTION + 1]
 
 
 def config_value(s, key):

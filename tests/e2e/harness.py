@@ -104,6 +104,25 @@ def read_skin(skins_dir, file_name):
     return items
 
 
+# A profile file of the home, and where a button's function lies in it.
+BUTTONS = 1084
+SLOT = 88
+FUNCTION = 37  # the FunctionRecord inside a slot
+
+
+def profile_path(s, n):
+    return os.path.join(s.home, "config", f"Default{n + 1}.pro")
+
+
+def read_profile(s, n):
+    with open(profile_path(s, n), "rb") as f:
+        return f.read()
+
+
+def function_index(record, button):
+    return record[BUTTONS + SLOT * button + FUNCTION + 1]
+
+
 def item_centre(skins_dir, file_name, item):
     """Centre of a named control in its skin's own coordinates."""
     items = read_skin(skins_dir, file_name)

@@ -11,27 +11,12 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import harness  # noqa: E402
-from harness import BUTTON_PAGE_SKIN, DPI_PAGE_SKIN, check, wait_for  # noqa: E402
+from harness import (BUTTON_PAGE_SKIN, DPI_PAGE_SKIN, check, function_index,  # noqa: E402
+                     profile_path, read_profile, wait_for)
 
 # Offsets in a profile record (the profile file).
-BUTTONS = 1084
-SLOT = 88
-FUNCTION = 37  # the FunctionRecord inside a slot
 REPORT_RATE = 1964
 FORWARD = 21   # FunctionIndex of "Forward"
-
-
-def profile_path(s, n):
-    return os.path.join(s.home, "config", f"Default{n + 1}.pro")
-
-
-def read_profile(s, n):
-    with open(profile_path(s, n), "rb") as f:
-        return f.read()
-
-
-def function_index(record, button):
-    return record[BUTTONS + SLOT * button + FUNCTION + 1]
 
 
 def other_windows(s, program, main):
