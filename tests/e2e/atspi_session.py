@@ -78,13 +78,7 @@ class Accessibility:
         time.sleep(0.5)
 
     def close(self):
-        for proc in (self.wm, self.launcher, self.bus):
-            if proc is not None and proc.poll() is None:
-                proc.terminate()
-                try:
-                    proc.wait(timeout=5)
-                except subprocess.TimeoutExpired:
-                    proc.kill()
+        harness.stop_processes(self.wm, self.launcher, self.bus)
 
     # --- reading ---
 

@@ -34,6 +34,19 @@ class Failure(AssertionError):
     pass
 
 
+def stop_processes(*procs):
+    """Ends each started helper process that still runs: SIGTERM, then SIGKILL
+    after 5 s. None stands for one never started."""
+    for proc in procs:
+        if proc is not None and proc.poll() is None:
+            proc.terminate()
+            try:
+                proc.wait(timeout=5)
+            except subprocess.TimeoutExpired:
+                proc.kill()
+                proc.wait()
+
+
 def wait_for(condition, timeout=5.0, interval=0.05, what="condition"):
     """Polls `condition` until it returns a true value, which is returned."""
     deadline = time.monotonic() + timeout
@@ -236,13 +249,7 @@ class Display:
         return tx <= x and ty <= y and x + w <= tx + tw and y + h <= ty + th
 
     def close(self):
-        for proc in (self.tray, self.xvfb):
-            if proc is not None and proc.poll() is None:
-                proc.terminate()
-                try:
-                    proc.wait(timeout=5)
-                except subprocess.TimeoutExpired:
-                    proc.kill()
+        stop_processes(self.tray, self.xvfb)
 
 
 # --- the program ---------------------------------------------------------------
