@@ -213,6 +213,13 @@ class Accessibility:
 def run(cases, window_manager=True):
     """Like harness.run, with the accessibility bus up in every case."""
     selected = sys.argv[1:] or list(cases)
+    # The switch to the system's Python replaces this process: before any
+    # display or bus is started, or they would be left running.
+    try:
+        ensure_pyatspi()
+    except harness.Skip as skip:
+        print(f"SKIP {', '.join(selected)}: {skip}")
+        return harness.SKIP
     failed = 0
     for name in selected:
         try:
