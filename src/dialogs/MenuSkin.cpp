@@ -570,6 +570,30 @@ void CollectMenus(QMenu& menu, std::vector<QMenu*>& out) {
     }
 }
 
+// Gives a menu without a parent widget the window it belongs to. Without
+// one, a Wayland client guesses the popup's parent from the window with the
+// keyboard focus, which the compositor may hand over only after the click
+// that opens the menu: the menu then stands on another window of the program
+// (hidden under the one clicked) or, with no window focused, becomes a
+// window of its own that the compositor tiles. The position is worked out in
+// the owner's coordinates, so the popup lands beside the item it opens from.
+void StandOnOwner(QMenu& menu, QWidget* owner) {
+    if (menu.parentWidget())
+        return; // submenus stand on the menu they open from
+    if (!owner)
+        owner = QApplication::activeModalWidget();
+    if (!owner)
+        owner = QApplication::activeWindow();
+    QWindow* parent = owner ? owner->window()->windowHandle() : nullptr;
+    if (!parent)
+        return;
+    // The menu's window is made now (as exec would), after the look chose
+    // its surface format.
+    menu.winId();
+    if (QWindow* window = menu.windowHandle())
+        window->setTransientParent(parent);
+}
+
 } // namespace
 
 int PercentToWeight(int percent) {
@@ -663,7 +687,7 @@ MenuCapture::~MenuCapture() {
     s.capturing = false;
 }
 
-QAction* PopupMenu(QMenu& menu, const QPoint& screenPos) {
+QAction* PopupMenu(QMenu& menu, const QPoint& screenPos, QWidget* owner) {
     QAction* chosen = nullptr;
     // A screen reader's Press triggers an item without the menu's own
     // activation, which would leave the menu open and the choice unseen:
@@ -683,6 +707,7 @@ QAction* PopupMenu(QMenu& menu, const QPoint& screenPos) {
     }
     {
         MenuCapture capture(menu);
+        StandOnOwner(menu, owner);
         chosen = menu.exec(screenPos);
     }
     for (const QMetaObject::Connection& link : links)

@@ -132,8 +132,10 @@ MainWindow::MainWindow(const MainWindowServices& services, QWidget* parent)
     // Menus in the program's colours; where the screen cannot be copied
     // (Wayland) this fails and MenuItemMeasure sizes the plain menus.
     InstallMenuSkin(MenuSkinSettings{});
-    ExecPopup = [](QMenu& menu, const QPoint& screenPos) {
-        return PopupMenu(menu, screenPos);
+    ExecPopup = [this](QMenu& menu, const QPoint& screenPos) {
+        // A modal dialog's menu (its macro names) stands on the dialog, this
+        // window's own menus on this window.
+        return PopupMenu(menu, screenPos, QApplication::activeModalWidget() ? nullptr : this);
     };
     OpenAddress = [](const QString& address) {
         return ShellOpenUrl(address);
