@@ -179,6 +179,84 @@ def sway_function_menu_opens_beside_its_item_in_the_skin_colours(comp, r):
     keyboard.press("esc")
 
 
+def is_green(colour):
+    """The menu frame's green, after a fractional scale's filtering."""
+    r, g, b = colour
+    return g >= 160 and r <= 100 and b <= 100
+
+
+def menu_frame_shown(shot, corner, scale, length=36):
+    """Whether a menu frame's top and left edges start at `corner` (layout
+    coordinates) in an output screenshot at `scale`: a green pixel in the
+    output pixels of each one-pixel step of both edges (skipping the corner,
+    where the item's own outline may lie)."""
+    def edge_green(points):
+        hits = 0
+        for x, y in points:
+            xs = range(int(x * scale), max(int(x * scale) + 1, int((x + 1) * scale)))
+            ys = range(int(y * scale), max(int(y * scale) + 1, int((y + 1) * scale)))
+            hits += any(is_green(compositors.pixel(shot, i, j)) for i in xs for j in ys)
+        return hits >= len(points) * 9 // 10
+
+    mx, my = corner
+    top = [(mx + 4 + k, my) for k in range(length)]
+    left = [(mx, my + 4 + k) for k in range(length)]
+    return edge_green(top) and edge_green(left)
+
+
+def menu_opens_beside_button_at_scale(scale):
+    """At `scale`, with the output 1280x800 layout pixels: a quick click
+    (pressed and let go at once) and a slow one on button 3's caption, each
+    into the window while another window of the program has the focus, open
+    the function menu as a popup beside the caption in the skin's frame: no
+    new window in sway's tree, the main window keeps the focus, the green
+    frame starts one pixel right of the caption."""
+    size = (round(1280 * scale), round(800 * scale))
+
+    @on("sway", size=size, scale=scale)
+    def case(comp, r):
+        r.start()
+        rect = wait_for(r.main_rect, 15, what="the main window in sway's tree")
+        wait_for(lambda: comp.find_window(name=harness.PANEL_TITLE), 15, what="the mouse's panel")
+        time.sleep(0.5)
+        rect = r.main_rect()
+        keyboard = comp.keyboard()
+        pointer = comp.pointer()
+        px, py = r.page_offset()
+        bx, by, bw, bh = read_skin(r.skins, BUTTON_PAGE_SKIN)[f"Btn{BUTTON + 1}"]
+        corner = (rect[0] + px + bx + bw + 1, rect[1] + py + by + 1)
+        caption = r.item_point(rect, BUTTON_PAGE_SKIN, f"Btn{BUTTON + 1}", (px, py))
+        check(not menu_frame_shown(comp.screenshot(), corner, scale),
+              "green frame pixels beside the caption before any click")
+        views = len(comp.windows())
+        for kind in ("quick", "slow"):
+            # The click is the one that brings the window to the front.
+            comp.swaymsg("command", f'[title="^{harness.PANEL_TITLE}$"] focus')
+            time.sleep(0.3)
+            pointer.move(*caption)
+            time.sleep(0.2)
+            pointer.button(True)
+            if kind == "slow":
+                time.sleep(0.6)
+            pointer.button(False)
+            try:
+                wait_for(lambda: menu_frame_shown(comp.screenshot(), corner, scale), 8,
+                         what="the menu frame")
+            except Failure:
+                raise Failure(f"scale {scale}, {kind} click: no menu frame beside the caption "
+                              f"at {corner}; views: {[n.get('name') for n in comp.windows()]}")
+            check(len(comp.windows()) == views,
+                  f"scale {scale}, {kind} click: the menu is a window of its own in the tree")
+            main = comp.find_window(app_id=APP_ID, name=TITLE)
+            check(main and main.get("focused"),
+                  f"scale {scale}, {kind} click: the main window lost the focus to the menu")
+            keyboard.press("esc")
+            wait_for(lambda: not menu_frame_shown(comp.screenshot(), corner, scale), 5,
+                     what=f"the menu to close after the {kind} click")
+
+    return case
+
+
 @on("sway", sway_config="bindsym Mod4+b exec touch $XDG_RUNTIME_DIR/desktop-took-super-b")
 def sway_capture_takes_the_desktops_keys_while_it_runs(comp, r):
     """Super+B is a binding of the desktop. While the macro manager records,
@@ -393,6 +471,9 @@ CASES = {
     "sway_window_moves_by_its_title": sway_window_moves_by_its_title,
     "sway_corners_show_the_desktop": sway_corners_show_the_desktop,
     "sway_function_menu_beside_its_item": sway_function_menu_opens_beside_its_item_in_the_skin_colours,
+    "sway_function_menu_at_scale_125": menu_opens_beside_button_at_scale(1.25),
+    "sway_function_menu_at_scale_150": menu_opens_beside_button_at_scale(1.5),
+    "sway_function_menu_at_scale_200": menu_opens_beside_button_at_scale(2),
     "sway_capture_takes_the_desktops_keys": sway_capture_takes_the_desktops_keys_while_it_runs,
     "sway_capture_says_when_keys_are_kept": sway_capture_says_when_the_desktop_keeps_its_keys,
     "sway_tray_icon_by_name_and_click_shows": sway_tray_icon_by_name_and_click_shows,
