@@ -206,6 +206,16 @@ void PaintMenuBackground(QPainter& painter, const QRect& area, const QWidget* me
     painter.setCompositionMode(mode);
 }
 
+// The one-pixel ring along the inside of `r`, filled rather than stroked: a
+// stroked one-pixel line lies half outside the window and, on a scaled
+// screen, shows half as wide as the frame it stands for.
+void FillRing(QPainter& painter, const QRect& r, const QColor& colour) {
+    painter.fillRect(QRect(r.left(), r.top(), r.width(), 1), colour);
+    painter.fillRect(QRect(r.left(), r.bottom(), r.width(), 1), colour);
+    painter.fillRect(QRect(r.left(), r.top(), 1, r.height()), colour);
+    painter.fillRect(QRect(r.right(), r.top(), 1, r.height()), colour);
+}
+
 void PaintMenuFrame(QPainter& painter, const QRect& window, const QWidget* menu) {
     const MenuSkinSettings& set = MenuState().settings;
     const QImage picture = LevelPictureOf(menu);
@@ -223,13 +233,11 @@ void PaintMenuFrame(QPainter& painter, const QRect& window, const QWidget* menu)
             painter.drawImage(strip.topLeft(), picture, strip);
         painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
     }
-    painter.setPen(ToQColor(set.frameColour));
-    painter.drawRect(window.adjusted(0, 0, -1, -1));
+    FillRing(painter, window, ToQColor(set.frameColour));
     if (picture.isNull()) {
-        painter.setPen(ToQColor(set.backColour));
         const int n = std::min(mm::kFrameWidth, mm::kFrameHeight);
         for (int i = 1; i < n; ++i)
-            painter.drawRect(window.adjusted(i, i, -1 - i, -1 - i));
+            FillRing(painter, window.adjusted(i, i, -i, -i), ToQColor(set.backColour));
     }
     painter.restore();
 }

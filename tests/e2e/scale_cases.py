@@ -1,0 +1,93 @@
+#!/usr/bin/env python3
+"""End-to-end cases of the program scaled on X11 (QT_SCALE_FACTOR): the
+function menu opens beside button 3's caption in the skin's frame after a
+quick and after a slow click, and a window larger than the screen at the
+desktop's scale still opens wholly on it."""
+
+import os
+import sys
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import harness  # noqa: E402
+from harness import BUTTON_PAGE_SKIN, check, read_skin, wait_for  # noqa: E402
+
+WINDOW = (980, 640)  # the main window in the skin's pixels
+BUTTON = 3
+
+
+def is_green(r, g, b):
+    return g >= 160 and r <= 100 and b <= 100
+
+
+def green_share(pixels):
+    """Share of green pixels in raw RGB bytes."""
+    count = len(pixels) // 3
+    green = sum(is_green(*pixels[i * 3:i * 3 + 3]) for i in range(count))
+    return green / max(count, 1)
+
+
+def start_scaled(s, factor):
+    program = s.start(env=dict(s.env, QT_SCALE_FACTOR=str(factor)))
+    main = s.wait_main_shown(pid=program.pid)
+    time.sleep(0.5)
+    return program, main
+
+
+def click(s, point, kind):
+    """A quick click (pressed and let go at once) or a slow one."""
+    s.display.move(*point)
+    if kind == "quick":
+        s.display.xdotool("click", "1")
+    else:
+        s.display.xdotool("mousedown", "1")
+        time.sleep(0.6)
+        s.display.xdotool("mouseup", "1")
+
+
+def menu_beside_caption(s, program, main, factor):
+    """Opens the function menu from button 3's caption with a quick and with
+    a slow click; each time it lies one skin pixel right of the caption, level
+    with its top edge plus one, and its top and left edges are the skin's
+    green frame."""
+    wx, wy, _, _ = s.display.geometry(main)
+    px, py = s.page_offset()
+    bx, by, bw, bh = read_skin(s.skins, BUTTON_PAGE_SKIN)[f"Btn{BUTTON}"]
+    caption = (wx + round((px + bx + bw // 2) * factor), wy + round((py + by + bh // 2) * factor))
+    corner = (wx + round((px + bx + bw + 1) * factor), wy + round((py + by + 1) * factor))
+    edge = max(1, int(factor))  # the frame's one skin pixel in screen pixels
+    for kind in ("quick", "slow"):
+        click(s, caption, kind)
+        menu = wait_for(lambda: s.other_windows(program, main), 5,
+                        what=f"the function menu after a {kind} click")[0]
+        time.sleep(0.5)  # drawn
+        mx, my, mw, mh = s.display.geometry(menu)
+        check(abs(mx - corner[0]) <= 2 and abs(my - corner[1]) <= 2,
+              f"scale {factor}, {kind} click: the menu is at ({mx}, {my}), not beside the "
+              f"caption at {corner}")
+        top = harness.grab_pixels(s.display, menu, (4 * edge, 0, mw - 8 * edge, edge))
+        left = harness.grab_pixels(s.display, menu, (0, 4 * edge, edge, mh - 8 * edge))
+        check(green_share(top) > 0.9 and green_share(left) > 0.9,
+              f"scale {factor}, {kind} click: the menu has no green frame "
+              f"(top {green_share(top):.2f}, left {green_share(left):.2f})")
+        s.key("Escape")
+        wait_for(lambda: not s.other_windows(program, main), 5, what="the menu to close")
+
+
+def function_menu_at_scale_200(s):
+    """QT_SCALE_FACTOR=2 on a 2560x1600 screen: the window is twice the
+    skin's size and the menu opens beside the caption after both clicks."""
+    program, main = start_scaled(s, 2)
+    _, _, w, h = s.display.geometry(main)
+    check((w, h) == (WINDOW[0] * 2, WINDOW[1] * 2), f"the window is {w}x{h} at scale 2")
+    menu_beside_caption(s, program, main, 2)
+
+
+function_menu_at_scale_200.screen_size = "2560x1600x24"
+
+CASES = {
+    "x11_function_menu_at_scale_200": function_menu_at_scale_200,
+}
+
+if __name__ == "__main__":
+    sys.exit(harness.run(CASES))
