@@ -32,6 +32,7 @@
 #include <QStyle>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <ranges>
@@ -269,8 +270,13 @@ void MainWindow::ShowMainWindow(bool show, bool reload) {
                 const bool mayPlace =
                     !QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
                 if (const QScreen* screen = QGuiApplication::primaryScreen(); screen && mayPlace) {
+                    const QRect area = screen->availableGeometry();
                     QRect frame = geometry();
-                    frame.moveCenter(screen->availableGeometry().center());
+                    frame.moveCenter(area.center());
+                    // Larger than the screen: the title and the window's
+                    // buttons stay on it.
+                    frame.moveTopLeft(QPoint(std::max(frame.left(), area.left()),
+                                             std::max(frame.top(), area.top())));
                     if (!everShown_)
                         move(frame.topLeft());
                 }

@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """End-to-end cases of the program scaled on X11 (QT_SCALE_FACTOR): the
 function menu opens beside button 3's caption in the skin's frame after a
-quick and after a slow click, and a window larger than the screen at the
-desktop's scale still opens wholly on it."""
+quick and after a slow click; a window larger than the screen at the
+desktop's scale opens wholly on it, drawn smaller, down to one screen pixel
+per skin pixel."""
 
 import os
 import sys
@@ -85,8 +86,45 @@ def function_menu_at_scale_200(s):
 
 function_menu_at_scale_200.screen_size = "2560x1600x24"
 
+def fits(rect, screen):
+    """Whether `rect` (x, y, w, h) lies wholly on a screen (w, h), is the
+    window's shape and is as large as fits: one side (nearly) fills it."""
+    x, y, w, h = rect
+    on_screen = x >= 0 and y >= 0 and x + w <= screen[0] and y + h <= screen[1]
+    shape = abs(w * WINDOW[1] - h * WINDOW[0]) <= 2 * WINDOW[0]
+    largest = w >= screen[0] * 0.95 or h >= screen[1] * 0.95
+    return on_screen and shape and largest
+
+
+def window_fits_small_screen(s):
+    """QT_SCALE_FACTOR=1.5 on a 1280x720 screen: 980x640 at 1.5 is 1470x960,
+    larger than the screen. The window opens wholly on it, as large as fits,
+    and its menu still opens beside the caption."""
+    program, main = start_scaled(s, 1.5)
+    rect = s.display.geometry(main)
+    check(fits(rect, (1280, 720)), f"on a 1280x720 screen the window lies at {rect}")
+    menu_beside_caption(s, program, main, rect[3] / WINDOW[1])
+
+
+window_fits_small_screen.screen_size = "1280x720x24"
+
+
+def window_too_large_keeps_its_title_on_screen(s):
+    """QT_SCALE_FACTOR=1.5 on a 1024x600 screen would need less than one
+    screen pixel per skin pixel: the window stays at one to one, its top-left
+    corner (the title) on the screen rather than centred above it."""
+    _, main = start_scaled(s, 1.5)
+    x, y, w, h = s.display.geometry(main)
+    check((w, h) == WINDOW and x >= 0 and y == 0 and x + w <= 1024,
+          f"on a 1024x600 screen the window lies at {(x, y, w, h)}")
+
+
+window_too_large_keeps_its_title_on_screen.screen_size = "1024x600x24"
+
 CASES = {
     "x11_function_menu_at_scale_200": function_menu_at_scale_200,
+    "x11_window_fits_small_screen": window_fits_small_screen,
+    "x11_window_too_large_keeps_its_title_on_screen": window_too_large_keeps_its_title_on_screen,
 }
 
 if __name__ == "__main__":

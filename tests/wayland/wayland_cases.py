@@ -185,23 +185,24 @@ def is_green(colour):
     return g >= 160 and r <= 100 and b <= 100
 
 
-def menu_frame_shown(shot, corner, scale, length=36):
+def menu_frame_shown(shot, corner, scale, zoom=1.0, length=36):
     """Whether a menu frame's top and left edges start at `corner` (layout
-    coordinates) in an output screenshot at `scale`: a green pixel in the
-    output pixels of each one-pixel step of both edges (skipping the corner,
-    where the item's own outline may lie)."""
-    def edge_green(points):
-        hits = 0
-        for x, y in points:
-            xs = range(int(x * scale), max(int(x * scale) + 1, int((x + 1) * scale)))
-            ys = range(int(y * scale), max(int(y * scale) + 1, int((y + 1) * scale)))
-            hits += any(is_green(compositors.pixel(shot, i, j)) for i in xs for j in ys)
-        return hits >= len(points) * 9 // 10
+    coordinates) in an output screenshot at `scale`, the program drawn at
+    `zoom` layout pixels per skin pixel: a green pixel where each skin pixel
+    of both edges lands (skipping the corner, where the item's own outline
+    may lie; a pixel of slack outwards from the item for rounding)."""
+    step = scale * zoom  # output pixels per skin pixel
+    cx, cy = corner[0] * scale, corner[1] * scale
 
-    mx, my = corner
-    top = [(mx + 4 + k, my) for k in range(length)]
-    left = [(mx, my + 4 + k) for k in range(length)]
-    return edge_green(top) and edge_green(left)
+    def green_in(xs, ys):
+        return any(is_green(compositors.pixel(shot, i, j)) for i in xs for j in ys)
+
+    def span(start, slack_before):
+        return range(int(start) - slack_before, int(start + step) + 1)
+
+    top = sum(green_in(span(cx + (4 + k) * step, 0), span(cy, 1)) for k in range(length))
+    left = sum(green_in(span(cx, 0), span(cy + (4 + k) * step, 0)) for k in range(length))
+    return min(top, left) >= length * 9 // 10
 
 
 def menu_opens_beside_button_at_scale(scale):
@@ -255,6 +256,28 @@ def menu_opens_beside_button_at_scale(scale):
                      what=f"the menu to close after the {kind} click")
 
     return case
+
+
+@on("sway", size=(1280, 720), scale=1.5)
+def sway_window_fits_small_output(comp, r):
+    """A 1280x720 output at scale 1.5 is 853x480 layout pixels, less than the
+    980x640 window: the window opens wholly on it, as large as fits, and a
+    click on button 3's caption opens the menu beside it."""
+    r.start()
+    rect = wait_for(r.main_rect, 15, what="the main window in sway's tree")
+    time.sleep(1.0)
+    x, y, w, h = rect = r.main_rect()
+    check(x >= 0 and y >= 0 and x + w <= 853 and y + h <= 480,
+          f"on an 853x480 output the window lies at {rect}")
+    check(abs(w * 640 - h * 980) <= 2 * 980 and (w >= 853 * 0.95 or h >= 480 * 0.95),
+          f"the window is {w}x{h}: not the skin's shape as large as fits")
+    zoom = h / 640
+    px, py = r.page_offset()
+    bx, by, bw, bh = read_skin(r.skins, BUTTON_PAGE_SKIN)[f"Btn{BUTTON + 1}"]
+    corner = (x + (px + bx + bw + 1) * zoom, y + (py + by + 1) * zoom)
+    comp.pointer().click(x + (px + bx + bw // 2) * zoom, y + (py + by + bh // 2) * zoom)
+    wait_for(lambda: menu_frame_shown(comp.screenshot(), corner, 1.5, zoom), 8,
+             what=f"the menu frame beside the caption at {corner}")
 
 
 @on("sway", sway_config="bindsym Mod4+b exec touch $XDG_RUNTIME_DIR/desktop-took-super-b")
@@ -474,6 +497,7 @@ CASES = {
     "sway_function_menu_at_scale_125": menu_opens_beside_button_at_scale(1.25),
     "sway_function_menu_at_scale_150": menu_opens_beside_button_at_scale(1.5),
     "sway_function_menu_at_scale_200": menu_opens_beside_button_at_scale(2),
+    "sway_window_fits_small_output": sway_window_fits_small_output,
     "sway_capture_takes_the_desktops_keys": sway_capture_takes_the_desktops_keys_while_it_runs,
     "sway_capture_says_when_keys_are_kept": sway_capture_says_when_the_desktop_keeps_its_keys,
     "sway_tray_icon_by_name_and_click_shows": sway_tray_icon_by_name_and_click_shows,
