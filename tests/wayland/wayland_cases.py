@@ -211,7 +211,8 @@ def menu_opens_beside_button_at_scale(scale):
     into the window while another window of the program has the focus, open
     the function menu as a popup beside the caption in the skin's frame: no
     new window in sway's tree, the main window keeps the focus, the green
-    frame starts one pixel right of the caption."""
+    frame starts one pixel right of the caption. A dialog floats over the
+    window."""
     size = (round(1280 * scale), round(800 * scale))
 
     @on("sway", size=size, scale=scale)
@@ -254,6 +255,18 @@ def menu_opens_beside_button_at_scale(scale):
             keyboard.press("esc")
             wait_for(lambda: not menu_frame_shown(comp.screenshot(), corner, scale), 5,
                      what=f"the menu to close after the {kind} click")
+        # A dialog at this scale: button 1 holds the only Click, so its
+        # caption opens the warning box, floating over the window.
+        pointer.click(*r.item_point(rect, BUTTON_PAGE_SKIN, "Btn1", (px, py)))
+        box = wait_for(lambda: next((n for n in comp.windows()
+                                     if n.get("name") not in (TITLE, harness.PANEL_TITLE)), None),
+                       8, what="the click warning")
+        b = box["rect"]
+        inside = (rect[0] <= b["x"] and rect[1] <= b["y"] and b["x"] + b["width"] <= rect[0] + rect[2]
+                  and b["y"] + b["height"] <= rect[1] + rect[3])
+        check(box["type"] == "floating_con" and inside,
+              f"scale {scale}: the warning is a {box['type']} at {b}, not over the window at {rect}")
+        keyboard.press("esc")
 
     return case
 
