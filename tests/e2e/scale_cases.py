@@ -75,16 +75,20 @@ def menu_beside_caption(s, program, main, factor):
         wait_for(lambda: not s.other_windows(program, main), 5, what="the menu to close")
 
 
-def function_menu_at_scale_200(s):
-    """QT_SCALE_FACTOR=2 on a 2560x1600 screen: the window is twice the
-    skin's size and the menu opens beside the caption after both clicks."""
-    program, main = start_scaled(s, 2)
-    _, _, w, h = s.display.geometry(main)
-    check((w, h) == (WINDOW[0] * 2, WINDOW[1] * 2), f"the window is {w}x{h} at scale 2")
-    menu_beside_caption(s, program, main, 2)
+def function_menu_at_scale(factor):
+    """QT_SCALE_FACTOR=`factor` on a screen of 1280x1024 skin pixels: the
+    window is the skin's size times the factor and the menu opens beside the
+    caption after both clicks."""
+    def case(s):
+        program, main = start_scaled(s, factor)
+        _, _, w, h = s.display.geometry(main)
+        check(abs(w - WINDOW[0] * factor) <= 1 and abs(h - WINDOW[1] * factor) <= 1,
+              f"the window is {w}x{h} at scale {factor}")
+        menu_beside_caption(s, program, main, factor)
 
+    case.screen_size = f"{round(1280 * factor)}x{round(1024 * factor)}x24"
+    return case
 
-function_menu_at_scale_200.screen_size = "2560x1600x24"
 
 def fits(rect, screen):
     """Whether `rect` (x, y, w, h) lies wholly on a screen (w, h), is the
@@ -122,7 +126,9 @@ def window_too_large_keeps_its_title_on_screen(s):
 window_too_large_keeps_its_title_on_screen.screen_size = "1024x600x24"
 
 CASES = {
-    "x11_function_menu_at_scale_200": function_menu_at_scale_200,
+    "x11_function_menu_at_scale_125": function_menu_at_scale(1.25),
+    "x11_function_menu_at_scale_150": function_menu_at_scale(1.5),
+    "x11_function_menu_at_scale_200": function_menu_at_scale(2),
     "x11_window_fits_small_screen": window_fits_small_screen,
     "x11_window_too_large_keeps_its_title_on_screen": window_too_large_keeps_its_title_on_screen,
 }
