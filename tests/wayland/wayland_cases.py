@@ -277,7 +277,10 @@ def sway_window_fits_small_output(comp, r):
     980x640 window: the window opens wholly on it, as large as fits, and a
     click on button 3's caption opens the menu beside it."""
     r.start()
-    rect = wait_for(r.main_rect, 15, what="the main window in sway's tree")
+    wait_for(r.main_rect, 15, what="the main window in sway's tree")
+    # The mouse's panel maps after the window and takes the focus, which
+    # would close a menu opened before it.
+    wait_for(lambda: comp.find_window(name=harness.PANEL_TITLE), 15, what="the mouse's panel")
     time.sleep(1.0)
     x, y, w, h = rect = r.main_rect()
     check(x >= 0 and y >= 0 and x + w <= 853 and y + h <= 480,
