@@ -61,7 +61,8 @@ CreateLayeredPointerSettings(const QString& desktopName,
 // sway, any other X11 session through XInput2; the file at fileStorePath for
 // what the desktop has no place for, and for everything elsewhere.
 // HALVORN_POINTER_BACKEND forces one: file, gnome, cinnamon, mate, kde, sway,
-// x11.
+// x11. HALVORN_DESKTOP_WAIT_MS lets one call to KWin or sway take longer
+// than the usual quarter second, for machines far slower than a desktop.
 std::unique_ptr<PointerSettings> CreatePointerSettings(const QString& fileStorePath,
                                                        PointerDeviceIds ids = {});
 

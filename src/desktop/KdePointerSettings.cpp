@@ -35,7 +35,8 @@ constexpr int kProfileAdaptive = 2;
 // Plasma's reload signal: "settings changed", category "mouse".
 constexpr int kSettingsChanged = 3;
 constexpr int kSettingsMouse = 0;
-// An Apply never waits longer than this on the desktop in all.
+// An Apply never waits longer than this on the desktop in all, unless one
+// call alone may take longer.
 constexpr int kBudgetMs = 900;
 
 struct KWinDevice {
@@ -52,7 +53,8 @@ class KWinPointerSettings final : public PointerSettings {
 public:
     KWinPointerSettings(PointerDeviceIds ids, int callTimeoutMs)
         : ids_(ids)
-        , callTimeoutMs_(callTimeoutMs) {}
+        , callTimeoutMs_(callTimeoutMs)
+        , budgetMs_(std::max(kBudgetMs, callTimeoutMs)) {}
 
     QString Where(PointerSetting setting) const override {
         return ReachesDesktop(setting) ? QStringLiteral("KWin %1:%2")
@@ -104,7 +106,7 @@ public:
         speed_.reset();
         scrollFactor_.reset();
         error_.clear();
-        deadline_ = QDeadlineTimer(kBudgetMs);
+        deadline_ = QDeadlineTimer(budgetMs_);
         FindDevices();
         looked_ = true;
     }
@@ -161,7 +163,7 @@ private:
     const KWinDevice* First() const {
         if (!looked_) {
             auto* self = const_cast<KWinPointerSettings*>(this);
-            self->deadline_ = QDeadlineTimer(kBudgetMs);
+            self->deadline_ = QDeadlineTimer(budgetMs_);
             self->FindDevices();
             self->looked_ = true;
         }
@@ -280,6 +282,7 @@ private:
 
     PointerDeviceIds ids_;
     int callTimeoutMs_;
+    int budgetMs_;
     QDeadlineTimer deadline_;
     bool looked_ = false;
     QList<KWinDevice> devices_;
