@@ -63,8 +63,9 @@ modprobe uhid && modprobe hid-generic && modprobe evdev || {
 }
 echo "udev and uhid ready at $(uptime_s) s" >>"$OUT/times"
 
-# ---- helpers for the cases (each case runs in a subshell, its output in
-# its log; a helper that fails makes the case fail).
+# ---- helpers for the cases (each case is a function of this shell, its
+# output in its log; what it starts goes into MOUSE_PID and WINDOW_PIDS, which
+# the runner ends after it; a helper that fails makes the case fail).
 
 # The hidraw node of the receiver, when one is plugged in: its IDs and its
 # vendor collection (a receiver's pointer interface has the same IDs).
