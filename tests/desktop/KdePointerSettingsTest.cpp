@@ -183,6 +183,16 @@ TEST_F(KdePointer, MissingOrHungKWinFallsBackToTheFileWithinASecond) {
     EXPECT_LT(clock.elapsed(), 2000);
     EXPECT_TRUE(kwin.Writes().isEmpty());
     EXPECT_EQ(CreateFilePointerSettings(files_.path() + "/pointer.ini")->Speed(), 5);
+
+    // A machine far slower than a desktop may let each call take longer:
+    // the same slow KWin then takes the settings.
+    kwin.SetDelay(600);
+    qputenv("HALVORN_DESKTOP_WAIT_MS", "10000");
+    auto patient = Store();
+    qunsetenv("HALVORN_DESKTOP_WAIT_MS");
+    EXPECT_EQ(ApplyPointerProfile(*patient, {1, 5, 410, 4}).speed, true);
+    EXPECT_TRUE(kwin.Writes().contains("event7 pointerAcceleration=-0.556"))
+        << kwin.Writes().join(u',').toStdString();
 }
 
 TEST_F(KdePointer, AFailedWriteOfKWinsFileIsAFailure) {
