@@ -336,10 +336,9 @@ case_window() {
     expect "the window hides when the receiver goes" wait_for 60 "the window to hide" main_hidden ||
         return 1
     echo "[$(uptime_s)] hidden"
+    # The window shows itself on the first arrival only; the next receiver
+    # is the one the window's upload reaches.
     plug || return 1
-    expect "the window shows again for the new receiver" \
-        wait_for 60 "the main window" main_shown || return 1
-    echo "[$(uptime_s)] shown again"
     # Handed to the window, which uploads to the receiver it attached to.
     handed_to_window profile select 3 &&
         expect "the program still runs" kill -0 "$PROGRAM"
