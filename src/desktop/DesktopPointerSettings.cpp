@@ -178,15 +178,6 @@ bool X11Session() {
            qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
 }
 
-// How long one call to the desktop may take: a moment on a desktop; a
-// machine far slower than any desktop (an emulated one) may give more.
-int DesktopCallTimeoutMs() {
-    constexpr int kCallTimeoutMs = 250;
-    bool ok = false;
-    const int ms = qEnvironmentVariableIntValue("HALVORN_DESKTOP_WAIT_MS", &ok);
-    return ok && ms > kCallTimeoutMs ? ms : kCallTimeoutMs;
-}
-
 std::unique_ptr<PointerSettings> Layered(const QString& name,
                                          std::unique_ptr<PointerSettings> first,
                                          std::unique_ptr<PointerSettings> second,
@@ -244,13 +235,11 @@ std::unique_ptr<PointerSettings> CreatePointerSettings(const QString& fileStoreP
         if (X11Session())
             return Layered(QStringLiteral("KDE Plasma"), CreateXInputPointerSettings(ids),
                            CreateKdeGlobalsPointerSettings(true), std::move(file));
-        return Layered(QStringLiteral("KDE Plasma"),
-                       CreateKWinPointerSettings(ids, DesktopCallTimeoutMs()),
+        return Layered(QStringLiteral("KDE Plasma"), CreateKWinPointerSettings(ids),
                        CreateKdeGlobalsPointerSettings(false), std::move(file));
     }
     if (backend == "sway")
-        return Layered(QStringLiteral("sway"),
-                       CreateSwayPointerSettings(ids, DesktopCallTimeoutMs()), nullptr,
+        return Layered(QStringLiteral("sway"), CreateSwayPointerSettings(ids), nullptr,
                        std::move(file));
     if (backend == "x11")
         return Layered(QStringLiteral("X11"), CreateXInputPointerSettings(ids), nullptr,

@@ -29,7 +29,9 @@ std::unique_ptr<PointerSettings> CreateGnomePointerSettings();
 
 // KDE Plasma on Wayland: speed, acceleration profile and scroll factor of the
 // receiver's pointer devices through KWin's D-Bus input devices, made lasting
-// in kcminputrc. Each D-Bus call waits at most callTimeoutMs.
+// in kcminputrc. Each D-Bus call waits at most callTimeoutMs, or
+// HALVORN_DESKTOP_WAIT_MS where that is longer (a machine far slower than a
+// desktop).
 std::unique_ptr<PointerSettings> CreateKWinPointerSettings(PointerDeviceIds ids,
                                                            int callTimeoutMs = 250);
 
@@ -61,8 +63,7 @@ CreateLayeredPointerSettings(const QString& desktopName,
 // sway, any other X11 session through XInput2; the file at fileStorePath for
 // what the desktop has no place for, and for everything elsewhere.
 // HALVORN_POINTER_BACKEND forces one: file, gnome, cinnamon, mate, kde, sway,
-// x11. HALVORN_DESKTOP_WAIT_MS lets one call to KWin or sway take longer
-// than the usual quarter second, for machines far slower than a desktop.
+// x11.
 std::unique_ptr<PointerSettings> CreatePointerSettings(const QString& fileStorePath,
                                                        PointerDeviceIds ids = {});
 

@@ -414,6 +414,12 @@ private:
 
 std::unique_ptr<PointerSettings> CreateKWinPointerSettings(PointerDeviceIds ids,
                                                            int callTimeoutMs) {
+    // A machine far slower than any desktop (an emulated one) may give each
+    // call more time; never less.
+    bool ok = false;
+    const int slow = qEnvironmentVariableIntValue("HALVORN_DESKTOP_WAIT_MS", &ok);
+    if (ok)
+        callTimeoutMs = std::max(callTimeoutMs, slow);
     return std::make_unique<KWinPointerSettings>(ids, callTimeoutMs);
 }
 
