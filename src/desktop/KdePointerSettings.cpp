@@ -35,8 +35,8 @@ constexpr int kProfileAdaptive = 2;
 // Plasma's reload signal: "settings changed", category "mouse".
 constexpr int kSettingsChanged = 3;
 constexpr int kSettingsMouse = 0;
-// An Apply never waits longer than this on the desktop in all, unless one
-// call alone may take longer.
+// An Apply waits no longer than this on the desktop in all, unless one call
+// alone may take longer (and as long again to put back a half-done change).
 constexpr int kBudgetMs = 900;
 
 struct KWinDevice {
@@ -147,8 +147,14 @@ public:
                 ok = set(d, "scrollFactor", *scrollFactor_, d.scrollFactor);
         }
         if (!ok) {
+            // A KWin that stopped answering may have used up the Apply's
+            // time: putting back gets as long again, since a device left
+            // half changed would not be what the Apply reports.
+            const QString reason = error_;
+            deadline_ = QDeadlineTimer(budgetMs_);
             for (qsizetype i = done.size() - 1; i >= 0; --i)
                 SetProperty(done[i].device->path, done[i].property, done[i].old);
+            error_ = reason;
             return false;
         }
         for (KWinDevice& d : devices_) {

@@ -164,6 +164,24 @@ TEST_F(KdePointer, RefusedPropertyPutsTheDeviceBackAndKeepsThePartInTheFile) {
     EXPECT_EQ(ReadKConfig(Rc("kdeglobals"), {"KDE"}, "DoubleClickInterval"), "620");
 }
 
+TEST_F(KdePointer, AKWinThatStopsAnsweringUsesUpTheTimeAndIsStillPutBack) {
+    // The scroll factor's write is answered after 2.5 s, past the one call's
+    // limit of 1.5 s (the whole of the Apply's time): the writes before it
+    // are put back once KWin answers again.
+    FakeKWin kwin(TestBus()->Address(),
+                  {{"event7", kMouseName, 0x1209, 0x0001, true, false, false, 2500}});
+    ASSERT_TRUE(kwin.Up());
+    qputenv("HALVORN_DESKTOP_WAIT_MS", "1500");
+    auto store = Store();
+    qunsetenv("HALVORN_DESKTOP_WAIT_MS");
+    EXPECT_EQ(ApplyPointerProfile(*store, {0, 12, 620, 6}), PointerChanges{});
+    EXPECT_TRUE(store->Error().contains("did not answer in time")) << store->Error().toStdString();
+    EXPECT_EQ(kwin.Property("event7", "pointerAcceleration").toDouble(), 0.0);
+    EXPECT_TRUE(kwin.Property("event7", "pointerAccelerationProfileAdaptive").toBool());
+    EXPECT_FALSE(kwin.Property("event7", "pointerAccelerationProfileFlat").toBool());
+    EXPECT_EQ(CreateFilePointerSettings(files_.path() + "/pointer.ini")->Speed(), 12);
+}
+
 TEST_F(KdePointer, MissingOrHungKWinFallsBackToTheFileWithinASecond) {
     // No KWin on the bus at all.
     {
