@@ -18,7 +18,7 @@ fontconfig fonts-dejavu-core"
 TEST_PACKAGES="clang clang-format libclang-rt-14-dev libgtest-dev libgmock-dev libbenchmark-dev
 xvfb xauth xdotool x11-utils trayer openbox imagemagick python3
 sway grim wtype weston xwayland kwin-wayland gnome-shell libkf5config-bin
-dconf-cli dconf-gsettings-backend gsettings-desktop-schemas
+dconf-cli dconf-gsettings-backend dconf-service libglib2.0-bin gsettings-desktop-schemas
 cinnamon-desktop-data mate-settings-daemon-common dbus-daemon bubblewrap waybar wine
 qemu-system-x86 linux-image-amd64 busybox-static cpio udev kmod util-linux
 dbus-bin at-spi2-core python3-pyatspi"

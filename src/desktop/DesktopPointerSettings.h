@@ -29,7 +29,9 @@ std::unique_ptr<PointerSettings> CreateGnomePointerSettings();
 
 // KDE Plasma on Wayland: speed, acceleration profile and scroll factor of the
 // receiver's pointer devices through KWin's D-Bus input devices, made lasting
-// in kcminputrc. Each D-Bus call waits at most callTimeoutMs.
+// in kcminputrc. Each D-Bus call waits at most callTimeoutMs, or
+// HALVORN_DESKTOP_WAIT_MS where that is longer (a machine far slower than a
+// desktop).
 std::unique_ptr<PointerSettings> CreateKWinPointerSettings(PointerDeviceIds ids,
                                                            int callTimeoutMs = 250);
 

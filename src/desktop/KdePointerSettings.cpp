@@ -35,7 +35,8 @@ constexpr int kProfileAdaptive = 2;
 // Plasma's reload signal: "settings changed", category "mouse".
 constexpr int kSettingsChanged = 3;
 constexpr int kSettingsMouse = 0;
-// An Apply never waits longer than this on the desktop in all.
+// An Apply waits no longer than this on the desktop in all, unless one call
+// alone may take longer (and as long again to put back a half-done change).
 constexpr int kBudgetMs = 900;
 
 struct KWinDevice {
@@ -52,7 +53,8 @@ class KWinPointerSettings final : public PointerSettings {
 public:
     KWinPointerSettings(PointerDeviceIds ids, int callTimeoutMs)
         : ids_(ids)
-        , callTimeoutMs_(callTimeoutMs) {}
+        , callTimeoutMs_(callTimeoutMs)
+        , budgetMs_(std::max(kBudgetMs, callTimeoutMs)) {}
 
     QString Where(PointerSetting setting) const override {
         return ReachesDesktop(setting) ? QStringLiteral("KWin %1:%2")
@@ -104,7 +106,7 @@ public:
         speed_.reset();
         scrollFactor_.reset();
         error_.clear();
-        deadline_ = QDeadlineTimer(kBudgetMs);
+        deadline_ = QDeadlineTimer(budgetMs_);
         FindDevices();
         looked_ = true;
     }
@@ -145,8 +147,14 @@ public:
                 ok = set(d, "scrollFactor", *scrollFactor_, d.scrollFactor);
         }
         if (!ok) {
+            // A KWin that stopped answering may have used up the Apply's
+            // time: putting back gets as long again, since a device left
+            // half changed would not be what the Apply reports.
+            const QString reason = error_;
+            deadline_ = QDeadlineTimer(budgetMs_);
             for (qsizetype i = done.size() - 1; i >= 0; --i)
                 SetProperty(done[i].device->path, done[i].property, done[i].old);
+            error_ = reason;
             return false;
         }
         for (KWinDevice& d : devices_) {
@@ -161,7 +169,7 @@ private:
     const KWinDevice* First() const {
         if (!looked_) {
             auto* self = const_cast<KWinPointerSettings*>(this);
-            self->deadline_ = QDeadlineTimer(kBudgetMs);
+            self->deadline_ = QDeadlineTimer(budgetMs_);
             self->FindDevices();
             self->looked_ = true;
         }
@@ -280,6 +288,7 @@ private:
 
     PointerDeviceIds ids_;
     int callTimeoutMs_;
+    int budgetMs_;
     QDeadlineTimer deadline_;
     bool looked_ = false;
     QList<KWinDevice> devices_;
@@ -411,6 +420,12 @@ private:
 
 std::unique_ptr<PointerSettings> CreateKWinPointerSettings(PointerDeviceIds ids,
                                                            int callTimeoutMs) {
+    // A machine far slower than any desktop (an emulated one) may give each
+    // call more time; never less.
+    bool ok = false;
+    const int slow = qEnvironmentVariableIntValue("HALVORN_DESKTOP_WAIT_MS", &ok);
+    if (ok)
+        callTimeoutMs = std::max(callTimeoutMs, slow);
     return std::make_unique<KWinPointerSettings>(ids, callTimeoutMs);
 }
 

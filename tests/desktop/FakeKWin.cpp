@@ -24,6 +24,8 @@ void FakeKWinDevice::SetAdaptive(bool v) {
     Record("pointerAccelerationProfileAdaptive", v, adaptive);
 }
 void FakeKWinDevice::SetScrollFactor(double v) {
+    if (slowScrollMs > 0)
+        QThread::msleep(ulong(slowScrollMs));
     Record("scrollFactor", v, scrollFactor);
 }
 
@@ -80,6 +82,7 @@ void FakeKWin::run() {
             d->product = s.product;
             d->pointer = s.pointer;
             d->touchpad = s.touchpad;
+            d->slowScrollMs = s.slowScrollMs;
             d->log = &log_;
             d->mutex = &mutex_;
             devices_.append(d);

@@ -40,6 +40,8 @@ public:
     bool flat = false;
     bool adaptive = true;
     double scrollFactor = 1;
+    // A write of the scroll factor is answered only after this long.
+    int slowScrollMs = 0;
     QStringList* log = nullptr;
     QMutex* mutex = nullptr;
 
@@ -84,6 +86,7 @@ struct FakeKWinDeviceSpec {
     bool pointer;
     bool touchpad;
     bool fixedScroll = false;
+    int slowScrollMs = 0;
 };
 
 class FakeKWin : public QThread {

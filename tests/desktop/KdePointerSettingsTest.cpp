@@ -164,6 +164,24 @@ TEST_F(KdePointer, RefusedPropertyPutsTheDeviceBackAndKeepsThePartInTheFile) {
     EXPECT_EQ(ReadKConfig(Rc("kdeglobals"), {"KDE"}, "DoubleClickInterval"), "620");
 }
 
+TEST_F(KdePointer, AKWinThatStopsAnsweringUsesUpTheTimeAndIsStillPutBack) {
+    // The scroll factor's write is answered after 2.5 s, past the one call's
+    // limit of 1.5 s (the whole of the Apply's time): the writes before it
+    // are put back once KWin answers again.
+    FakeKWin kwin(TestBus()->Address(),
+                  {{"event7", kMouseName, 0x1209, 0x0001, true, false, false, 2500}});
+    ASSERT_TRUE(kwin.Up());
+    qputenv("HALVORN_DESKTOP_WAIT_MS", "1500");
+    auto store = Store();
+    qunsetenv("HALVORN_DESKTOP_WAIT_MS");
+    EXPECT_EQ(ApplyPointerProfile(*store, {0, 12, 620, 6}), PointerChanges{});
+    EXPECT_TRUE(store->Error().contains("did not answer in time")) << store->Error().toStdString();
+    EXPECT_EQ(kwin.Property("event7", "pointerAcceleration").toDouble(), 0.0);
+    EXPECT_TRUE(kwin.Property("event7", "pointerAccelerationProfileAdaptive").toBool());
+    EXPECT_FALSE(kwin.Property("event7", "pointerAccelerationProfileFlat").toBool());
+    EXPECT_EQ(CreateFilePointerSettings(files_.path() + "/pointer.ini")->Speed(), 12);
+}
+
 TEST_F(KdePointer, MissingOrHungKWinFallsBackToTheFileWithinASecond) {
     // No KWin on the bus at all.
     {
@@ -183,6 +201,16 @@ TEST_F(KdePointer, MissingOrHungKWinFallsBackToTheFileWithinASecond) {
     EXPECT_LT(clock.elapsed(), 2000);
     EXPECT_TRUE(kwin.Writes().isEmpty());
     EXPECT_EQ(CreateFilePointerSettings(files_.path() + "/pointer.ini")->Speed(), 5);
+
+    // A machine far slower than a desktop may let each call take longer:
+    // the same slow KWin then takes the settings.
+    kwin.SetDelay(600);
+    qputenv("HALVORN_DESKTOP_WAIT_MS", "10000");
+    auto patient = Store();
+    qunsetenv("HALVORN_DESKTOP_WAIT_MS");
+    EXPECT_EQ(ApplyPointerProfile(*patient, {1, 5, 410, 4}).speed, true);
+    EXPECT_TRUE(kwin.Writes().contains("event7 pointerAcceleration=-0.556"))
+        << kwin.Writes().join(u',').toStdString();
 }
 
 TEST_F(KdePointer, AFailedWriteOfKWinsFileIsAFailure) {

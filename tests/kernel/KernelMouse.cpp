@@ -4,6 +4,7 @@
 //
 //   halvorn-kernel-mouse [--uhid | --hidg DEVICE --gadget CONFIGFS_DIR]
 //                        [--fault F]... [--battery N|charging] [--log FILE]
+//                        [--pointer]
 //   halvorn-kernel-mouse --descriptor     (writes the report descriptor)
 //
 // --uhid (the default) creates the receiver through /dev/uhid: bus USB,
@@ -14,6 +15,11 @@
 // unplug-after counts from the host's first open of the node on uhid, from
 // the start on the gadget (which cannot tell when the host opens it). The log
 // has the lines of --device-log.
+//
+// --pointer (uhid only) adds the receiver's pointer interface, as a receiver
+// has beside its configuration interface: a second HID device with the same
+// IDs and name and a plain mouse's report descriptor, so that the kernel
+// makes the input device a desktop shows and configures. It moves nothing.
 //
 // Ends when unplugged by a fault, or on SIGTERM/SIGINT (the receiver is
 // removed as the descriptor closes).
@@ -64,11 +70,13 @@ public:
 
     SimMouse mouse;
 
-    void Plug() {
+    void Plug(bool pointer) {
         if (hidg_.isEmpty())
             CreateUhid();
         else
             OpenHidg();
+        if (pointer)
+            CreatePointer();
         notifier_ = std::make_unique<QSocketNotifier>(fd_, QSocketNotifier::Read);
         QObject::connect(notifier_.get(), &QSocketNotifier::activated, [this] { OnReadable(); });
         std::printf("plugged\n");
@@ -96,6 +104,48 @@ private:
                      .arg(QString::fromLocal8Bit(strerror(errno))));
     }
 
+    // The pointer interface answers nothing: the kernel's requests for its
+    // reports are refused, so that nobody waits for them.
+    void CreatePointer() {
+        static const unsigned char mouse[] = {
+            0x05, 0x01, 0x09, 0x02, // Usage Page (Generic Desktop), Usage (Mouse)
+            0xA1, 0x01, 0x09, 0x01, // Collection (Application), Usage (Pointer)
+            0xA1, 0x00, 0x05, 0x09, //   Collection (Physical), Usage Page (Button)
+            0x19, 0x01, 0x29, 0x03, //     Usage Minimum (1), Usage Maximum (3)
+            0x15, 0x00, 0x25, 0x01, //     Logical Minimum (0), Logical Maximum (1)
+            0x95, 0x03, 0x75, 0x01, //     Report Count (3), Report Size (1)
+            0x81, 0x02, 0x95, 0x01, //     Input (Data, Variable), Report Count (1)
+            0x75, 0x05, 0x81, 0x01, //     Report Size (5), Input (Constant)
+            0x05, 0x01, 0x09, 0x30, //     Usage Page (Generic Desktop), Usage (X)
+            0x09, 0x31, 0x09, 0x38, //     Usage (Y), Usage (Wheel)
+            0x15, 0x81, 0x25, 0x7F, //     Logical Minimum (-127), Logical Maximum (127)
+            0x75, 0x08, 0x95, 0x03, //     Report Size (8), Report Count (3)
+            0x81, 0x06, 0xC0, 0xC0, //     Input (Data, Variable, Relative); End, End
+        };
+        pointerFd_ = ::open("/dev/uhid", O_RDWR | O_CLOEXEC | O_NONBLOCK);
+        if (pointerFd_ < 0)
+            Fail(QStringLiteral("cannot open /dev/uhid: %1")
+                     .arg(QString::fromLocal8Bit(strerror(errno))));
+        uhid_event ev{};
+        ev.type = UHID_CREATE2;
+        const QByteArray name = "Halvorn receiver (uhid)";
+        std::memcpy(ev.u.create2.name, name.constData(), size_t(name.size()));
+        std::memcpy(ev.u.create2.rd_data, mouse, sizeof mouse);
+        ev.u.create2.rd_size = uint16_t(sizeof mouse);
+        ev.u.create2.bus = 0x03; // BUS_USB
+        ev.u.create2.vendor = 0x1209;
+        ev.u.create2.product = 0x0001;
+        if (!WriteEvent(pointerFd_, ev))
+            Fail(QStringLiteral("UHID_CREATE2 of the pointer failed: %1")
+                     .arg(QString::fromLocal8Bit(strerror(errno))));
+        pointerNotifier_ = std::make_unique<QSocketNotifier>(pointerFd_, QSocketNotifier::Read);
+        QObject::connect(pointerNotifier_.get(), &QSocketNotifier::activated, [this] {
+            uhid_event request{};
+            if (::read(pointerFd_, &request, sizeof request) > 0)
+                RefuseReport(pointerFd_, request);
+        });
+    }
+
     void OpenHidg() {
         fd_ = ::open(QFile::encodeName(hidg_).constData(), O_RDWR | O_CLOEXEC | O_NONBLOCK);
         if (fd_ < 0)
@@ -106,12 +156,31 @@ private:
         Opened();
     }
 
-    bool WriteEvent(const uhid_event& ev) {
+    bool WriteEvent(const uhid_event& ev) { return WriteEvent(fd_, ev); }
+    static bool WriteEvent(int fd, const uhid_event& ev) {
         ssize_t n = 0;
         do {
-            n = ::write(fd_, &ev, sizeof ev);
+            n = ::write(fd, &ev, sizeof ev);
         } while (n < 0 && errno == EINTR);
         return n == ssize_t(sizeof ev);
+    }
+
+    // No feature reports: the kernel's request for one is answered with an
+    // error rather than left to time out.
+    static void RefuseReport(int fd, const uhid_event& request) {
+        uhid_event reply{};
+        if (request.type == UHID_GET_REPORT) {
+            reply.type = UHID_GET_REPORT_REPLY;
+            reply.u.get_report_reply.id = request.u.get_report.id;
+            reply.u.get_report_reply.err = EIO;
+        } else if (request.type == UHID_SET_REPORT) {
+            reply.type = UHID_SET_REPORT_REPLY;
+            reply.u.set_report_reply.id = request.u.set_report.id;
+            reply.u.set_report_reply.err = EIO;
+        } else {
+            return;
+        }
+        WriteEvent(fd, reply);
     }
 
     void Opened() {
@@ -144,23 +213,10 @@ private:
                 Output(QByteArray(reinterpret_cast<const char*>(ev.u.output.data),
                                   qMin<int>(ev.u.output.size, UHID_DATA_MAX)));
                 break;
-            case UHID_GET_REPORT: {
-                // No feature reports: say so rather than let the caller wait.
-                uhid_event reply{};
-                reply.type = UHID_GET_REPORT_REPLY;
-                reply.u.get_report_reply.id = ev.u.get_report.id;
-                reply.u.get_report_reply.err = EIO;
-                WriteEvent(reply);
+            case UHID_GET_REPORT:
+            case UHID_SET_REPORT:
+                RefuseReport(fd_, ev);
                 break;
-            }
-            case UHID_SET_REPORT: {
-                uhid_event reply{};
-                reply.type = UHID_SET_REPORT_REPLY;
-                reply.u.set_report_reply.id = ev.u.set_report.id;
-                reply.u.set_report_reply.err = EIO;
-                WriteEvent(reply);
-                break;
-            }
             default:
                 break;
             }
@@ -233,6 +289,11 @@ private:
         }
         ::close(fd_);
         fd_ = -1;
+        // The whole receiver goes: its pointer interface with it.
+        pointerNotifier_.reset();
+        if (pointerFd_ >= 0)
+            ::close(pointerFd_);
+        pointerFd_ = -1;
         std::printf("unplugged\n");
         std::fflush(stdout);
         QCoreApplication::exit(0);
@@ -243,6 +304,8 @@ private:
     QFile log_;
     int fd_ = -1;
     std::unique_ptr<QSocketNotifier> notifier_;
+    int pointerFd_ = -1;
+    std::unique_ptr<QSocketNotifier> pointerNotifier_;
     QTimer battery_;
 };
 
@@ -258,6 +321,7 @@ int main(int argc, char** argv) {
     QString hidg, gadget, log;
     SimFaults faults;
     QString battery;
+    bool pointer = false;
     const QStringList args = app.arguments().mid(1);
     for (int i = 0; i < args.size(); ++i) {
         const QString& a = args[i];
@@ -276,6 +340,8 @@ int main(int argc, char** argv) {
             log = value();
         else if (a == u"--battery")
             battery = value();
+        else if (a == u"--pointer")
+            pointer = true;
         else if (a == u"--descriptor") {
             // For the gadget's configfs function, which declares it.
             const QByteArray d = SimMouse::ReportDescriptor();
@@ -290,6 +356,9 @@ int main(int argc, char** argv) {
     }
     if (!hidg.isEmpty() && gadget.isEmpty())
         Fail(QStringLiteral("--hidg needs --gadget (the configfs folder to unbind on unplug)"));
+    if (!hidg.isEmpty() && pointer)
+        Fail(QStringLiteral("--pointer is for --uhid: a gadget's interfaces are its configfs "
+                            "functions"));
     KernelMouse mouse(hidg, gadget, log);
     mouse.mouse.faults = faults;
     if (battery == u"charging") {
@@ -301,6 +370,6 @@ int main(int argc, char** argv) {
             Fail(QStringLiteral("--battery takes 0..255 or charging"));
         mouse.mouse.SetBattery(uint8_t(v));
     }
-    mouse.Plug();
+    mouse.Plug(pointer);
     return app.exec();
 }

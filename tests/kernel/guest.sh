@@ -29,13 +29,13 @@ finish() {
 # SECONDS; false (with WHAT said in the case log) when it never did.
 wait_for() {
     limit=$1
-    what=$2
+    waiting_for=$2
     shift 2
     start=$(date +%s%N)
     while ! "$@" 2>/dev/null; do
         now=$(date +%s%N)
         if [ $(((now - start) / 1000000000)) -ge "$limit" ]; then
-            echo "gave up after ${limit} s waiting for $what" >&2
+            echo "gave up after ${limit} s waiting for $waiting_for" >&2
             return 1
         fi
         sleep 0.02
@@ -56,20 +56,24 @@ wait_for 60 "udev's control socket" test -S /run/udev/control || {
     note "udev did not come up"
     finish
 }
-modprobe uhid && modprobe hid-generic || {
-    note "cannot load uhid and hid-generic"
+# evdev: the input devices a desktop configures (the receiver's pointer).
+modprobe uhid && modprobe hid-generic && modprobe evdev || {
+    note "cannot load uhid, hid-generic and evdev"
     finish
 }
 echo "udev and uhid ready at $(uptime_s) s" >>"$OUT/times"
 
-# ---- helpers for the cases (each case runs in a subshell, its output in
-# its log; a helper that fails makes the case fail).
+# ---- helpers for the cases (each case is a function of this shell, its
+# output in its log; what it starts goes into MOUSE_PID and WINDOW_PIDS, which
+# the runner ends after it; a helper that fails makes the case fail).
 
-# The hidraw node of the receiver, when one is plugged in.
+# The hidraw node of the receiver, when one is plugged in: its IDs and its
+# vendor collection (a receiver's pointer interface has the same IDs).
 receiver_node() {
     for dev in /sys/class/hidraw/hidraw*; do
         [ -e "$dev/device/uevent" ] || continue
         grep -q "^HID_ID=$RECEIVER_ID\$" "$dev/device/uevent" || continue
+        [ "$(od -An -tx1 -N3 "$dev/device/report_descriptor" | tr -d ' ')" = 06f2f1 ] || continue
         node=/dev/${dev##*/}
         [ -c "$node" ] && { echo "$node"; return 0; }
     done
@@ -276,22 +280,21 @@ case_udev_rule() {
     return 0
 }
 
-# The window under Xvfb with a tray host, started from the read-only build
-# tree (its skins are found beside it): it shows itself when the receiver
-# arrives, hides when it goes, attaches to the next one, which a profile
-# select from the command line then reaches through the window.
+# start_window [VARIABLE=VALUE...]: Xvfb with a tray host, and the program
+# started from the read-only build tree (its skins are found beside it) with
+# the case's home and the given environment; waits until its window shows,
+# which it does when a receiver is there. PROGRAM is its process.
 TITLE="Halvorn Wireless Gaming Mouse"
 main_shown() { [ -n "$(xdotool search --onlyvisible --name "^$TITLE\$" 2>/dev/null)" ]; }
 main_hidden() { ! main_shown; }
-case_window() {
+start_window() {
     command -v Xvfb >/dev/null && command -v xdotool >/dev/null && command -v trayer >/dev/null || {
         echo "Xvfb, xdotool and trayer are needed (scripts/deps.sh installs them)"
         return 1
     }
-    plug || return 1
     display=:17
     Xvfb "$display" -nolisten tcp -screen 0 1280x1024x24 >"$CASE_DIR/xvfb.log" 2>&1 &
-    WINDOW_PIDS="$!"
+    WINDOW_PIDS="$WINDOW_PIDS $!"
     wait_for 60 "Xvfb" test -S /tmp/.X11-unix/X17 || return 1
     export DISPLAY=$display
     trayer --edge bottom --align right --widthtype request --height 32 --transparent false \
@@ -299,37 +302,165 @@ case_window() {
     WINDOW_PIDS="$WINDOW_PIDS $!"
     wait_for 60 "the tray host" sh -c 'xdotool search --class trayer >/dev/null' || return 1
     # The command line finds the running program through XDG_RUNTIME_DIR.
-    HALVORN_MOUSE_HOME=$CASE_HOME QT_QPA_PLATFORM=xcb \
+    env HALVORN_MOUSE_HOME="$CASE_HOME" QT_QPA_PLATFORM=xcb "$@" \
         "$BUILD_DIR/halvorn-mouse" >"$CASE_DIR/program.log" 2>&1 &
-    program=$!
-    WINDOW_PIDS="$program $WINDOW_PIDS"
+    PROGRAM=$!
+    WINDOW_PIDS="$PROGRAM $WINDOW_PIDS"
     expect "the window shows on the receiver's arrival" wait_for 180 "the main window" main_shown ||
         { cat "$CASE_DIR/program.log"; return 1; }
     echo "[$(uptime_s)] shown"
-    unplug || return 1
-    expect "the window hides when the receiver goes" wait_for 60 "the window to hide" main_hidden ||
-        return 1
-    echo "[$(uptime_s)] hidden"
-    plug || return 1
-    simulated_reports profile select 3 >"$CASE_DIR/expected" || return 1
+}
+# handed_to_window COMMAND...: a profile command of the command line that the
+# running program carries out; waits until its upload reached the mouse (the
+# settings go out first and last) and compares it with the simulated one.
+handed_to_window() {
+    profile=$(echo "$*" | sed -n 's/.*\(select\|--profile\) \([1-5]\).*/\2/p')
+    simulated_reports "$@" >"$CASE_DIR/expected" || return 1
     : >"$CASE_DIR/mouse.log"
-    # Handed to the window, which uploads to the receiver it attached to.
-    expect "select" mousectl profile select 3 &&
-        expect "the running program did it" out_has "applied profile 3 (by the running halvorn-mouse)" ||
+    expect "$*" mousectl "$@" &&
+        expect "the running program did it" out_has "applied profile $profile (by the running halvorn-mouse)" ||
         return 1
     wait_for 60 "the final settings command" sh -c "[ \$(grep -c '^out 05 31' '$CASE_DIR/mouse.log') -ge 2 ]" ||
         return 1
     sent_reports "$CASE_DIR/mouse.log" >"$CASE_DIR/got"
-    expect "the window's upload equals the simulated one" diff -u "$CASE_DIR/expected" "$CASE_DIR/got" &&
-        expect "the program still runs" kill -0 "$program"
+    expect "the window's upload equals the simulated one" diff -u "$CASE_DIR/expected" "$CASE_DIR/got"
 }
 
-ALL_CASES="devices battery apply_fresh apply_edited unplug_then_replug battery_removal no_access udev_rule window"
+# The window attaches to the receiver, hides when it goes, attaches to the
+# next one, which a profile select from the command line then reaches
+# through the window.
+case_window() {
+    plug || return 1
+    start_window || return 1
+    unplug || return 1
+    expect "the window hides when the receiver goes" wait_for 60 "the window to hide" main_hidden ||
+        return 1
+    echo "[$(uptime_s)] hidden"
+    # The window shows itself on the first arrival only; the next receiver
+    # is the one the window's upload reaches.
+    plug || return 1
+    # Handed to the window, which uploads to the receiver it attached to.
+    handed_to_window profile select 3 &&
+        expect "the program still runs" kill -0 "$PROGRAM"
+}
+
+# ---- a desktop's pointer settings from the real receiver's Apply: the
+# program in a desktop session of its own (a private session bus, the
+# settings in the case's folder), a profile with pointer settings applied
+# through the window, the settings read back with the desktop's own tools.
+
+# start_session_bus: SESSION_BUS is its address; what it starts on demand
+# (dconf's service) keeps its files in the case's config folder.
+start_session_bus() {
+    SESSION_BUS=unix:path=$CASE_DIR/bus
+    CONFIG=$CASE_DIR/config
+    mkdir -p "$CONFIG"
+    env XDG_CONFIG_HOME="$CONFIG" dbus-daemon --session --nofork --nopidfile \
+        --address="$SESSION_BUS" >"$CASE_DIR/bus.log" 2>&1 &
+    WINDOW_PIDS="$WINDOW_PIDS $!"
+    wait_for 30 "the session bus" test -S "$CASE_DIR/bus"
+}
+# in_session COMMAND...: COMMAND as a program of the case's session.
+in_session() { env DBUS_SESSION_BUS_ADDRESS="$SESSION_BUS" XDG_CONFIG_HOME="$CONFIG" "$@"; }
+# The pointer settings of profile 2 the desktop cases apply: speed 15 of 20
+# is libinput's 0.5, acceleration off its flat profile, 7 wheel lines a
+# scroll factor of 7/3.
+POINTER_EDIT="pointer.speed=15 pointer.acceleration=off pointer.doubleclick=650 pointer.wheel=7"
+# equals DESCRIPTION EXPECTED COMMAND...: COMMAND prints EXPECTED.
+equals() {
+    what=$1
+    want=$2
+    shift 2
+    got=$("$@" 2>&1)
+    if [ "$got" = "$want" ]; then
+        echo "ok: $what is $want"
+    else
+        echo "FAILED: $what is '$got', not '$want' ($*)"
+        return 1
+    fi
+}
+
+# GNOME keeps one set of mouse settings for every mouse in GSettings, here
+# in a dconf database of the case's own that dconf's service (started on
+# the private bus) writes, as in a session; double-click and the wheel lines
+# have no GNOME setting for mice and stay in the program's file.
+case_desktop_gnome() {
+    start_session_bus || return 1
+    gnome_mouse() { in_session env GSETTINGS_BACKEND=dconf gsettings get org.gnome.desktop.peripherals.mouse "$1"; }
+    equals "the speed before" 0.0 gnome_mouse speed &&
+        equals "the acceleration profile before" "'default'" gnome_mouse accel-profile || return 1
+    mousectl profile edit --profile 2 $POINTER_EDIT || return 1
+    plug || return 1
+    start_window DBUS_SESSION_BUS_ADDRESS="$SESSION_BUS" XDG_CONFIG_HOME="$CONFIG" \
+        GSETTINGS_BACKEND=dconf XDG_CURRENT_DESKTOP=GNOME XDG_SESSION_TYPE=x11 || return 1
+    handed_to_window apply --profile 2 || return 1
+    equals "GNOME's mouse speed" 0.5 gnome_mouse speed &&
+        equals "GNOME's acceleration profile" "'flat'" gnome_mouse accel-profile &&
+        equals "GNOME's double-click time" 650 gnome_mouse double-click &&
+        expect "the wheel lines are kept in the program's file" \
+            grep -q '^WheelScrollLines=7' "$CASE_HOME/pointer-settings.ini" &&
+        expect "nothing was refused" sh -c "! grep -q 'did not take' '$CASE_DIR/program.log'"
+}
+
+# KDE Plasma on Wayland (the program an XWayland client): KWin changes the
+# receiver's pointer device and the settings module's file keeps it per
+# device (kcminputrc); the double-click time is KDE's for every program
+# (kdeglobals). KWin cannot run here with its input devices; the stand-in
+# offers the guest's real ones as KWin does (halvorn-kwin-input-devices).
+# Each D-Bus call crosses three emulated processes and takes far longer than
+# on a desktop: the program may wait longer for each (HALVORN_DESKTOP_WAIT_MS).
+receiver_pointer() {
+    for dev in /sys/class/input/event*; do
+        [ "$(cat "$dev/device/id/vendor" 2>/dev/null):$(cat "$dev/device/id/product" 2>/dev/null)" = 1209:0001 ] &&
+            { echo "${dev##*/}"; return 0; }
+    done
+    return 1
+}
+case_desktop_kde() {
+    start_session_bus || return 1
+    mousectl profile edit --profile 2 $POINTER_EDIT || return 1
+    plug --pointer || return 1
+    wait_for 30 "the receiver's pointer device" receiver_pointer >/dev/null || return 1
+    event=$(receiver_pointer)
+    in_session "$BUILD_DIR/tests/halvorn-kwin-input-devices" >"$CASE_DIR/kwin.out" 2>&1 &
+    WINDOW_PIDS="$WINDOW_PIDS $!"
+    wait_for 30 "KWin's input devices" grep -q '^ready$' "$CASE_DIR/kwin.out" || return 1
+    cat "$CASE_DIR/kwin.out"
+    expect "the receiver's pointer is offered" \
+        grep -q "^$event 1209:0001 pointer Halvorn receiver (uhid)\$" "$CASE_DIR/kwin.out" || return 1
+    start_window DBUS_SESSION_BUS_ADDRESS="$SESSION_BUS" XDG_CONFIG_HOME="$CONFIG" \
+        XDG_CURRENT_DESKTOP=KDE XDG_SESSION_TYPE=wayland KDE_FULL_SESSION=true \
+        HALVORN_DESKTOP_WAIT_MS=30000 || return 1
+    handed_to_window apply --profile 2 || return 1
+    kwin_device() {
+        in_session gdbus call --session --dest org.kde.KWin --object-path "/org/kde/KWin/InputDevice/$event" \
+            --method org.freedesktop.DBus.Properties.Get org.kde.KWin.InputDevice "$1"
+    }
+    device_rc() {
+        in_session kreadconfig5 --file kcminputrc --group Libinput --group 4617 --group 1 \
+            --group "Halvorn receiver (uhid)" --key "$1"
+    }
+    equals "KWin's pointer speed" "(<0.5>,)" kwin_device pointerAcceleration &&
+        equals "KWin's flat profile" "(<true>,)" kwin_device pointerAccelerationProfileFlat &&
+        equals "kcminputrc's speed" 0.500 device_rc PointerAcceleration &&
+        equals "kcminputrc's profile (flat)" 1 device_rc PointerAccelerationProfile &&
+        equals "kcminputrc's scroll factor" 2.333 device_rc ScrollFactor &&
+        equals "kdeglobals' double-click interval" 650 \
+            in_session kreadconfig5 --file kdeglobals --group KDE --key DoubleClickInterval &&
+        expect "nothing was refused" sh -c "! grep -q 'did not take' '$CASE_DIR/program.log'"
+}
+
+ALL_CASES="devices battery apply_fresh apply_edited unplug_then_replug battery_removal no_access udev_rule window desktop_gnome desktop_kde"
 # Each case on each transport: uhid.devices, gadget.devices, ...
 if [ -z "$CASES" ]; then
     for transport in uhid gadget; do
         for name in $ALL_CASES; do
-            [ "$transport.$name" = gadget.battery_removal ] && continue
+            case $transport.$name in
+            # The gadget cannot tell when its node is opened; the pointer
+            # settings do not depend on the transport, and the uhid
+            # receiver has the pointer interface a desktop configures.
+            gadget.battery_removal | gadget.desktop_*) continue ;;
+            esac
             CASES="$CASES $transport.$name"
         done
     done
@@ -352,6 +483,7 @@ for case_name in $CASES; do
     mkdir -p "$CASE_HOME"
     MOUSE_PID=
     WINDOW_PIDS=
+    PROGRAM=
     log=$OUT/case-$name.log
     started=$(date +%s%N)
     note "case $name"
@@ -362,6 +494,9 @@ for case_name in $CASES; do
         result=PASS
     else
         result=FAIL
+        # What the program said is the first thing to read of a failure.
+        [ -f "$CASE_DIR/program.log" ] &&
+            { echo "---- the program's output"; cat "$CASE_DIR/program.log"; } >>"$log"
     fi
     # Whatever the case left running or plugged in goes.
     for pid in $WINDOW_PIDS; do

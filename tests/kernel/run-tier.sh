@@ -57,7 +57,7 @@ version=${kernel##*/vmlinuz-}
 modules=/lib/modules/$version
 [ -f "$modules/modules.dep" ] || fail "$modules/modules.dep is missing: the modules of $kernel"
 
-for program in halvorn-mousectl tests/halvorn-kernel-mouse; do
+for program in halvorn-mousectl halvorn-mouse tests/halvorn-kernel-mouse tests/halvorn-kwin-input-devices; do
     [ -x "$build_dir/$program" ] || fail "$build_dir/$program is not built"
 done
 
