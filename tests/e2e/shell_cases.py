@@ -80,6 +80,23 @@ def second_start_during_a_start_into_the_tray(s):
     check(first.running(), "the program ended")
 
 
+def hand_over_needs_no_display(s):
+    """A second start and Destroy only talk to the running instance: they
+    work without any display to connect to (from a terminal without one, a
+    login script, ssh)."""
+    first = s.start("Hide")
+    check(s.stays_hidden(1.0), "the window showed despite Hide")
+    bare = {k: v for k, v in s.env.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
+    second = s.start(simulate=False, name="second", env=bare)
+    check(second.wait(10) == 0, f"the second start failed: {second.stderr()!r}")
+    s.wait_main_shown(pid=first.pid)
+    ender = s.start("Destroy", simulate=False, name="destroy", env=bare)
+    check(ender.wait(10) == 0, f"Destroy failed: {ender.stderr()!r}")
+    wait_for(lambda: not first.running(), 5, what="the instance to end")
+    check(second.stderr() == "" and ender.stderr() == "",
+          f"they said {second.stderr()!r} and {ender.stderr()!r}")
+
+
 def another_home_is_told_which_home_runs(s):
     """A second start with another home shows the running window and says
     which home that program works on; it makes nothing of its own home."""
@@ -163,6 +180,7 @@ CASES = {
     "hide_keeps_the_window_hidden": hide_keeps_the_window_hidden,
     "second_start_shows_and_destroy_ends": second_start_shows_and_destroy_ends,
     "second_start_during_a_start_into_the_tray": second_start_during_a_start_into_the_tray,
+    "hand_over_needs_no_display": hand_over_needs_no_display,
     "another_home_is_told_which_home_runs": another_home_is_told_which_home_runs,
     "without_a_private_runtime_folder": without_a_private_runtime_folder,
     "unplug_hides_the_window": unplug_hides_the_window,
