@@ -22,6 +22,7 @@
 #include "settings/Paths.h"
 #include "settings/Settings.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QMessageBox>
 #include <QPointer>
@@ -201,6 +202,14 @@ bool Application::Start(int& exitCode) {
     form_->StartDevice();
     if (simPanel_) {
         simPanel_->show();
+        // Closed, or started into the tray, the panel is still one menu
+        // item away: the tray is all there is to reach it by.
+        connect(tray_->AddItem(QStringLiteral("Virtual mouse")), &QAction::triggered,
+                simPanel_.get(), [panel = simPanel_.get()] {
+                    panel->showNormal();
+                    panel->raise();
+                    panel->activateWindow();
+                });
     }
     hiddenNotice_ = std::make_unique<HiddenNotice>();
     form_->installEventFilter(this);

@@ -170,9 +170,42 @@ def tray_menu_is_skinned_and_exit_ends(s):
     time.sleep(0.3)
     corner = harness.grab_pixels(s.display, menu, (0, 0, 1, 1))
     check(corner == bytes((0, 255, 0)), f"the menu's frame is {corner.hex()}, not green")
-    # Config, Exit.
-    s.key("Down", "Down", "Return")
+    # Config, Virtual mouse (a simulated run's), Exit.
+    s.key("Down", "Down", "Down", "Return")
     check(first.wait(10) == 0, "Exit did not end the program cleanly")
+
+
+def tray_menu_opens_the_closed_virtual_mouse(s):
+    """Started into the tray, with the virtual mouse panel closed through the
+    window manager, the tray menu's "Virtual mouse" opens the panel again;
+    the main window stays hidden."""
+    import dialog_cases
+    dialog_cases.start_window_manager(s)
+    try:
+        first = s.start("Hide")
+        tray = s.display.tray_window()
+        if tray is None:
+            raise harness.Skip("no tray host")
+        panel_title = f"^{harness.PANEL_TITLE}$"
+        panel = wait_for(lambda: s.display.windows(panel_title, pid=first.pid), 10,
+                         what="the virtual mouse panel")[0]
+        s.display.xdotool("windowactivate", "--sync", str(panel), check=False)
+        s.key("alt+F4")
+        wait_for(lambda: not s.display.windows(panel_title, pid=first.pid), 5,
+                 what="the panel to close")
+        wait_for(lambda: s.display.geometry(tray)[2] > 4, 5, what="the tray icon")
+        x, y, w, h = s.display.geometry(tray)
+        s.display.click(x + w // 2, y + h // 2, button=3)
+        wait_for(lambda: s.other_windows(first), 5, what="the tray menu")
+        # From the bottom: Exit, then Virtual mouse (Game switching, which
+        # openbox makes available, sits above).
+        s.key("Up", "Up", "Return")
+        wait_for(lambda: s.display.windows(panel_title, pid=first.pid), 5,
+                 what="the panel to open from the tray menu")
+        check(s.stays_hidden(0.5, pid=first.pid), "the main window showed")
+        check(first.running(), "the program ended")
+    finally:
+        dialog_cases.stop_window_manager(s)
 
 
 CASES = {
@@ -186,6 +219,7 @@ CASES = {
     "unplug_hides_the_window": unplug_hides_the_window,
     "tray_double_click_shows": tray_double_click_shows,
     "tray_menu_is_skinned_and_exit_ends": tray_menu_is_skinned_and_exit_ends,
+    "tray_menu_opens_the_closed_virtual_mouse": tray_menu_opens_the_closed_virtual_mouse,
 }
 
 if __name__ == "__main__":
