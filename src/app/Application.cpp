@@ -200,7 +200,10 @@ bool Application::Start(int& exitCode) {
 
     form_->UpdateAttachedState();
     form_->StartDevice();
-    if (simPanel_) {
+    if (sim_) {
+        // Made last: a start into the tray has its icon drawn without
+        // waiting for the panel's widgets.
+        simPanel_ = std::make_unique<SimPanel>(*sim_);
         simPanel_->show();
         // Closed, or started into the tray, the panel is still one menu
         // item away: the tray is all there is to reach it by.
@@ -249,7 +252,6 @@ bool Application::StartSimulation(int& exitCode) {
             return false;
         }
     }
-    simPanel_ = std::make_unique<SimPanel>(*sim_);
     return true;
 }
 
