@@ -16,8 +16,10 @@ def shows_on_arrival(s):
     when the receiver arrives."""
     first = s.start(unplugged=True)
     check(s.stays_hidden(1.5), "the window showed without a receiver")
-    check(s.display.windows(f"^{harness.PANEL_TITLE}$", pid=first.pid),
-          "the virtual mouse panel is missing")
+    # The panel is made once the start-up is done, which a loaded machine
+    # stretches.
+    wait_for(lambda: s.display.windows(f"^{harness.PANEL_TITLE}$", pid=first.pid), 10,
+             what="the virtual mouse panel")
     s.sim_ok("plug")
     s.wait_main_shown()
 
@@ -164,6 +166,10 @@ def tray_menu_is_skinned_and_exit_ends(s):
     if tray is None:
         raise harness.Skip("no tray host")
     wait_for(lambda: s.display.geometry(tray)[2] > 4, 5, what="the tray icon")
+    # The virtual mouse panel shows at the end of the start-up: once it is
+    # there, the only new window is the menu.
+    wait_for(lambda: s.display.windows(f"^{harness.PANEL_TITLE}$", pid=first.pid), 10,
+             what="the virtual mouse panel")
     x, y, w, h = s.display.geometry(tray)
     s.display.click(x + w // 2, y + h // 2, button=3)
     menu = wait_for(lambda: s.other_windows(first), 5, what="the tray menu")[0]
