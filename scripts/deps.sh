@@ -8,14 +8,15 @@
 #                              needs (run.sh)
 set -eu
 # Building and running the programs and the skin.
-RUN_PACKAGES="cmake ninja-build ccache g++ pkg-config
+RUN_PACKAGES="cmake ninja-build g++ pkg-config
 qt6-base-dev qt6-base-dev-tools qt6-base-private-dev libqt6network6 libudev-dev
 libjpeg62-turbo-dev zlib1g-dev libx11-dev libxcb1-dev libxcb-res0-dev libglib2.0-dev libxi-dev
 qt6-wayland qt6-wayland-dev qt6-wayland-dev-tools wayland-protocols libwayland-dev
 fontconfig fonts-dejavu-core"
 # The tests on top: sanitizers' runtime, test libraries, the display servers
-# and compositors the end-to-end tests drive, and the tools that drive them.
-TEST_PACKAGES="clang clang-format libclang-rt-14-dev libgtest-dev libgmock-dev libbenchmark-dev
+# and compositors the end-to-end tests drive, and the tools that drive them;
+# ccache for the repeated builds of development.
+TEST_PACKAGES="ccache clang clang-format libclang-rt-14-dev libgtest-dev libgmock-dev libbenchmark-dev
 xvfb xauth xdotool x11-utils trayer openbox imagemagick python3
 sway grim wtype weston xwayland kwin-wayland gnome-shell libkf5config-bin
 dconf-cli dconf-gsettings-backend dconf-service libglib2.0-bin gsettings-desktop-schemas

@@ -23,6 +23,7 @@
 #include "settings/Paths.h"
 #include "settings/Settings.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QMessageBox>
 #include <QPointer>
@@ -203,8 +204,19 @@ bool Application::Start(int& exitCode) {
 
     form_->UpdateAttachedState();
     form_->StartDevice();
-    if (simPanel_) {
+    if (sim_) {
+        // Made last: a start into the tray has its icon drawn without
+        // waiting for the panel's widgets.
+        simPanel_ = std::make_unique<SimPanel>(*sim_);
         simPanel_->show();
+        // Closed, or started into the tray, the panel is still one menu
+        // item away: the tray is all there is to reach it by.
+        connect(tray_->AddItem(QStringLiteral("Virtual mouse")), &QAction::triggered,
+                simPanel_.get(), [panel = simPanel_.get()] {
+                    panel->showNormal();
+                    panel->raise();
+                    panel->activateWindow();
+                });
     }
     hiddenNotice_ = std::make_unique<HiddenNotice>();
     form_->installEventFilter(this);
@@ -244,7 +256,6 @@ bool Application::StartSimulation(int& exitCode) {
             return false;
         }
     }
-    simPanel_ = std::make_unique<SimPanel>(*sim_);
     return true;
 }
 

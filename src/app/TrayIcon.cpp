@@ -259,6 +259,12 @@ void TrayIcon::SetGameSwitching(bool offered, bool on, const QString& text) {
         games_->setText(text);
 }
 
+QAction* TrayIcon::AddItem(const QString& text) {
+    auto* action = new QAction(text, menu_);
+    menu_->insertAction(exit_, action);
+    return action;
+}
+
 void TrayIcon::SetAttached(bool attached) {
     attached_ = attached;
     config_->setEnabled(attached);

@@ -49,6 +49,10 @@ public:
     void SetGameSwitching(bool offered, bool on, const QString& text);
     QAction* GameSwitchingAction() const { return games_; }
 
+    // An item of the program's own before Exit (the virtual mouse panel of
+    // a simulated run); it stays the menu's.
+    QAction* AddItem(const QString& text);
+
     QAction* ConfigAction() const { return config_; }
     QAction* ExitAction() const { return exit_; }
     // The icon the tray shows now (tests).

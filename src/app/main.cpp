@@ -9,6 +9,7 @@
 #include "settings/Paths.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QMessageBox>
 #include <QTextStream>
 
@@ -71,6 +72,43 @@ std::optional<int> AnswerWithoutGui(int argc, char* argv[]) {
     return AnswerOptions(commandLine);
 }
 
+// Whether the raw command line holds only our own words and options, so
+// that it reads the same before and after Qt's GUI takes its options (all of
+// which start with '-'). Only then is the instance checked before the GUI.
+bool OnlyOurOwnArguments(int argc, char* argv[]) {
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i) {
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+    }
+    if (!halvorn::ParseCommandLine(arguments).Ok()) {
+        return false;
+    }
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        const QString& argument = arguments.at(i);
+        if (argument.startsWith(u'-') && !argument.startsWith(QLatin1String("--"))) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Takes the instance lock or hands the start over to the running instance;
+// a status when this process ends here.
+std::optional<int> CheckInstance(halvorn::SingleInstance& instance,
+                                 const halvorn::CommandLine& commandLine) {
+    using namespace halvorn;
+    instance.SetHome(FoldersFor(QCoreApplication::arguments()).home);
+    const auto outcome =
+        instance.Start(commandLine.endMode, [](const QString& line) { PrintLine(stderr, line); });
+    if (outcome == SingleInstance::Outcome::Done) {
+        return 0;
+    }
+    if (outcome == SingleInstance::Outcome::Failed) {
+        return 1;
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 int main(int argc, char* argv[]) {
@@ -78,6 +116,28 @@ int main(int argc, char* argv[]) {
     if (const std::optional<int> status = AnswerWithoutGui(argc, argv)) {
         return *status;
     }
+
+    // The instance check comes before the settings are read, so a second
+    // start touches no file of the running instance and shows nothing.
+    const InstanceFolder runtime = InstanceRuntimeFolder();
+    SingleInstance instance(runtime.path, runtime.error);
+    bool checked = false;
+    if (OnlyOurOwnArguments(argc, argv)) {
+        // A second start and Destroy only talk to the running instance: they
+        // do it on QtCore alone, before any connection to the display, and
+        // only the process that becomes the instance goes on to the GUI.
+        QCoreApplication core(argc, argv);
+        if (const std::optional<int> status =
+                CheckInstance(instance, ParseCommandLine(QCoreApplication::arguments()))) {
+            return *status;
+        }
+        // The socket listens already, so later starts queue up; it is taken
+        // up again by the GUI's event loop.
+        if (InstanceServer* server = instance.Server())
+            server->SetPaused(true);
+        checked = true;
+    }
+
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("halvorn-mouse"));
     QApplication::setDesktopFileName(QStringLiteral("halvorn-mouse"));
@@ -88,19 +148,12 @@ int main(int argc, char* argv[]) {
     if (const std::optional<int> status = AnswerOptions(commandLine)) {
         return *status;
     }
-
-    // The instance check comes before the settings are read, so a second
-    // start touches no file of the running instance and shows nothing.
-    const InstanceFolder runtime = InstanceRuntimeFolder();
-    SingleInstance instance(runtime.path, runtime.error);
-    instance.SetHome(FoldersFor(QApplication::arguments()).home);
-    const auto outcome =
-        instance.Start(commandLine.endMode, [](const QString& line) { PrintLine(stderr, line); });
-    if (outcome == SingleInstance::Outcome::Done) {
-        return 0;
-    }
-    if (outcome == SingleInstance::Outcome::Failed) {
-        return 1;
+    if (!checked) {
+        if (const std::optional<int> status = CheckInstance(instance, commandLine)) {
+            return *status;
+        }
+    } else if (InstanceServer* server = instance.Server()) {
+        server->SetPaused(false);
     }
 
     try {

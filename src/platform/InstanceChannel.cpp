@@ -140,8 +140,7 @@ bool InstanceServer::Listen(const QString& path) {
     }
     fd_ = fd;
     path_ = path;
-    notifier_ = new QSocketNotifier(fd_, QSocketNotifier::Read, this);
-    connect(notifier_, &QSocketNotifier::activated, this, [this] { Accept(); });
+    SetPaused(false);
     return true;
 }
 
@@ -261,9 +260,15 @@ void InstanceServer::ReadCommand(Connection* connection) {
 }
 
 void InstanceServer::SetPaused(bool paused) {
-    if (notifier_) {
-        notifier_->setEnabled(!paused);
+    // The notifier is made anew on resuming: it belongs to the event loop
+    // that runs then, which need not be the one the socket was made under.
+    delete notifier_;
+    notifier_ = nullptr;
+    if (paused || fd_ < 0) {
+        return;
     }
+    notifier_ = new QSocketNotifier(fd_, QSocketNotifier::Read, this);
+    connect(notifier_, &QSocketNotifier::activated, this, [this] { Accept(); });
 }
 
 void InstanceServer::Answer(quint64 id, int status, const QString& text) {

@@ -63,7 +63,9 @@ public:
     // its sender is gone.
     void Answer(quint64 id, int status, const QString& text);
     // While paused, later starts wait in the socket's queue to be taken in,
-    // for the short while the program cannot answer them yet.
+    // for the short while the program cannot answer them yet. Resuming
+    // watches the socket from the event loop that runs then, so a socket
+    // made before the GUI's application is taken up by the GUI's loop.
     void SetPaused(bool paused);
 
 Q_SIGNALS:

@@ -16,8 +16,10 @@ def shows_on_arrival(s):
     when the receiver arrives."""
     first = s.start(unplugged=True)
     check(s.stays_hidden(1.5), "the window showed without a receiver")
-    check(s.display.windows(f"^{harness.PANEL_TITLE}$", pid=first.pid),
-          "the virtual mouse panel is missing")
+    # The panel is made once the start-up is done, which a loaded machine
+    # stretches.
+    wait_for(lambda: s.display.windows(f"^{harness.PANEL_TITLE}$", pid=first.pid), 10,
+             what="the virtual mouse panel")
     s.sim_ok("plug")
     s.wait_main_shown()
 
@@ -78,6 +80,23 @@ def second_start_during_a_start_into_the_tray(s):
     check(second.wait(10) == 0, f"the second start failed: {second.stderr()!r}")
     s.wait_main_shown(pid=first.pid)
     check(first.running(), "the program ended")
+
+
+def hand_over_needs_no_display(s):
+    """A second start and Destroy only talk to the running instance: they
+    work without any display to connect to (from a terminal without one, a
+    login script, ssh)."""
+    first = s.start("Hide")
+    check(s.stays_hidden(1.0), "the window showed despite Hide")
+    bare = {k: v for k, v in s.env.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
+    second = s.start(simulate=False, name="second", env=bare)
+    check(second.wait(10) == 0, f"the second start failed: {second.stderr()!r}")
+    s.wait_main_shown(pid=first.pid)
+    ender = s.start("Destroy", simulate=False, name="destroy", env=bare)
+    check(ender.wait(10) == 0, f"Destroy failed: {ender.stderr()!r}")
+    wait_for(lambda: not first.running(), 5, what="the instance to end")
+    check(second.stderr() == "" and ender.stderr() == "",
+          f"they said {second.stderr()!r} and {ender.stderr()!r}")
 
 
 def another_home_is_told_which_home_runs(s):
@@ -147,15 +166,52 @@ def tray_menu_is_skinned_and_exit_ends(s):
     if tray is None:
         raise harness.Skip("no tray host")
     wait_for(lambda: s.display.geometry(tray)[2] > 4, 5, what="the tray icon")
+    # The virtual mouse panel shows at the end of the start-up: once it is
+    # there, the only new window is the menu.
+    wait_for(lambda: s.display.windows(f"^{harness.PANEL_TITLE}$", pid=first.pid), 10,
+             what="the virtual mouse panel")
     x, y, w, h = s.display.geometry(tray)
     s.display.click(x + w // 2, y + h // 2, button=3)
     menu = wait_for(lambda: s.other_windows(first), 5, what="the tray menu")[0]
     time.sleep(0.3)
     corner = harness.grab_pixels(s.display, menu, (0, 0, 1, 1))
     check(corner == bytes((0, 255, 0)), f"the menu's frame is {corner.hex()}, not green")
-    # Config, Exit.
-    s.key("Down", "Down", "Return")
+    # Config, Virtual mouse (a simulated run's), Exit.
+    s.key("Down", "Down", "Down", "Return")
     check(first.wait(10) == 0, "Exit did not end the program cleanly")
+
+
+def tray_menu_opens_the_closed_virtual_mouse(s):
+    """Started into the tray, with the virtual mouse panel closed through the
+    window manager, the tray menu's "Virtual mouse" opens the panel again;
+    the main window stays hidden."""
+    import dialog_cases
+    dialog_cases.start_window_manager(s)
+    try:
+        first = s.start("Hide")
+        tray = s.display.tray_window()
+        if tray is None:
+            raise harness.Skip("no tray host")
+        panel_title = f"^{harness.PANEL_TITLE}$"
+        panel = wait_for(lambda: s.display.windows(panel_title, pid=first.pid), 10,
+                         what="the virtual mouse panel")[0]
+        s.display.xdotool("windowactivate", "--sync", str(panel), check=False)
+        s.key("alt+F4")
+        wait_for(lambda: not s.display.windows(panel_title, pid=first.pid), 5,
+                 what="the panel to close")
+        wait_for(lambda: s.display.geometry(tray)[2] > 4, 5, what="the tray icon")
+        x, y, w, h = s.display.geometry(tray)
+        s.display.click(x + w // 2, y + h // 2, button=3)
+        wait_for(lambda: s.other_windows(first), 5, what="the tray menu")
+        # From the bottom: Exit, then Virtual mouse (Game switching, which
+        # openbox makes available, sits above).
+        s.key("Up", "Up", "Return")
+        wait_for(lambda: s.display.windows(panel_title, pid=first.pid), 5,
+                 what="the panel to open from the tray menu")
+        check(s.stays_hidden(0.5, pid=first.pid), "the main window showed")
+        check(first.running(), "the program ended")
+    finally:
+        dialog_cases.stop_window_manager(s)
 
 
 CASES = {
@@ -163,11 +219,13 @@ CASES = {
     "hide_keeps_the_window_hidden": hide_keeps_the_window_hidden,
     "second_start_shows_and_destroy_ends": second_start_shows_and_destroy_ends,
     "second_start_during_a_start_into_the_tray": second_start_during_a_start_into_the_tray,
+    "hand_over_needs_no_display": hand_over_needs_no_display,
     "another_home_is_told_which_home_runs": another_home_is_told_which_home_runs,
     "without_a_private_runtime_folder": without_a_private_runtime_folder,
     "unplug_hides_the_window": unplug_hides_the_window,
     "tray_double_click_shows": tray_double_click_shows,
     "tray_menu_is_skinned_and_exit_ends": tray_menu_is_skinned_and_exit_ends,
+    "tray_menu_opens_the_closed_virtual_mouse": tray_menu_opens_the_closed_virtual_mouse,
 }
 
 if __name__ == "__main__":
