@@ -13,6 +13,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QWindow>
+#include <qpa/qplatformwindow.h>
 
 #include <algorithm>
 #include <cstring>
@@ -83,12 +84,32 @@ void SkinHostWidget::SetPointerHandler(std::function<void(QPoint)> handler) {
 
 int SkinHostWidget::SetOwnerShapeAt(const std::optional<QRegion>& shape, int scale) {
     const int result = SkinHost::SetOwnerShapeAt(shape, scale);
-    // The translucent window is cut along the outline at device pixels.
-    if (clip_ && shape && scale > 1) {
+    if (shape && scale > 1) {
+        // The translucent window is cut along the outline at device pixels,
+        // and so is a shaped one where the window system takes that.
         deviceClip_ = *shape;
         deviceClipScale_ = scale;
+        ApplyDeviceShape();
     }
     return result;
+}
+
+void SkinHostWidget::ApplyDeviceShape() {
+    // Qt shapes a window in window units; X11 takes device pixels, so the
+    // outline drawn at the finer scale is handed to the window itself.
+    if (!deviceClip_ || clip_ || QGuiApplication::platformName() != QLatin1String("xcb"))
+        return;
+    QWidget* owner = window();
+    QWindow* handle = owner->windowHandle();
+    if (!handle || !handle->handle() || owner->devicePixelRatioF() != qreal(deviceClipScale_))
+        return;
+    const QPoint offset = mapTo(owner, QPoint(0, 0)) * deviceClipScale_;
+    handle->handle()->setMask(deviceClip_->translated(offset));
+}
+
+void SkinHostWidget::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    ApplyDeviceShape();
 }
 
 qreal SkinHostWidget::DevicePixelRatio() const {
@@ -112,6 +133,7 @@ bool SkinHostWidget::event(QEvent* event) {
 
 int SkinHostWidget::SetOwnerShape(const std::optional<QRegion>& shape) {
     deviceClip_.reset();
+    deviceClipScale_ = 1;
     QWidget* owner = window();
     if (shape) {
         // The region is in the host's coordinates; the window is shaped in

@@ -99,6 +99,7 @@ public:
 
 protected:
     bool event(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
@@ -123,6 +124,9 @@ private:
     void Forward(QMouseEvent* event);
     // Has the skin draw at the scale of the screen the window shows on.
     void CheckPictureScale();
+    // Shapes a window the window system shapes at device pixels with the
+    // outline at device pixels, when the window shows at its scale.
+    void ApplyDeviceShape();
     // Every focus stop of the group, in Tab order.
     std::vector<Stop> FocusStops() const;
     std::vector<SkinHostWidget*> GroupHosts() const;

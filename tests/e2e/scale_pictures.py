@@ -114,14 +114,9 @@ def window_differences(shot, origin, skins, scale):
     suffix = "" if scale == 1 else f"@{scale}x"
     frame = read_picture(os.path.join(skins, f"config_normal{suffix}.bmp"))
     page = read_picture(os.path.join(skins, f"button_control_normal{suffix}.bmp"))
+    # Every device pixel inside the outline drawn at the scale shows: the
+    # window is cut at device pixels, not in window units.
     outline = _inside_rows(read_picture(os.path.join(skins, f"config_mask{suffix}.bmp")))
-    if scale > 1:
-        # Where a window is shaped in window units, a unit shows when its
-        # top-left device pixel lies inside: keep the device pixels inside both.
-        units = _inside_rows(read_picture(os.path.join(skins, "config_mask.bmp")))
-        outline = [(max(lo, units[y // scale][0] * scale),
-                    min(hi, units[y // scale][1] * scale + scale - 1))
-                   for y, (lo, hi) in enumerate(outline)]
     grow = lambda r: (r[0] - 1, r[1] - 1, r[2] + 2, r[3] + 2)  # noqa: E731
     frame_items = read_skin(skins, FRAME_SKIN)
     page_items = read_skin(skins, BUTTON_PAGE_SKIN)
