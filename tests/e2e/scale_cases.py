@@ -40,8 +40,8 @@ def x11_scale_two_draws_the_2x_pictures(s):
     time.sleep(1.0)
     x, y, w, h = s.display.geometry(main)
     check((w, h) == (980 * SCALE, 640 * SCALE), f"the main window is {w}x{h}")
-    shot = screenshot(s.display)
-    compared, bad = pictures.window_differences(shot, (x, y), s.skins, SCALE)
+    # A loaded machine may take a while to draw and shape the moved window.
+    shot, compared, bad = pictures.settled(lambda: screenshot(s.display), (x, y), s.skins, SCALE)
     check(compared > 400000, f"only {compared} pixels could be compared")
     check(not bad, f"{len(bad)} pixels differ from the 2x pictures, as (x, y, shown, file): "
           f"{[b for b in bad if b][:8]}")

@@ -7,6 +7,7 @@ reference a desktop's own crisp drawing gives."""
 import os
 import shutil
 import subprocess
+import time
 
 from harness import FRAME_SKIN, BUTTON_PAGE_SKIN, Failure, Skip, read_skin
 
@@ -128,6 +129,19 @@ def window_differences(shot, origin, skins, scale):
     compared += _compare(shot, (origin[0] + px * scale, origin[1] + py * scale), page, page_rows,
                          [grow(r) for r in page_items.values()], scale, bad)
     return compared, bad
+
+
+def settled(take, origin, skins, scale, timeout=15.0):
+    """Screenshots from `take()` until the window matches its pictures or
+    `timeout` seconds passed; (the last screenshot, pixels compared,
+    differences) as window_differences gives them."""
+    deadline = time.monotonic() + timeout
+    while True:
+        shot = take()
+        compared, bad = window_differences(shot, origin, skins, scale)
+        if not bad or time.monotonic() > deadline:
+            return shot, compared, bad
+        time.sleep(0.5)
 
 
 def uniform_share(shot, rect):

@@ -25,10 +25,9 @@ def sway_scale_two_draws_the_2x_pictures(comp, r):
     rect = r.wait_main()
     check(rect[2:] == (980, 640), f"the main window is {rect[2]}x{rect[3]} units, not 980x640")
     time.sleep(0.5)
-    shot = comp.screenshot()
-    check(shot[:2] == (1280 * SCALE, 800 * SCALE), f"the screenshot is {shot[0]}x{shot[1]}")
     origin = (rect[0] * SCALE, rect[1] * SCALE)
-    compared, bad = pictures.window_differences(shot, origin, r.skins, SCALE)
+    shot, compared, bad = pictures.settled(comp.screenshot, origin, r.skins, SCALE)
+    check(shot[:2] == (1280 * SCALE, 800 * SCALE), f"the screenshot is {shot[0]}x{shot[1]}")
     check(compared > 400000, f"only {compared} pixels could be compared")
     check(not bad, f"{len(bad)} pixels differ from the 2x pictures, as (x, y, shown, file): "
           f"{[b for b in bad if b][:8]}")
