@@ -22,7 +22,7 @@ sway grim wtype weston xwayland kwin-wayland gnome-shell libkf5config-bin
 dconf-cli dconf-gsettings-backend dconf-service libglib2.0-bin gsettings-desktop-schemas
 cinnamon-desktop-data mate-settings-daemon-common dbus-daemon bubblewrap waybar wine
 qemu-system-x86 linux-image-amd64 busybox-static cpio udev kmod util-linux
-dbus-bin at-spi2-core python3-pyatspi"
+dbus-bin at-spi2-core python3-pyatspi python3-gi gir1.2-gtk-3.0"
 PACKAGES="$RUN_PACKAGES"
 [ "${1:-}" = "--run" ] || PACKAGES="$RUN_PACKAGES $TEST_PACKAGES"
 missing=""

@@ -22,7 +22,10 @@ per look.
   wake-ups hidden         context switches of all threads over 10 s while the
                           program sits hidden in the tray with nothing to do
 
-Usage: bench_shell.py PATH/TO/halvorn-mouse [runs] [cycles]
+Usage: bench_shell.py [--scale S] PATH/TO/halvorn-mouse [runs] [cycles]
+  --scale S   the program at Qt's scale factor S (QT_SCALE_FACTOR) on a
+              screen S times as large: with S = 2 it draws the skin's 2x
+              pictures
 Targets: first frame < 200 ms, tray icon < 150 ms, anonymous memory
 <= 15 MB shown and <= 10 MB in the tray, no growth over the cycles, no
 periodic wake-ups.
@@ -237,12 +240,18 @@ def wakeups_hidden(program, seconds=10.0):
 
 
 def main():
-    if len(sys.argv) < 2:
+    args = sys.argv[1:]
+    if "--scale" in args[:-1]:
+        at = args.index("--scale")
+        os.environ["QT_SCALE_FACTOR"] = args[at + 1]
+        del args[at:at + 2]
+    if len(args) < 1:
         print(__doc__)
         return 2
-    program = os.path.abspath(sys.argv[1])
-    runs = int(sys.argv[2]) if len(sys.argv) > 2 else 7
-    cycles = int(sys.argv[3]) if len(sys.argv) > 3 else 1000
+    print(f"scale {os.environ.get('QT_SCALE_FACTOR') or 1}")
+    program = os.path.abspath(args[0])
+    runs = int(args[1]) if len(args) > 1 else 7
+    cycles = int(args[2]) if len(args) > 2 else 1000
     try:
         drawn, mapped, used = first_frames(program, runs)
         if drawn:

@@ -114,7 +114,7 @@ DialogResult SkinnedMessageBox::ShowMessageBox(const QString& descriptionFile,
     for (const auto& answer : items::BoxAnswers) {
         answerable = answerable || skin_->FindButton(QLatin1String(answer.name)) != nullptr;
     }
-    const QSize size = skin_->ImgNormal().size();
+    const QSize size = skin_->Size();
     if (!answerable || size.isEmpty()) {
         skin_.reset();
         return result;

@@ -422,7 +422,7 @@ void AssignmentDialog::EndDialog(DialogResult result) {
 }
 
 void AssignmentDialog::PlaceWindow() {
-    const QSize size = skin_->ImgNormal().size();
+    const QSize size = skin_->Size();
     setFixedSize(size);
     imageMain_->setGeometry(QRect(QPoint(0, 0), size));
 

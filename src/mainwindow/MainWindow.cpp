@@ -422,7 +422,7 @@ bool MainWindow::BuildSkins() {
     }
     // The window is as large as the frame picture.
     if (!mainSkin_->ImgNormal().isNull())
-        setFixedSize(mainSkin_->ImgNormal().size());
+        setFixedSize(mainSkin_->Size());
     return mainSkin_ && buttonPageSkin_ && dpiPageSkin_;
 }
 

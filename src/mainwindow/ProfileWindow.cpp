@@ -330,7 +330,7 @@ void ProfileWindow::Notice(const QString& message) {
 }
 
 void ProfileWindow::PlaceWindow() {
-    const QSize size = skin_->ImgNormal().size();
+    const QSize size = skin_->Size();
     setFixedSize(size);
     host_->setGeometry(QRect(QPoint(0, 0), size));
     QRect over;

@@ -1,5 +1,7 @@
 #include "skin/ImageLoader.h"
 
+#include "skin/PictureScale.h"
+
 #include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
@@ -539,13 +541,18 @@ QImage ImagePart(const QImage& whole, const SkinRect& rect) {
     if (whole.isNull()) {
         return {};
     }
-    QImage part = NewBitmap24(rect.Width(), rect.Height());
+    // The rectangle is in window units; a picture drawn at a higher scale
+    // gives that many device pixels to each.
+    const int scale = PictureScaleOf(whole);
+    const QRect device = DeviceRect(rect, scale);
+    QImage part = NewBitmap24(device.width(), device.height());
     if (part.isNull()) {
         return {};
     }
-    const QRect from = rect.ToQRect() & whole.rect();
+    part.setDevicePixelRatio(scale);
+    const QRect from = device & whole.rect();
     for (int y = from.top(); y <= from.bottom(); ++y) {
-        std::memcpy(part.scanLine(y - rect.top) + size_t(from.left() - rect.left) * 4,
+        std::memcpy(part.scanLine(y - device.top()) + size_t(from.left() - device.left()) * 4,
                     whole.constScanLine(y) + size_t(from.left()) * 4, size_t(from.width()) * 4);
     }
     return part;

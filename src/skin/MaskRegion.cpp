@@ -1,8 +1,10 @@
 #include "skin/MaskRegion.h"
 
 #include "skin/ImageLoader.h"
+#include "skin/PictureScale.h"
 
 #include <QFile>
+#include <QTransform>
 
 #include <algorithm>
 
@@ -80,8 +82,9 @@ QRegion RegionFromRuns(const std::vector<QRect>& runs) {
     return region;
 }
 
-std::optional<QRegion> RegionFromMask(const QString& path, Colour24 key) {
-    QFile file(path);
+std::optional<QRegion> RegionFromMask(const QString& path, Colour24 key, int scale) {
+    int fileScale = 1;
+    QFile file(PictureFileFor(path, scale, &fileScale));
     if (path.isEmpty() || !file.open(QIODevice::ReadOnly)) {
         return std::nullopt;
     }
@@ -99,14 +102,19 @@ std::optional<QRegion> RegionFromMask(const QString& path, Colour24 key) {
         return std::nullopt;
     }
     // A 16-bit mask holds five bits per channel: its white is the key's white.
-    return RegionFromRuns(MaskRuns(decoded.image, key, *depth == 16 ? 5 : 8));
+    const QRegion region = RegionFromRuns(MaskRuns(decoded.image, key, *depth == 16 ? 5 : 8));
+    if (fileScale == scale) {
+        return region;
+    }
+    const int factor = scale / fileScale;
+    return QTransform::fromScale(factor, factor).map(region);
 }
 
-int SetWindowShape(SkinHost* host, const QString& path, Colour24 key) {
+int SetWindowShape(SkinHost* host, const QString& path, Colour24 key, int scale) {
     if (!host) {
         return 0;
     }
-    return host->SetOwnerShape(RegionFromMask(path, key));
+    return host->SetOwnerShapeAt(RegionFromMask(path, key, scale), scale);
 }
 
 } // namespace halvorn

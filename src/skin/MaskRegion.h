@@ -22,14 +22,16 @@ std::vector<QRect> MaskRuns(const QImage& mask, Colour24 key, int channelBits = 
 // The region covered by runs as MaskRuns gives them.
 QRegion RegionFromRuns(const std::vector<QRect>& runs);
 
-// The region of the non-key pixels of a BMP mask file. Nothing when the file
-// cannot be read as a BMP or its bit depth is not 8, 16, 24 or 32. A mask of
-// key colour only gives an empty region.
-std::optional<QRegion> RegionFromMask(const QString& path, Colour24 key);
+// The region of the non-key pixels of a BMP mask file, in device pixels at
+// `scale` (read from the file PictureFileFor chooses, enlarged when that is
+// drawn smaller). Nothing when the file cannot be read as a BMP or its bit
+// depth is not 8, 16, 24 or 32. A mask of key colour only gives an empty
+// region.
+std::optional<QRegion> RegionFromMask(const QString& path, Colour24 key, int scale = 1);
 
 // Makes the mask's region the outline of the host's window, or removes the
 // outline when the mask cannot be read; the host's result (non-zero on
 // success), 0 without a host.
-int SetWindowShape(SkinHost* host, const QString& path, Colour24 key);
+int SetWindowShape(SkinHost* host, const QString& path, Colour24 key, int scale = 1);
 
 } // namespace halvorn

@@ -25,6 +25,7 @@ PackedPicture::PackedPicture(const QImage& picture) {
     format_ = picture.format();
     dotsPerMeterX_ = picture.dotsPerMeterX();
     dotsPerMeterY_ = picture.dotsPerMeterY();
+    devicePixelRatio_ = picture.devicePixelRatio();
     colourTable_ = picture.colorTable();
     // Row by row: scan lines may be padded, and the padding is not part of
     // the picture.
@@ -70,6 +71,7 @@ QImage PackedPicture::Unpack() const {
     }
     picture.setDotsPerMeterX(dotsPerMeterX_);
     picture.setDotsPerMeterY(dotsPerMeterY_);
+    picture.setDevicePixelRatio(devicePixelRatio_);
     if (!colourTable_.isEmpty()) {
         picture.setColorTable(colourTable_);
     }

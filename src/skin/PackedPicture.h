@@ -14,8 +14,8 @@ namespace halvorn {
 class PackedPicture {
 public:
     PackedPicture() = default;
-    // Compresses a copy of the picture (its pixels, size, format and
-    // resolution); a null picture packs to a null picture.
+    // Compresses a copy of the picture (its pixels, size, format,
+    // resolution and device pixel ratio); a null picture packs to a null picture.
     explicit PackedPicture(const QImage& picture);
 
     // The picture exactly as it was packed; null for a null picture, or when
@@ -31,6 +31,7 @@ private:
     QImage::Format format_ = QImage::Format_Invalid;
     int dotsPerMeterX_ = 0;
     int dotsPerMeterY_ = 0;
+    qreal devicePixelRatio_ = 1.0;
     QList<QRgb> colourTable_;
 };
 

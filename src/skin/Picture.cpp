@@ -1,5 +1,7 @@
 #include "skin/Picture.h"
 
+#include "skin/PictureScale.h"
+
 #include <QPainter>
 
 #include <algorithm>
@@ -129,7 +131,8 @@ void CopyArea(QImage& backBuffer, const QImage& picture, const SkinRect& rect) {
     if (picture.isNull() || backBuffer.isNull() || rect.IsEmpty()) {
         return;
     }
-    const QRect r = rect.ToQRect() & backBuffer.rect() & picture.rect();
+    const int scale = PictureScaleOf(backBuffer);
+    const QRect r = DeviceRect(rect, scale) & backBuffer.rect() & picture.rect();
     if (r.isEmpty()) {
         return;
     }
@@ -144,7 +147,9 @@ void CopyArea(QImage& backBuffer, const QImage& picture, const SkinRect& rect) {
     }
     QPainter painter(&backBuffer);
     painter.setCompositionMode(QPainter::CompositionMode_Source);
-    painter.drawImage(r.topLeft(), picture, r);
+    // The painter counts in window units, the rectangles in device pixels.
+    painter.scale(1.0 / scale, 1.0 / scale);
+    painter.drawImage(QRectF(r), picture, QRectF(r));
 }
 
 void KeyedCopy(QImage& destination, const QImage& source, const SkinRect& sourceRect, Colour24 key,
@@ -164,9 +169,14 @@ void KeyedCopy(QImage& destination, const QImage& source, const SkinRect& source
     }
     const bool samePlace = src.size() == destination.size();
     const QRgb keyPixel = ToQRgb(key);
-    const QRect target = sourceRect.ToQRect() & destination.rect();
+    // Rectangles and the mask's origin are in window units; the pictures of
+    // a skin share one scale of device pixels to a unit.
+    const int scale = PictureScaleOf(destination);
+    const QRect device = DeviceRect(sourceRect, scale);
+    maskOrigin *= scale;
+    const QRect target = device & destination.rect();
     for (int y = target.top(); y <= target.bottom(); ++y) {
-        const int oy = y - sourceRect.top;
+        const int oy = y - device.top();
         const int sy = samePlace ? y : oy;
         if (sy < 0 || sy >= src.height()) {
             continue;
@@ -180,7 +190,7 @@ void KeyedCopy(QImage& destination, const QImage& source, const SkinRect& source
             msk.isNull() ? nullptr : reinterpret_cast<const QRgb*>(msk.constScanLine(my));
         auto* dstLine = reinterpret_cast<QRgb*>(destination.scanLine(y));
         for (int x = target.left(); x <= target.right(); ++x) {
-            const int ox = x - sourceRect.left;
+            const int ox = x - device.left();
             const int sx = samePlace ? x : ox;
             if (sx < 0 || sx >= src.width()) {
                 continue;

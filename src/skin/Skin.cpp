@@ -2,9 +2,11 @@
 
 #include "skin/ImageLoader.h"
 #include "skin/MaskRegion.h"
+#include "skin/PictureScale.h"
 #include "skin/SkinDescription.h"
 #include "skin/SkinPainter.h"
 
+#include <QDebug>
 #include <QTimer>
 
 #include <algorithm>
@@ -55,12 +57,13 @@ std::unique_ptr<Skin> Skin::Create(const QString& folder, const QString& file, i
                                    SkinHost* host, SkinEvent onButton, QString* error) {
     MapPicturesOnTheirOwn();
     std::unique_ptr<Skin> skin(new Skin(host, std::move(onButton)));
+    skin->scale_ = host ? PictureScaleFor(host->DevicePixelRatio()) : 1;
     if (!skin->Load(folder, file, error)) {
         return nullptr;
     }
     if (host) {
         host->SetPointerHandler([s = skin.get()](QPoint pos) { s->HandlePointer(pos); });
-        host->PresentPicture(skin->backBuffer_, skin->backBuffer_.rect());
+        host->PresentPicture(skin->backBuffer_, QRect(QPoint(0, 0), skin->Size()));
         host->MoveHost(QPoint(x, y));
         host->AttachSkin(skin.get());
     }
@@ -80,8 +83,10 @@ Skin::~Skin() {
 }
 
 bool Skin::Load(const QString& folder, const QString& file, QString* error) {
+    folder_ = folder;
+    file_ = file;
     SkinDescription description;
-    if (!ReadSkinDescription(folder, file, description, error)) {
+    if (!ReadSkinDescription(folder, file, description, error, scale_)) {
         return false;
     }
     maskFile_ = description.maskFile;
@@ -101,6 +106,11 @@ bool Skin::Load(const QString& folder, const QString& file, QString* error) {
             byName_.insert(buttons_.back()->Name, buttons_.back().get());
         }
     }
+    NewBackBuffer();
+    return true;
+}
+
+void Skin::NewBackBuffer() {
     // The back buffer is a picture of its own: placeholders write into the
     // normal picture and the back buffer separately.
     backBuffer_ = CopyPicture(imgNormal_);
@@ -108,17 +118,62 @@ bool Skin::Load(const QString& folder, const QString& file, QString* error) {
         backBuffer_.setDotsPerMeterX(kDotsPerMetre96);
         backBuffer_.setDotsPerMeterY(kDotsPerMetre96);
     }
-    return true;
+}
+
+QSize Skin::Size() const {
+    Unpack();
+    return LogicalSize(imgNormal_);
+}
+
+void Skin::SetPictureScale(int scale) {
+    scale = std::clamp(scale, 1, kLargestPictureScale);
+    if (scale == scale_ || folder_.isEmpty()) {
+        return;
+    }
+    Unpack();
+    SkinDescription description;
+    QString error;
+    if (!ReadSkinDescription(folder_, file_, description, &error, scale)) {
+        // The files changed since the skin was read: it stays as it is.
+        qWarning().noquote() << "halvorn-mouse: skin pictures not read again:" << error;
+        return;
+    }
+    scale_ = scale;
+    imgNormal_ = std::move(description.normal);
+    imgOver_ = std::move(description.over);
+    imgDown_ = std::move(description.down);
+    imgDisable_ = std::move(description.disable);
+    arrowImage_ = std::move(description.arrow);
+    arrowKeyColour_ = description.arrowKey;
+    ownPictures_.clear();
+    for (const auto& [name, files] : ownFiles_) {
+        if (SkinControl* b = FindButton(name)) {
+            const SkinRect taken = b->OwnImageRect;
+            SetButtonImages(name, files.folder, files.normal, files.over, files.down, files.rect,
+                            files.mask);
+            b->OwnImageRect = taken;
+        }
+    }
+    NewBackBuffer();
+    const auto shown = shownPictures_;
+    for (const auto& [name, path] : shown) {
+        ShowPicture(name, QString(), path);
+    }
+    RepaintAll();
+    if (shapeKey_ && host_) {
+        ApplyShape(*shapeKey_);
+    }
 }
 
 int Skin::ApplyShape(Colour24 key) {
+    shapeKey_ = key;
     if (shapeAhead_.valid() && key == shapeAheadKey_ && host_) {
         const std::optional<QRegion> shape = shapeAhead_.get();
         shapeAhead_ = {};
-        return host_->SetOwnerShape(shape);
+        return host_->SetOwnerShapeAt(shape, scale_);
     }
     shapeAhead_ = {};
-    return SetWindowShape(host_, maskFile_, key);
+    return SetWindowShape(host_, maskFile_, key, scale_);
 }
 
 void Skin::ReadShapeAhead(Colour24 key) {
@@ -126,8 +181,8 @@ void Skin::ReadShapeAhead(Colour24 key) {
         return;
     }
     try {
-        shapeAhead_ = std::async(std::launch::async, [path = maskFile_, key] {
-                          return RegionFromMask(path, key);
+        shapeAhead_ = std::async(std::launch::async, [path = maskFile_, key, scale = scale_] {
+                          return RegionFromMask(path, key, scale);
                       }).share();
         shapeAheadKey_ = key;
     } catch (const std::system_error&) {
@@ -151,7 +206,8 @@ void Skin::Present(bool force) {
     // A host that let go of its copy gets the whole picture when the window
     // shows again.
     if (host_ && !hostCopyDropped_) {
-        host_->PresentPicture(backBuffer_, force ? backBuffer_.rect() : dirtyRect_);
+        host_->PresentPicture(backBuffer_,
+                              force ? QRect(QPoint(0, 0), LogicalSize(backBuffer_)) : dirtyRect_);
     }
     dirty_ = false;
     dirtyRect_ = QRect();
@@ -468,7 +524,7 @@ void Skin::UnpackPictures() {
     if (hostCopyDropped_) {
         hostCopyDropped_ = false;
         if (host_) {
-            host_->PresentPicture(backBuffer_, backBuffer_.rect());
+            host_->PresentPicture(backBuffer_, QRect(QPoint(0, 0), LogicalSize(backBuffer_)));
         }
     }
 }
@@ -688,7 +744,7 @@ void Skin::SetSpinValue(const QString& name, int value, const QString& text) {
 
 void Skin::MakeSlider(const QString& name, int minimum, int maximum, int value, bool reversed) {
     if (SkinControl* b = FindButton(name)) {
-        b->MakeSlider(minimum, maximum, value, reversed, arrowImage_.size());
+        b->MakeSlider(minimum, maximum, value, reversed, LogicalSize(arrowImage_));
     }
 }
 
@@ -736,19 +792,25 @@ bool Skin::ShowPicture(const QString& name, const QString& folder, const QString
     if (!b || b->Kind != SkinControlKind::Picture || imgNormal_.isNull() || backBuffer_.isNull()) {
         return false;
     }
-    const QImage picture = LoadSkinImage(folder + file);
+    const QImage picture = LoadSkinImageAt(folder + file, scale_);
     if (picture.isNull()) {
         return false;
     }
+    const auto same = [&](const auto& shown) {
+        return shown.first == name;
+    };
+    shownPictures_.erase(std::remove_if(shownPictures_.begin(), shownPictures_.end(), same),
+                         shownPictures_.end());
+    shownPictures_.emplace_back(name, folder + file);
     // Written into the normal picture too, so that later repaints of the
     // region keep showing it.
-    const SkinRect& r = b->Area.Rect;
-    const QImage part = picture.copy(0, 0, r.Width(), r.Height());
+    const QRect r = DeviceRect(b->Area.Rect, scale_);
+    const QImage part = picture.copy(0, 0, r.width(), r.height());
     for (QImage* target : {&imgNormal_, &backBuffer_}) {
-        QRect area = r.ToQRect() & target->rect();
+        QRect area = r & target->rect();
         for (int y = area.top(); y <= area.bottom(); ++y) {
-            const int sy = y - r.top;
-            const int sx = area.left() - r.left;
+            const int sy = y - r.top();
+            const int sx = area.left() - r.left();
             std::memcpy(target->scanLine(y) + size_t(area.left()) * 4,
                         part.constScanLine(sy) + size_t(sx) * 4, size_t(area.width()) * 4);
         }
@@ -765,6 +827,7 @@ void Skin::SetButtonImages(const QString& name, const QString& folder, const QSt
         return;
     }
     Unpack();
+    ownFiles_[name] = OwnFiles{folder, normalFile, overFile, downFile, maskFile, rect};
     b->OwnNormal.reset();
     b->OwnOver.reset();
     b->OwnDown.reset();
@@ -796,9 +859,9 @@ std::shared_ptr<const SkinPicture> Skin::OwnPicture(const QString& path, const S
     }
     std::shared_ptr<SkinPicture> picture;
     bool later = false;
-    const QImage whole = CheckSkinImage(path, later);
+    const QImage whole = CheckSkinImageAt(path, scale_, later);
     if (later) {
-        picture = std::make_shared<SkinPicture>(SkinPicture::FromFilePart(path, size));
+        picture = std::make_shared<SkinPicture>(SkinPicture::FromFilePart(path, size, scale_));
         if (now && picture->Image().isNull())
             picture.reset();
     } else if (QImage part = ImagePart(whole, size); !part.isNull()) {

@@ -15,6 +15,7 @@
 #include <QPoint>
 #include <QRect>
 #include <QRegion>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 
@@ -67,6 +68,17 @@ public:
     // Shapes the owner window from the mask file; the host's result
     // (non-zero on success), 0 without a host.
     int ApplyShape(Colour24 key = kWhite);
+    // The device pixels to a window unit the pictures are drawn at
+    // (PictureScale.h): chosen from the host's device pixel ratio when the
+    // skin is made, 1 without a host.
+    int PictureScale() const { return scale_; }
+    // Draws the pictures at another scale, for a window that moved to a
+    // screen of another density: reads the pictures again (only those shown
+    // are decoded), keeps every control's state, placeholder pictures and
+    // own pictures, repaints, presents and shapes the window again.
+    void SetPictureScale(int scale);
+    // The window's size in window units (null without a normal picture).
+    QSize Size() const;
     // Starts reading the mask file on a thread of its own, for an owner that
     // has more to make before it applies the shape with ApplyShape(key).
     void ReadShapeAhead(Colour24 key = kWhite);
@@ -197,6 +209,8 @@ private:
     // now and decoded when first shown. None when the file does not load.
     std::shared_ptr<const SkinPicture> OwnPicture(const QString& path, const SkinRect& size,
                                                   bool now);
+    // The back buffer from the normal picture.
+    void NewBackBuffer();
     // Something drew or presented: restarts the wait before packing.
     void Touched();
     // Unpacks the pictures (not the host's copy).
@@ -245,6 +259,19 @@ private:
     // load.
     using OwnKey = std::tuple<QString, int, int>;
     std::map<OwnKey, std::shared_ptr<SkinPicture>> ownPictures_;
+
+    // What is needed to draw the pictures again at another scale.
+    int scale_ = 1;
+    QString folder_;
+    QString file_;
+    // The placeholders' pictures (control name, file), in the order shown.
+    std::vector<std::pair<QString, QString>> shownPictures_;
+    struct OwnFiles {
+        QString folder, normal, over, down, mask;
+        SkinRect rect;
+    };
+    std::map<QString, OwnFiles> ownFiles_;
+    std::optional<Colour24> shapeKey_;
 };
 
 } // namespace halvorn

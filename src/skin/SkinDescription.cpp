@@ -1,6 +1,7 @@
 #include "skin/SkinDescription.h"
 
 #include "skin/ImageLoader.h"
+#include "skin/PictureScale.h"
 #include "skin/SkinGeometry.h"
 
 #include <QFile>
@@ -245,7 +246,7 @@ QPoint ParseStartPos(const QString& value) {
 }
 
 bool ReadSkinDescription(const QString& folder, const QString& file, SkinDescription& out,
-                         QString* error) {
+                         QString* error, int scale) {
     out = SkinDescription();
     const SkinIni ini = SkinIni::FromFile(folder + file);
     const QString screen = QStringLiteral("SCREEN");
@@ -255,7 +256,7 @@ bool ReadSkinDescription(const QString& folder, const QString& file, SkinDescrip
             return true;
         }
         QString why;
-        target = LoadSkinImage(folder + name, &why);
+        target = LoadSkinImageAt(folder + name, scale, &why);
         if (!why.isEmpty()) {
             if (error) {
                 *error = why;
@@ -275,15 +276,15 @@ bool ReadSkinDescription(const QString& folder, const QString& file, SkinDescrip
         }
         QString why;
         bool later = false;
-        QImage image = CheckSkinImage(folder + name, later, &why);
+        QImage image = CheckSkinImageAt(folder + name, scale, later, &why);
         if (!why.isEmpty()) {
             if (error) {
                 *error = why;
             }
             return false;
         }
-        target =
-            later ? SkinPicture::FromFile(folder + name, ahead) : SkinPicture(std::move(image));
+        target = later ? SkinPicture::FromFile(folder + name, ahead, scale)
+                       : SkinPicture(std::move(image));
         return true;
     };
     out.maskFile = folder + ini.Value(screen, QStringLiteral("Mask"));
@@ -294,7 +295,7 @@ bool ReadSkinDescription(const QString& folder, const QString& file, SkinDescrip
     out.startPos = ParseStartPos(ini.Value(screen, QStringLiteral("StartPosi")));
 
     QString why;
-    out.arrow = LoadSkinImage(folder + QString::fromLatin1(kThumbPictureFile), &why);
+    out.arrow = LoadSkinImageAt(folder + QString::fromLatin1(kThumbPictureFile), scale, &why);
     if (!why.isEmpty()) {
         if (error) {
             *error = why;
@@ -323,8 +324,9 @@ bool ReadSkinDescription(const QString& folder, const QString& file, SkinDescrip
         const int cy = line->y + line->h / 2;
         // A centre outside the picture keeps the defaults of a skin without
         // one rather than inventing a colour.
-        if (out.normal.valid(cx, cy)) {
-            control.backColour = PixelColour(out.normal, cx, cy);
+        const int s = PictureScaleOf(out.normal);
+        if (out.normal.valid(cx * s, cy * s)) {
+            control.backColour = PixelColour(out.normal, cx * s, cy * s);
             control.textColour = InvertColour24(control.backColour);
         }
         out.controls.push_back(std::move(control));

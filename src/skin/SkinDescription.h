@@ -112,8 +112,9 @@ struct SkinDescription {
 
 // Reads folder + file (plain concatenation: folder ends in '/'). A missing
 // description reads as empty. False, with *error set, when a picture file
-// exists but does not decode.
+// exists but does not decode. The pictures come at `scale` device pixels to a
+// window unit (PictureScale.h); the controls are in window units.
 bool ReadSkinDescription(const QString& folder, const QString& file, SkinDescription& out,
-                         QString* error = nullptr);
+                         QString* error = nullptr, int scale = 1);
 
 } // namespace halvorn

@@ -4,6 +4,8 @@
 // is shaped, dragged and tested for the foreground. Implemented by the
 // widget host (skinhost/) and by test doubles.
 
+#include "skin/PictureScale.h"
+
 #include <QImage>
 #include <QPoint>
 #include <QRect>
@@ -21,7 +23,9 @@ public:
     virtual ~SkinHost() = default;
 
     // The image control takes a copy of the changed part of picture (all of it
-    // when its size differs from what the host shows) and takes picture's size.
+    // when its size differs from what the host shows) and takes picture's size
+    // in window units (its device pixel ratio says how many device pixels
+    // each is); changed is in window units.
     virtual void PresentPicture(const QImage& picture, const QRect& changed) = 0;
     // Moves the image control to pos in its owner window, keeping its size.
     virtual void MoveHost(QPoint pos) = 0;
@@ -34,6 +38,18 @@ public:
     // Makes shape the owner window's outline, or removes the outline when
     // there is none. Non-zero on success.
     virtual int SetOwnerShape(const std::optional<QRegion>& shape) = 0;
+    // The same for a shape in device pixels at `scale` (PictureScale.h). A
+    // host that cannot shape finer than a window unit takes the units whose
+    // top-left device pixel the shape holds.
+    virtual int SetOwnerShapeAt(const std::optional<QRegion>& shape, int scale) {
+        if (!shape || scale <= 1) {
+            return SetOwnerShape(shape);
+        }
+        return SetOwnerShape(LogicalRegion(*shape, scale));
+    }
+    // The device pixels to a window unit where the owner window shows now;
+    // the skin draws its pictures at the scale that fits it.
+    virtual qreal DevicePixelRatio() const { return 1.0; }
     // Whether the owner window is the active window of the desktop.
     virtual bool OwnerIsForeground() const = 0;
     // Moves the owner window by delta, its size unchanged.

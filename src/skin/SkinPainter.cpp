@@ -1,5 +1,6 @@
 #include "skin/SkinPainter.h"
 
+#include "skin/PictureScale.h"
 #include "skin/SkinGeometry.h"
 
 #include <QFontMetrics>
@@ -20,10 +21,11 @@ void CopyFromOrigin(QImage& backBuffer, const QImage& picture, const SkinRect& r
     if (picture.isNull() || picture.format() != backBuffer.format()) {
         return;
     }
-    const QRect target = rect.ToQRect() & backBuffer.rect();
+    const QRect device = DeviceRect(rect, PictureScaleOf(backBuffer));
+    const QRect target = device & backBuffer.rect();
     for (int y = target.top(); y <= target.bottom(); ++y) {
-        const int sy = y - rect.top;
-        const int sx = target.left() - rect.left;
+        const int sy = y - device.top();
+        const int sx = target.left() - device.left();
         if (sy >= picture.height() || sx >= picture.width()) {
             continue;
         }
@@ -187,7 +189,7 @@ void DrawCaption(QImage& backBuffer, const QFont& skinFont, const SkinControl& b
 }
 
 void RecolourSwatch(QImage& backBuffer, const SkinControl& b) {
-    const QRect r = b.Area.Rect.ToQRect() & backBuffer.rect();
+    const QRect r = DeviceRect(b.Area.Rect, PictureScaleOf(backBuffer)) & backBuffer.rect();
     const QRgb swatch = ToQRgb(b.SwatchColour);
     for (int y = r.top(); y <= r.bottom(); ++y) {
         auto* line = reinterpret_cast<QRgb*>(backBuffer.scanLine(y));
@@ -355,7 +357,7 @@ QRect PaintSkinButton(const SkinPictures& pictures, QImage& backBuffer, const QF
         changed |= button.OwnImageRect.ToQRect();
     }
     // The gauge outline reaches one pixel past its text.
-    return changed.adjusted(-1, -1, 1, 1) & backBuffer.rect();
+    return changed.adjusted(-1, -1, 1, 1) & QRect(QPoint(0, 0), LogicalSize(backBuffer));
 }
 
 } // namespace halvorn

@@ -1,6 +1,7 @@
 #include "skin/SkinPicture.h"
 
 #include "skin/ImageLoader.h"
+#include "skin/PictureScale.h"
 
 #include <QDebug>
 
@@ -8,14 +9,15 @@
 
 namespace halvorn {
 
-SkinPicture SkinPicture::FromFile(const QString& path, bool decodeAhead) {
+SkinPicture SkinPicture::FromFile(const QString& path, bool decodeAhead, int scale) {
     SkinPicture picture;
     picture.path_ = path;
+    picture.scale_ = scale;
     if (decodeAhead) {
         try {
-            picture.ahead_ = std::async(std::launch::async, [path] {
+            picture.ahead_ = std::async(std::launch::async, [path, scale] {
                                  Decoded decoded;
-                                 decoded.image = LoadSkinImage(path, &decoded.error);
+                                 decoded.image = LoadSkinImageAt(path, scale, &decoded.error);
                                  return decoded;
                              }).share();
         } catch (const std::system_error&) {
@@ -25,14 +27,15 @@ SkinPicture SkinPicture::FromFile(const QString& path, bool decodeAhead) {
     return picture;
 }
 
-SkinPicture SkinPicture::FromFilePart(const QString& path, const SkinRect& part) {
-    SkinPicture picture = FromFile(path);
+SkinPicture SkinPicture::FromFilePart(const QString& path, const SkinRect& part, int scale) {
+    SkinPicture picture = FromFile(path, false, scale);
     picture.part_ = part;
     return picture;
 }
 
 QImage SkinPicture::Decode(QString* error) const {
-    return part_ ? LoadImagePart(path_, *part_, error) : LoadSkinImage(path_, error);
+    QImage whole = LoadSkinImageAt(path_, scale_, error);
+    return part_ ? ImagePart(whole, *part_) : whole;
 }
 
 void SkinPicture::Took(QImage image, const QString& error) const {

@@ -27,10 +27,12 @@ public:
     // first use. With decodeAhead they are decoded on a thread of their own
     // from now on, for a picture the window is about to draw with: the
     // window's own start-up goes on meanwhile on another core.
-    static SkinPicture FromFile(const QString& path, bool decodeAhead = false);
-    // The rectangle `part` of a file that decodes, as LoadImagePart gives it,
-    // on first use.
-    static SkinPicture FromFilePart(const QString& path, const SkinRect& part);
+    // The pixels come at `scale` device pixels to a window unit, from the
+    // file PictureFileFor (PictureScale.h) chooses for it.
+    static SkinPicture FromFile(const QString& path, bool decodeAhead = false, int scale = 1);
+    // The rectangle `part` (window units) of a file that decodes, as
+    // ImagePart cuts it, on first use.
+    static SkinPicture FromFilePart(const QString& path, const SkinRect& part, int scale = 1);
 
     // The pixels, decoded or unpacked now if need be. Null when there is no
     // picture, and when the file no longer decodes (said once on stderr).
@@ -56,6 +58,7 @@ private:
     QImage Decode(QString* error) const;
 
     QString path_;
+    int scale_ = 1;
     std::optional<SkinRect> part_;
     mutable std::shared_future<Decoded> ahead_;
     mutable QImage image_;

@@ -13,6 +13,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QWindow>
+#include <qpa/qplatformwindow.h>
 
 #include <algorithm>
 #include <cstring>
@@ -50,21 +51,22 @@ SkinHostWidget::~SkinHostWidget() {
 }
 
 void SkinHostWidget::PresentPicture(const QImage& picture, const QRect& changed) {
-    if (picture_.size() != picture.size() || picture_.format() != picture.format()) {
+    if (picture_.size() != picture.size() || picture_.format() != picture.format() ||
+        picture_.devicePixelRatio() != picture.devicePixelRatio()) {
         picture_ = CopyPicture(picture);
-        resize(picture_.size());
+        resize(LogicalSize(picture_));
         update();
         return;
     }
     // Only the part that changed is copied and repainted.
-    const QRect r = changed & picture.rect();
+    const QRect r = DeviceRect(changed, PictureScaleOf(picture)) & picture.rect();
     const int bpl = picture.depth() / 8;
     for (int y = r.top(); y <= r.bottom(); ++y) {
         std::memcpy(picture_.scanLine(y) + size_t(r.left()) * size_t(bpl),
                     picture.constScanLine(y) + size_t(r.left()) * size_t(bpl),
                     size_t(r.width()) * size_t(bpl));
     }
-    update(r);
+    update(changed);
     ScheduleNotify();
 }
 
@@ -80,7 +82,58 @@ void SkinHostWidget::SetPointerHandler(std::function<void(QPoint)> handler) {
     handler_ = std::move(handler);
 }
 
+int SkinHostWidget::SetOwnerShapeAt(const std::optional<QRegion>& shape, int scale) {
+    const int result = SkinHost::SetOwnerShapeAt(shape, scale);
+    if (shape && scale > 1) {
+        // The translucent window is cut along the outline at device pixels,
+        // and so is a shaped one where the window system takes that.
+        deviceClip_ = *shape;
+        deviceClipScale_ = scale;
+        ApplyDeviceShape();
+    }
+    return result;
+}
+
+void SkinHostWidget::ApplyDeviceShape() {
+    // Qt shapes a window in window units; X11 takes device pixels, so the
+    // outline drawn at the finer scale is handed to the window itself.
+    if (!deviceClip_ || clip_ || QGuiApplication::platformName() != QLatin1String("xcb"))
+        return;
+    QWidget* owner = window();
+    QWindow* handle = owner->windowHandle();
+    if (!handle || !handle->handle() || owner->devicePixelRatioF() != qreal(deviceClipScale_))
+        return;
+    const QPoint offset = mapTo(owner, QPoint(0, 0)) * deviceClipScale_;
+    handle->handle()->setMask(deviceClip_->translated(offset));
+}
+
+void SkinHostWidget::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    ApplyDeviceShape();
+}
+
+qreal SkinHostWidget::DevicePixelRatio() const {
+    return devicePixelRatioF();
+}
+
+void SkinHostWidget::CheckPictureScale() {
+    if (skin_ && PictureScaleFor(devicePixelRatioF()) != skin_->PictureScale()) {
+        skin_->SetPictureScale(PictureScaleFor(devicePixelRatioF()));
+    }
+}
+
+bool SkinHostWidget::event(QEvent* event) {
+    // A window moved to a screen of another density draws its pictures at
+    // the scale that fits the new one.
+    if (event->type() == QEvent::ScreenChangeInternal) {
+        QMetaObject::invokeMethod(this, &SkinHostWidget::CheckPictureScale, Qt::QueuedConnection);
+    }
+    return QWidget::event(event);
+}
+
 int SkinHostWidget::SetOwnerShape(const std::optional<QRegion>& shape) {
+    deviceClip_.reset();
+    deviceClipScale_ = 1;
     QWidget* owner = window();
     if (shape) {
         // The region is in the host's coordinates; the window is shaped in
@@ -134,17 +187,34 @@ bool SkinHostWidget::PrimaryButtonDown() const {
 }
 
 QSize SkinHostWidget::sizeHint() const {
-    return picture_.size();
+    return LogicalSize(picture_);
 }
 
 void SkinHostWidget::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
     painter.setCompositionMode(QPainter::CompositionMode_Source);
+    const int scale = PictureScaleOf(picture_);
+    // The pictures are drawn for this screen's density, or (a fractional
+    // ratio, or a screen the window just moved to) scaled smoothly to it.
+    const bool exact = devicePixelRatioF() == qreal(scale);
+    if (!exact && skin_) {
+        QMetaObject::invokeMethod(this, &SkinHostWidget::CheckPictureScale, Qt::QueuedConnection);
+    }
     // Outside the outline the translucent window stays as cleared: transparent.
-    if (clip_)
+    if (clip_ && exact && deviceClip_ && deviceClipScale_ == scale) {
+        painter.scale(1.0 / scale, 1.0 / scale);
+        painter.setClipRegion(*deviceClip_);
+        painter.resetTransform();
+    } else if (clip_) {
         painter.setClipRegion(*clip_);
-    for (const QRect& r : event->region()) {
-        painter.drawImage(r.topLeft(), picture_, r);
+    }
+    if (exact) {
+        for (const QRect& r : event->region()) {
+            painter.drawImage(QRectF(r), picture_, QRectF(DeviceRect(r, scale)));
+        }
+    } else {
+        painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+        painter.drawImage(QRectF(QPointF(0, 0), QSizeF(LogicalSize(picture_))), picture_);
     }
     if (FocusRingShown())
         PaintFocusRing(painter, FocusRingRect());

@@ -40,6 +40,8 @@ public:
     void RaiseHost() override;
     void SetPointerHandler(std::function<void(QPoint)> handler) override;
     int SetOwnerShape(const std::optional<QRegion>& shape) override;
+    int SetOwnerShapeAt(const std::optional<QRegion>& shape, int scale) override;
+    qreal DevicePixelRatio() const override;
     bool OwnerIsForeground() const override;
     void MoveOwnerBy(QPoint delta) override;
     bool StartOwnerMove() override;
@@ -96,6 +98,8 @@ public:
     std::function<bool(SkinHostWidget& host, QKeyEvent& event)> KeyHandler;
 
 protected:
+    bool event(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
@@ -118,6 +122,11 @@ private:
         int value = 0;
     };
     void Forward(QMouseEvent* event);
+    // Has the skin draw at the scale of the screen the window shows on.
+    void CheckPictureScale();
+    // Shapes a window the window system shapes at device pixels with the
+    // outline at device pixels, when the window shows at its scale.
+    void ApplyDeviceShape();
     // Every focus stop of the group, in Tab order.
     std::vector<Stop> FocusStops() const;
     std::vector<SkinHostWidget*> GroupHosts() const;
@@ -140,6 +149,10 @@ private:
     // The owner's outline in this control's coordinates, when the owner is
     // translucent: the picture is shown only inside it.
     std::optional<QRegion> clip_;
+    // The same outline in device pixels at deviceClipScale_, when the skin
+    // drew it finer than a window unit.
+    std::optional<QRegion> deviceClip_;
+    int deviceClipScale_ = 1;
     std::function<void(QPoint)> handler_;
     // The button state of the pointer event being handled, if any.
     bool inEvent_ = false;

@@ -306,7 +306,7 @@ class Session:
     """A private display, home folder, runtime folder and control socket for one
     case. Use as a context manager; everything started is stopped at the end."""
 
-    def __init__(self, program=None, tray=True, size="1280x1024x24"):
+    def __init__(self, program=None, tray=True, size=None):
         self.program = program or os.environ.get("HALVORN_MOUSE_PROGRAM", "")
         if not self.program or not os.access(self.program, os.X_OK):
             raise Skip(f"program not built: {self.program or '(none given)'}")
@@ -321,6 +321,11 @@ class Session:
         self.device_log = os.path.join(self.dir, "device.log")
         self.programs = []
         self.display = None
+        # Qt's scale factor from the environment (the benchmarks' second
+        # scale): the screen grows with it, and skin points are scaled.
+        self.scale = float(os.environ.get("QT_SCALE_FACTOR") or 1)
+        if size is None:
+            size = f"{round(1280 * self.scale)}x{round(1024 * self.scale)}x24"
         try:
             self.display = Display(self.dir, tray=tray, size=size)
         except BaseException:
@@ -414,7 +419,8 @@ class Session:
         `offset` inside the window (pages are drawn inside the frame)."""
         cx, cy = item_centre(self.skins, file_name, item)
         wx, wy, _, _ = self.display.geometry(window)
-        return wx + offset[0] + cx, wy + offset[1] + cy
+        return (wx + round((offset[0] + cx) * self.scale),
+                wy + round((offset[1] + cy) * self.scale))
 
     def click_item(self, window, file_name, item, offset=(0, 0), **kw):
         x, y = self.skin_point(window, file_name, item, offset)
@@ -485,7 +491,7 @@ def run(cases):
     failed = 0
     for name in selected:
         try:
-            size = getattr(cases[name], "screen_size", "1280x1024x24")
+            size = getattr(cases[name], "screen_size", None)
             with Session(size=size) as session:
                 cases[name](session)
             print(f"PASS {name}")

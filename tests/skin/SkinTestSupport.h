@@ -83,7 +83,10 @@ public:
     bool systemMove = false;
     int systemMoves = 0;
     std::function<void(QPoint)> handler;
+    // The device pixel ratio the window shows at.
+    qreal ratio = 1.0;
 
+    qreal DevicePixelRatio() const override { return ratio; }
     void PresentPicture(const QImage& picture, const QRect& changed) override {
         presents.push_back({picture.size(), changed});
     }

@@ -233,7 +233,10 @@ QImage drawBattery(int level, const QImage& background) {
     const QColor rim = level < 0 ? QColor(0x5A, 0x62, 0x5D) : QColor(0xB8, 0xC0, 0xBB);
     p.setPen(rim);
     p.setBrush(pal::kField);
+    p.save();
+    alignAliasedLines(p);
     p.drawRect(body.adjusted(0, 0, -1, -1));
+    p.restore();
     p.fillRect(QRect(body.right() + 1, 7, 3, 6), rim);
     if (level < 0) {
         // No reading: dashes instead of cells.
@@ -254,12 +257,14 @@ QImage drawBattery(int level, const QImage& background) {
     return img;
 }
 
-QImage drawThumb() {
+QImage drawThumb(int scale) {
     // 16x16: a lit ring knob. The engine takes the colour at column 0, half
     // height as transparent, so that pixel is the key and the knob keeps a
     // one-pixel margin. Edge pixels are blended against the dark track, never
     // against the key, so no pink fringe shows.
-    QImage knob(16, 16, QImage::Format_ARGB32_Premultiplied);
+    const int side = 16 * scale;
+    QImage knob(side, side, QImage::Format_ARGB32_Premultiplied);
+    knob.setDevicePixelRatio(scale);
     knob.fill(Qt::transparent);
     {
         QPainter p(&knob);
@@ -276,10 +281,11 @@ QImage drawThumb() {
         p.setBrush(g);
         p.drawEllipse(c, 4, 4);
     }
-    QImage out(16, 16, QImage::Format_RGB32);
+    QImage out(side, side, QImage::Format_RGB32);
+    out.setDevicePixelRatio(scale);
     const QColor track = pal::kField;
-    for (int y = 0; y < 16; ++y) {
-        for (int x = 0; x < 16; ++x) {
+    for (int y = 0; y < side; ++y) {
+        for (int x = 0; x < side; ++x) {
             const QColor c = QColor::fromRgba(knob.pixel(x, y));
             const int a = qAlpha(knob.pixel(x, y));
             if (a < 40) {

@@ -27,8 +27,9 @@ inline constexpr QSize kBatterySize{36, 20};
 // -1 = no reading, 0..6 = the seven charge steps.
 QImage drawBattery(int level, const QImage& background);
 
-// The slider thumb, on its transparent key colour.
-QImage drawThumb();
+// The slider thumb, on its transparent key colour; `scale` device pixels to a
+// window pixel.
+QImage drawThumb(int scale = 1);
 
 // Tray icon at one size; `plugged` false draws the receiver-absent look.
 QImage drawTrayIcon(int size, bool plugged);

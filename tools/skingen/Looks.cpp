@@ -836,6 +836,7 @@ void drawWindowBody(QPainter& p, QSize size, bool chamfered, int header) {
     // smoothing so that the diagonal cuts stay crisp steps of one pixel.
     p.save();
     p.setRenderHint(QPainter::Antialiasing, false);
+    alignAliasedLines(p);
     p.setPen(QPen(pal::kFrame, 1));
     p.setBrush(Qt::NoBrush);
     QPolygon outline = windowOutline(QSize(size.width() - 1, size.height() - 1), cut);
@@ -848,6 +849,12 @@ void drawWindowBody(QPainter& p, QSize size, bool chamfered, int header) {
                    size.height() - 1);
     }
     p.restore();
+}
+
+void alignAliasedLines(QPainter& p) {
+    if (p.device() && p.device()->devicePixelRatio() > 1) {
+        p.translate(0.5, 0.5);
+    }
 }
 
 void drawBrandMark(QPainter& p, const QRectF& r, const QColor& colour) {

@@ -34,6 +34,12 @@ void drawText(QPainter& p, const QRectF& rect, const QString& text, int pixelSiz
 // The brand mark: a stylised "H" cut like the controls.
 void drawBrandMark(QPainter& p, const QRectF& rect, const QColor& colour);
 
+// Lines drawn without smoothing at whole coordinates fill the pixel right of
+// and below the point. Drawn at a multiple of the window's size, their wider
+// pen would straddle that pixel's edge instead; shifting by half a window
+// pixel puts them on the same pixels. Nothing at the window's own size.
+void alignAliasedLines(QPainter& p);
+
 // A thin section heading line with a short accent at its left end.
 void drawSectionRule(QPainter& p, int x, int y, int width);
 

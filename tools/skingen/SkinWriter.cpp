@@ -34,16 +34,17 @@ const char* stateKey(State state) {
     return "";
 }
 
-// Whether pixel (x, y) lies inside the window's outline. Matches the outline
-// line that drawWindowBody draws: the diagonal pixels belong to the window.
-bool insideOutline(const WindowSkin& w, int x, int y) {
+// Whether device pixel (x, y) lies inside the window's outline drawn at
+// `scale`. Matches the outline line that drawWindowBody draws: the diagonal
+// pixels belong to the window.
+bool insideOutline(const WindowSkin& w, int x, int y, int scale) {
     if (!w.chamfered) {
         return true;
     }
-    const int r = w.size.width() - 1 - x;
-    const int b = w.size.height() - 1 - y;
-    return x + y >= kOutlineCut && r + y >= kOutlineCut && x + b >= kOutlineCut &&
-           r + b >= kOutlineCut;
+    const int cut = kOutlineCut * scale;
+    const int r = w.size.width() * scale - 1 - x;
+    const int b = w.size.height() * scale - 1 - y;
+    return x + y >= cut && r + y >= cut && x + b >= cut && r + b >= cut;
 }
 
 bool saveBytes(const QString& path, const QByteArray& bytes, QStringList& errors) {
@@ -89,8 +90,19 @@ QString maskName(const WindowSkin& w) {
     return QStringLiteral("%1_mask.bmp").arg(w.stem);
 }
 
-QImage renderState(const WindowSkin& w, State state, bool withOverlay) {
-    QImage img(w.size, QImage::Format_RGB32);
+QString scaledName(const QString& name, int scale) {
+    if (scale == 1) {
+        return name;
+    }
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    const QString suffix = QStringLiteral("@%1x").arg(scale);
+    return dot < 0 ? name + suffix : name.left(dot) + suffix + name.mid(dot);
+}
+
+QImage renderState(const WindowSkin& w, State state, bool withOverlay, int scale) {
+    QImage img(w.size * scale, QImage::Format_RGB32);
+    // The painter then draws in window units at the picture's resolution.
+    img.setDevicePixelRatio(scale);
     img.fill(Qt::black);
     {
         QPainter p(&img);
@@ -112,7 +124,7 @@ QImage renderState(const WindowSkin& w, State state, bool withOverlay) {
         for (int y = 0; y < img.height(); ++y) {
             auto* line = reinterpret_cast<QRgb*>(img.scanLine(y));
             for (int x = 0; x < img.width(); ++x) {
-                if (!insideOutline(w, x, y)) {
+                if (!insideOutline(w, x, y, scale)) {
                     line[x] = qRgb(0, 0, 0);
                 }
             }
@@ -121,12 +133,13 @@ QImage renderState(const WindowSkin& w, State state, bool withOverlay) {
     return img;
 }
 
-QImage renderMask(const WindowSkin& w) {
-    QImage mask(w.size, QImage::Format_RGB32);
+QImage renderMask(const WindowSkin& w, int scale) {
+    QImage mask(w.size * scale, QImage::Format_RGB32);
+    mask.setDevicePixelRatio(scale);
     for (int y = 0; y < mask.height(); ++y) {
         auto* line = reinterpret_cast<QRgb*>(mask.scanLine(y));
         for (int x = 0; x < mask.width(); ++x) {
-            line[x] = insideOutline(w, x, y) ? qRgb(0, 0, 0) : qRgb(255, 255, 255);
+            line[x] = insideOutline(w, x, y, scale) ? qRgb(0, 0, 0) : qRgb(255, 255, 255);
         }
     }
     return mask;
@@ -361,33 +374,47 @@ bool writeSkin(const QString& skinsDir, const QString& iconDir, QStringList& err
     }
     const QString base = skinsDir + QLatin1Char('/');
     for (const WindowSkin& w : windows) {
-        for (State state : kStates) {
-            saveImage(base + pictureName(w, state), renderState(w, state), "bmp", errors);
-        }
-        saveImage(base + maskName(w), renderMask(w), "bmp", errors);
         saveBytes(base + w.file, descriptionText(w).toUtf8(), errors);
-
-        // Pictures the windows load by name, drawn on the very pixels they
-        // replace so that they sit seamlessly in the window.
-        if (const Item* mouse = w.find(QStringLiteral("MouseImage"))) {
-            const QImage under = renderState(w, State::Normal, false).copy(mouse->rect);
-            for (int n = 0; n <= 10; ++n) {
-                const unsigned lit = n == 0 ? 0u : (1u << n);
-                saveImage(base + QStringLiteral("MouseImage/MouseImage%1.jpg").arg(n),
-                          drawMouse(lit, under), "jpeg", errors, 94);
+        for (int scale : kPictureScales) {
+            const auto save = [&](const QString& name, const QImage& image, const char* format,
+                                  int quality = -1) {
+                saveImage(base + scaledName(name, scale), image, format, errors, quality);
+            };
+            for (State state : kStates) {
+                save(pictureName(w, state), renderState(w, state, true, scale), "bmp");
             }
-        }
-        if (const Item* battery = w.find(QStringLiteral("BatteryImage"))) {
-            const QImage under = renderState(w, State::Normal, false).copy(battery->rect);
-            saveImage(base + QStringLiteral("BatteryStateNone.bmp"), drawBattery(-1, under), "bmp",
-                      errors);
-            for (int level = 0; level <= 6; ++level) {
-                saveImage(base + QStringLiteral("BatteryState%1.bmp").arg(level),
-                          drawBattery(level, under), "bmp", errors);
+            save(maskName(w), renderMask(w, scale), "bmp");
+
+            // Pictures the windows load by name, drawn on the very pixels
+            // they replace so that they sit seamlessly in the window.
+            const auto under = [&](const QRect& rect) {
+                QImage part = renderState(w, State::Normal, false, scale)
+                                  .copy(QRect(rect.topLeft() * scale, rect.size() * scale));
+                part.setDevicePixelRatio(scale);
+                return part;
+            };
+            if (const Item* mouse = w.find(QStringLiteral("MouseImage"))) {
+                const QImage background = under(mouse->rect);
+                for (int n = 0; n <= 10; ++n) {
+                    const unsigned lit = n == 0 ? 0u : (1u << n);
+                    save(QStringLiteral("MouseImage/MouseImage%1.jpg").arg(n),
+                         drawMouse(lit, background), "jpeg", 94);
+                }
+            }
+            if (const Item* battery = w.find(QStringLiteral("BatteryImage"))) {
+                const QImage background = under(battery->rect);
+                save(QStringLiteral("BatteryStateNone.bmp"), drawBattery(-1, background), "bmp");
+                for (int level = 0; level <= 6; ++level) {
+                    save(QStringLiteral("BatteryState%1.bmp").arg(level),
+                         drawBattery(level, background), "bmp");
+                }
             }
         }
     }
-    saveImage(base + QStringLiteral("scroll_arrow_down.bmp"), drawThumb(), "bmp", errors);
+    for (int scale : kPictureScales) {
+        saveImage(base + scaledName(QStringLiteral("scroll_arrow_down.bmp"), scale),
+                  drawThumb(scale), "bmp", errors);
+    }
 
     const int sizes[] = {16, 24, 32, 48, 64};
     for (bool plugged : {true, false}) {

@@ -15,12 +15,20 @@ namespace halvorn::skingen {
 QString pictureName(const WindowSkin& w, State state);
 QString maskName(const WindowSkin& w);
 
-// The whole window in one state; `withOverlay` false leaves out the artwork
-// drawn over the items (the mouse), which the separate pictures start from.
-QImage renderState(const WindowSkin& w, State state, bool withOverlay = true);
+// The scales every picture is drawn at: the window's own size, and twice it
+// for screens of twice the density ("name@2x.bmp" beside "name.bmp").
+inline constexpr int kPictureScales[] = {1, 2};
+// The file name of a picture drawn at `scale`: "@2x" before the extension.
+QString scaledName(const QString& name, int scale);
+
+// The whole window in one state, `scale` device pixels to a window pixel
+// (drawn at that resolution, not enlarged); `withOverlay` false leaves out the
+// artwork drawn over the items (the mouse), which the separate pictures start
+// from.
+QImage renderState(const WindowSkin& w, State state, bool withOverlay = true, int scale = 1);
 
 // White outside the window's outline, black inside.
-QImage renderMask(const WindowSkin& w);
+QImage renderMask(const WindowSkin& w, int scale = 1);
 
 // The description file's text.
 QString descriptionText(const WindowSkin& w);

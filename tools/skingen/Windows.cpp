@@ -106,9 +106,12 @@ WindowSkin frameSkin() {
         p.fillRect(QRect(886, 18, 1, 28), pal::kLineSoft);
         // The page well: the pages lie exactly inside this frame.
         p.setRenderHint(QPainter::Antialiasing, false);
+        p.save();
+        alignAliasedLines(p);
         p.setPen(pal::kLineSoft);
         p.setBrush(pal::kPanel);
         p.drawRect(kPagePosition.adjusted(-1, -1, 0, 0));
+        p.restore();
         p.fillRect(QRect(kPagePosition.left() - 1, kPagePosition.top() - 1, 48, 1),
                    pal::kAccentDim);
         p.restore();
@@ -194,7 +197,12 @@ WindowSkin buttonPageSkin() {
         // that button marked even without the mouse pictures.
         const unsigned all = 0x7FE; // bits 1..10
         const unsigned lit = state == State::Over || state == State::Down ? all : 0;
-        const QImage pic = drawMouse(lit, img.copy(mouse));
+        // The picture may be drawn at a multiple of the window's size; the
+        // rectangle is in window units.
+        const int s = int(img.devicePixelRatio());
+        QImage under = img.copy(QRect(mouse.topLeft() * s, mouse.size() * s));
+        under.setDevicePixelRatio(s);
+        const QImage pic = drawMouse(lit, under);
         QPainter p(&img);
         p.drawImage(mouse.topLeft(), pic);
     };
