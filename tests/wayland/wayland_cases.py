@@ -213,19 +213,24 @@ def sway_capture_takes_the_desktops_keys_while_it_runs(comp, r):
     wait_for(lambda: os.path.exists(flag), 5, what="the desktop to take Super+B again")
 
 
-def open_recording(comp, r, keyboard, pointer):
+def sway_rect(comp, title):
+    node = comp.find_window(name=title)
+    return (node["rect"]["x"], node["rect"]["y"], node["rect"]["width"], node["rect"]["height"]) \
+        if node else None
+
+
+def open_recording(comp, r, keyboard, pointer, find=sway_rect, rect=None):
     """Opens the macro manager from the function menu, makes a macro and
-    starts recording; the dialog's rectangle."""
-    rect = r.main_rect()
+    starts recording; the dialog's rectangle. `find(comp, title)` gives a
+    window's rectangle."""
+    rect = rect or r.main_rect()
     px, py = r.page_offset()
     pointer.click(*r.item_point(rect, BUTTON_PAGE_SKIN, f"Btn{BUTTON + 1}", (px, py)))
     time.sleep(0.8)
     for _ in range(MENU_MACRO_MANAGER + 1):
         keyboard.press("down")
     keyboard.press("enter")
-    dialog = wait_for(lambda: comp.find_window(name="Macro Manager"), 10, what="the macro manager")
-    d = dialog["rect"]
-    drect = (d["x"], d["y"], d["width"], d["height"])
+    drect = wait_for(lambda: find(comp, "Macro Manager"), 10, what="the macro manager")
     time.sleep(0.5)
     pointer.click(*r.item_point(drect, MANAGER_SKIN, "BUTTON_New"))
     time.sleep(0.3)
@@ -236,10 +241,10 @@ def open_recording(comp, r, keyboard, pointer):
     return drect
 
 
-def limit_line_pixels(comp, r, drect):
+def limit_line_pixels(comp, r, drect, shot=None):
     """Pixels in the amber of the line that says the desktop keeps keys."""
     x, y, w, h = read_skin(r.skins, MANAGER_SKIN)["Caption Capture Limit"]
-    shot = comp.screenshot()
+    shot = shot or comp.screenshot()
     return sum(close_to(compositors.pixel(shot, drect[0] + x + i, drect[1] + y + j),
                         (0xF0, 0xC0, 0x40), 40)
                for j in range(h) for i in range(w))
