@@ -215,11 +215,6 @@ def serve(kind):
             elif words[0] in ("button", "key"):
                 getattr(driver, words[0])(int(words[1]), words[2] == "1")
                 reply = ""
-            elif words[0] == "cursor":
-                ok, used = driver._call("org.gnome.Shell.Screenshot", "/org/gnome/Shell/Screenshot",
-                              "org.gnome.Shell.Screenshot", "Screenshot",
-                              driver.GLib.Variant("(bbs)", (True, False, "/tmp/cursor.png")))
-                reply = ""
             elif words[0] == "windows":
                 reply = json.dumps(driver.windows())
             else:
