@@ -287,9 +287,10 @@ class Desktop:
         return json.loads(self._ask("windows"))
 
     def find_window(self, title):
-        """(x, y, width, height) of the window titled `title`, or None."""
+        """(x, y, width, height) of the window titled `title`, or None (also
+        while it is mapped without a size yet)."""
         for w in self.windows():
-            if w["title"] == title:
+            if w["title"] == title and w["width"] and w["height"]:
                 return w["x"], w["y"], w["width"], w["height"]
         return None
 

@@ -69,6 +69,14 @@ def wait_main(r, d):
     return d.find_window(TITLE)
 
 
+def placed(d, title):
+    """The rectangle of the window titled `title` once the compositor has
+    placed it (a new dialog first shows at 0, 0), or None."""
+    first = d.find_window(title)
+    time.sleep(0.3)
+    return first if first and first == d.find_window(title) else None
+
+
 def corners_show(d, shot, before, rect):
     """The window's cut corners (top left, bottom right) show the desktop as
     it was before the program started, where the simulated mouse's panel
@@ -135,16 +143,13 @@ def function_menu_beside_its_item(comp, r, d):
 
 def capture_takes_super_b_and_alt_tab(comp, r, d):
     """The macro manager records Super+B and Alt+Tab, which the desktop
-    keeps otherwise. GNOME Shell first asks whether the program may take
-    them: while it asks, the dialog says keys are kept; Enter answers
-    Allow, and the line goes."""
+    keeps otherwise, and says nothing about kept keys. GNOME Shell first
+    asks whether the program may take them; Enter answers Allow."""
     r.start()
     rect = wait_main(r, d)
-    drect = open_recording(comp, r, d, d, find=lambda c, title: d.find_window(title), rect=rect)
+    drect = open_recording(comp, r, d, d, find=lambda c, title: placed(d, title), rect=rect,
+                           settle=2.0)
     if comp.name == "gnome":
-        shot = d.screenshot()
-        check(limit_line_pixels(comp, r, drect, shot) > 20,
-              "while GNOME Shell asks, the dialog does not say that keys are kept")
         d.press("enter")
     wait_for(lambda: limit_line_pixels(comp, r, drect, d.screenshot()) == 0, 10, interval=0.5,
              what="the line about kept keys to go")

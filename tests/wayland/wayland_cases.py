@@ -219,14 +219,14 @@ def sway_rect(comp, title):
         if node else None
 
 
-def open_recording(comp, r, keyboard, pointer, find=sway_rect, rect=None):
+def open_recording(comp, r, keyboard, pointer, find=sway_rect, rect=None, settle=0.8):
     """Opens the macro manager from the function menu, makes a macro and
     starts recording; the dialog's rectangle. `find(comp, title)` gives a
     window's rectangle."""
     rect = rect or r.main_rect()
     px, py = r.page_offset()
     pointer.click(*r.item_point(rect, BUTTON_PAGE_SKIN, f"Btn{BUTTON + 1}", (px, py)))
-    time.sleep(0.8)
+    time.sleep(settle)
     for _ in range(MENU_MACRO_MANAGER + 1):
         keyboard.press("down")
     keyboard.press("enter")
