@@ -217,8 +217,9 @@ def game_switching_between_two_programs(comp, r, d):
         windows = d.windows()
         mine = next(w for w in windows if w["pid"] == procs[name].pid)
         others = [w for w in windows if w is not mine]
-        for fx, fy in ((0.5, 0.5), (0.1, 0.1), (0.9, 0.1), (0.1, 0.9), (0.9, 0.9)):
-            x, y = mine["x"] + int(mine["width"] * fx), mine["y"] + int(mine["height"] * fy)
+        points = [(mine["x"] + i, mine["y"] + j) for j in range(5, mine["height"] - 4, 10)
+                  for i in range(5, mine["width"] - 4, 10)]
+        for x, y in points:
             if not any(o["x"] <= x < o["x"] + o["width"] and o["y"] <= y < o["y"] + o["height"] for o in others):
                 d.click(x, y)
                 wait_for(lambda: any(w["pid"] == procs[name].pid and w["focused"] for w in d.windows()), 5,
