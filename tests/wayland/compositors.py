@@ -540,7 +540,9 @@ class _WaylandClient:
             self.buffer += chunk
 
     def _stamp(self):
-        self.time += 16
+        # Real milliseconds: toolkits compare event times (a GTK menu ignores
+        # a release that seems to come too soon after it opened).
+        self.time = max(self.time + 1, int(time.monotonic() * 1000) & 0xFFFFFFFF)
         return self.time
 
     def close(self):

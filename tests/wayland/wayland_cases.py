@@ -304,6 +304,7 @@ def weston_starts_with_transparent_corners(comp, r):
 DATA_DESKTOP = os.path.join(HERE, "..", "..", "data", "desktop")
 BAR_HEIGHT = 30
 TRAY_ICON_SIZE = 20
+RIGHT_BUTTON = 0x111
 
 
 def start_tray_host(comp):
@@ -379,6 +380,72 @@ def sway_tray_icon_by_name_and_click_shows(comp, r):
     wait_for(r.main_rect, 10, what="the window after a click on the tray icon")
 
 
+def menu_rows(shot):
+    """Centres (y) of the text rows of the host's menu below the tray icon,
+    where text is dark on the menu's light background."""
+    rows, band = [], []
+    for y in range(BAR_HEIGHT // 2, BAR_HEIGHT + 160):
+        dark = any(max(compositors.pixel(shot, x, y)) < 90 for x in range(20, 140, 2))
+        light = min(compositors.pixel(shot, 150, y)) > 200
+        if dark and light:
+            band.append(y)
+        elif band:
+            if len(band) >= 5:
+                rows.append((band[0] + band[-1]) // 2)
+            band = []
+    return rows
+
+
+@on("sway")
+def sway_tray_menu_items_work(comp, r):
+    """A right click on the tray icon opens its menu, drawn by the host
+    (waybar) from the item's exported menu; its first item shows the
+    window, its last (Exit) ends the program."""
+    start_tray_host(comp)
+    r.start("Hide")
+    wait_for(lambda: registered_item(comp), 15, what="the tray item at the host")
+    # The simulated mouse's panel goes to another workspace: below the bar
+    # lies the bare desktop.
+    wait_for(lambda: comp.find_window(name="Virtual mouse"), 15, what="the simulated mouse's panel")
+    comp.swaymsg("command", '[title="^Virtual mouse$"] move to workspace 9')
+    pointer = comp.pointer()
+
+    def open_menu():
+        # waybar fetches the item's menu at the first right click and shows
+        # it from the next one on.
+        for _ in range(3):
+            pointer.move(TRAY_ICON_SIZE // 2, BAR_HEIGHT // 2)
+            time.sleep(0.3)
+            pointer.button(True, RIGHT_BUTTON)
+            time.sleep(0.1)
+            pointer.button(False, RIGHT_BUTTON)
+            try:
+                return wait_for(lambda: len(menu_rows(comp.screenshot())) >= 2 and menu_rows(comp.screenshot()),
+                                3, interval=0.3, what="the tray menu")
+            except Failure:
+                comp.keyboard().press("esc")
+        raise Failure("no menu after three right clicks on the tray icon")
+
+    def pick(y):
+        # A GTK menu takes an item once the pointer has moved onto it.
+        for x in (50, 60):
+            pointer.move(x, y)
+            time.sleep(0.3)
+        pointer.button(True)
+        time.sleep(0.1)
+        pointer.button(False)
+
+    pick(open_menu()[0])
+    wait_for(r.main_rect, 10, what="the window after the tray menu's first item")
+    pick(open_menu()[-1])
+    try:
+        r.proc.wait(timeout=10)
+    except subprocess.TimeoutExpired:
+        raise Failure("the program still runs after Exit in the tray menu") from None
+    # Its status is not judged here: the program runs without the test's
+    # sanitizer options and leak suppressions in the compositor's session.
+
+
 def starts_and_runs(comp, r):
     """Where the test can neither see windows nor take screenshots (KWin and
     GNOME Shell answer those only to their own trusted programs), the
@@ -401,6 +468,7 @@ CASES = {
     "sway_capture_takes_the_desktops_keys": sway_capture_takes_the_desktops_keys_while_it_runs,
     "sway_capture_says_when_keys_are_kept": sway_capture_says_when_the_desktop_keeps_its_keys,
     "sway_tray_icon_by_name_and_click_shows": sway_tray_icon_by_name_and_click_shows,
+    "sway_tray_menu_items_work": sway_tray_menu_items_work,
     "weston_starts_with_transparent_corners": weston_starts_with_transparent_corners,
     "kwin_starts_and_runs": kwin_starts_and_runs,
     "gnome_starts_and_runs": gnome_starts_and_runs,
