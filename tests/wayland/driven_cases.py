@@ -2,8 +2,9 @@
 """End-to-end cases inside headless GNOME Shell and KWin, driven the way
 their own tools drive them (desktop_drive.py): the program's window moved by
 its title and its cut corners, the function menu in the skin's colours
-beside its item, key capture of Super+B and Alt+Tab, and game switching
-between two programs brought to the front by a click."""
+beside its item (on KWin at scale 2 as well), key capture of Super+B and
+Alt+Tab, and game switching between two programs brought to the front by a
+click."""
 
 import json
 import os
@@ -26,12 +27,12 @@ FRONT_EXTENSION = "front-program@halvorn-mouse.example"
 SETTLE_S = 0.5
 
 
-def driven(name):
+def driven(name, **kw):
     """Runs a case inside compositor `name` with its driver; GNOME Shell's
     overview, where it starts, is closed first with Escape as a user would."""
     def wrap(case):
         def run():
-            with compositors.start(name, driven=True) as comp:
+            with compositors.start(name, driven=True, **kw) as comp:
                 d = desktop_drive.Desktop(comp)
                 try:
                     if name == "gnome":
@@ -127,16 +128,24 @@ def function_menu_beside_its_item(comp, r, d):
     rect = wait_main(r, d)
     px, py = r.page_offset()
     bx, by, bw, bh = read_skin(r.skins, BUTTON_PAGE_SKIN)[f"Btn{BUTTON + 1}"]
+    scale = comp.scale or 1
     d.click(*r.item_point(rect, BUTTON_PAGE_SKIN, f"Btn{BUTTON + 1}", (px, py)))
-    time.sleep(1.5)
-    shot = d.screenshot()
     # The menu's top-left corner lies one pixel right of the item, level
-    # with its top edge plus one; its frame is the skin's green.
-    mx, my = rect[0] + px + bx + bw + 1, rect[1] + py + by + 1
-    frame = compositors.pixel(shot, mx, my)
-    along = compositors.pixel(shot, mx + 40, my)
-    check(frame == GREEN and along == GREEN, f"no green menu frame at ({mx}, {my}): {frame}, {along}")
-    inner = compositors.pixel(shot, mx + 1, my + 40)
+    # with its top edge plus one; its frame is the skin's green. The
+    # screenshot has the output's pixels: at scale 2, two for each.
+    mx, my = int((rect[0] + px + bx + bw + 1) * scale), int((rect[1] + py + by + 1) * scale)
+    seen = []
+
+    def framed():
+        shot = d.screenshot()
+        seen[:] = [compositors.pixel(shot, mx, my), compositors.pixel(shot, mx + int(40 * scale), my)]
+        return shot if seen == [GREEN, GREEN] else None
+
+    try:
+        shot = wait_for(framed, 10, interval=0.5, what="the menu")
+    except Failure:
+        raise Failure(f"no green menu frame at ({mx}, {my}): {seen}") from None
+    inner = compositors.pixel(shot, mx + int(2 * scale), my + int(40 * scale))
     check(max(inner) <= 80, f"the menu's background is not the dark mix: {inner}")
     d.press("esc")
 
@@ -250,6 +259,8 @@ CASES = {
     "kwin_function_menu_beside_its_item": driven("kwin")(function_menu_beside_its_item),
     "kwin_capture_takes_super_b_and_alt_tab": driven("kwin")(capture_takes_super_b_and_alt_tab),
     "kwin_game_switching": driven("kwin")(game_switching_between_two_programs),
+    "kwin_scale2_function_menu_beside_its_item": driven("kwin", size=(2560, 1600), scale=2)(
+        function_menu_beside_its_item),
 }
 
 
