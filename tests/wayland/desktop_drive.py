@@ -26,7 +26,6 @@ and for PNG decoding) and speaks a line protocol with it:
 import json
 import os
 import shutil
-import struct
 import subprocess
 import sys
 import time
@@ -185,12 +184,12 @@ class _KWinDriver:
 
 
 def _write_ppm(path, width, height, stride, channels, data, bgr=False):
+    """Rows of `channels`-byte pixels (RGB(A), or BGRA) into a binary PPM."""
     rgb = bytearray(width * height * 3)
+    first, last = (2, 0) if bgr else (0, 2)
     for y in range(height):
         row = data[y * stride:y * stride + width * channels]
-        out = rgb[0:0]
         out = bytearray(width * 3)
-        first, last = (2, 0) if bgr else (0, 2)
         out[0::3] = row[first::channels]
         out[1::3] = row[1::channels]
         out[2::3] = row[last::channels]
