@@ -68,3 +68,40 @@ function(halvorn_add_subfolders)
         endif()
     endforeach()
 endfunction()
+
+# halvorn_add_python_cases(FILES <file>... [PREFIX <p>] [ENVIRONMENT <e>...]
+#                          [LABELS <l>...] [LOCK <lock>])
+# Python case files whose CASES dictionary names the cases: one CTest test per
+# case, named <prefix>.<file without _cases.py>.<case> (or <prefix>.<case>
+# when the file is named without the _cases suffix), run by the system's
+# Python with the case's name as argument. A case exits 77 when a part it
+# needs (a display, a compositor, a tool) is missing: that is a skip, with the
+# reason on its output. Every case holds one lock, since two desktops started
+# side by side on a small machine starve each other.
+function(halvorn_add_python_cases)
+    cmake_parse_arguments(ARG "" "PREFIX;LOCK" "FILES;ENVIRONMENT;LABELS" ${ARGN})
+    find_package(Python3 COMPONENTS Interpreter)
+    if(NOT Python3_Interpreter_FOUND)
+        return()
+    endif()
+    if(NOT ARG_PREFIX)
+        set(ARG_PREFIX e2e)
+    endif()
+    foreach(_file IN LISTS ARG_FILES)
+        get_filename_component(_group ${_file} NAME_WE)
+        string(REGEX REPLACE "_cases$" "" _group ${_group})
+        # The case names are the keys of CASES: read them from the file.
+        file(STRINGS ${_file} _lines REGEX "^    \"[a-z0-9_]+\": ")
+        foreach(_line IN LISTS _lines)
+            string(REGEX REPLACE "^    \"([a-z0-9_]+)\".*" "\\1" _case "${_line}")
+            set(_name ${ARG_PREFIX}.${_group}.${_case})
+            add_test(NAME ${_name} COMMAND ${Python3_EXECUTABLE} ${_file} ${_case})
+            set_tests_properties(${_name} PROPERTIES
+                ENVIRONMENT "PYTHONDONTWRITEBYTECODE=1;${ARG_ENVIRONMENT}"
+                SKIP_RETURN_CODE 77
+                TIMEOUT 120
+                LABELS "${ARG_LABELS}"
+                RESOURCE_LOCK ${ARG_LOCK})
+        endforeach()
+    endforeach()
+endfunction()

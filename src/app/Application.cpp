@@ -11,6 +11,7 @@
 #include "apply/MouseSession.h"
 #include "desktop/DesktopNotifications.h"
 #include "desktop/DesktopPointerSettings.h"
+#include "desktop/ScreenFit.h"
 #include "device/BatteryState.h"
 #include "device/DeviceEvents.h"
 #include "dialogs/MenuSkin.h"
@@ -161,6 +162,9 @@ bool Application::Start(int& exitCode) {
         exitCode = 1;
         return false;
     }
+    // Before it is first shown: on a screen too small for the window at the
+    // desktop's scale, the program's scale there is lowered until it fits.
+    FitScreensToWindow(form_->size());
     form_->setWindowTitle(QLatin1String(kProgramTitle));
     connect(&session_->Events(), &DeviceEvents::BatteryChanged, this,
             [this] { OnBatteryChanged(); });

@@ -206,6 +206,16 @@ void PaintMenuBackground(QPainter& painter, const QRect& area, const QWidget* me
     painter.setCompositionMode(mode);
 }
 
+// The one-pixel ring along the inside of `r`, filled rather than stroked: a
+// stroked one-pixel line lies half outside the window and, on a scaled
+// screen, shows half as wide as the frame it stands for.
+void FillRing(QPainter& painter, const QRect& r, const QColor& colour) {
+    painter.fillRect(QRect(r.left(), r.top(), r.width(), 1), colour);
+    painter.fillRect(QRect(r.left(), r.bottom(), r.width(), 1), colour);
+    painter.fillRect(QRect(r.left(), r.top(), 1, r.height()), colour);
+    painter.fillRect(QRect(r.right(), r.top(), 1, r.height()), colour);
+}
+
 void PaintMenuFrame(QPainter& painter, const QRect& window, const QWidget* menu) {
     const MenuSkinSettings& set = MenuState().settings;
     const QImage picture = LevelPictureOf(menu);
@@ -223,13 +233,11 @@ void PaintMenuFrame(QPainter& painter, const QRect& window, const QWidget* menu)
             painter.drawImage(strip.topLeft(), picture, strip);
         painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
     }
-    painter.setPen(ToQColor(set.frameColour));
-    painter.drawRect(window.adjusted(0, 0, -1, -1));
+    FillRing(painter, window, ToQColor(set.frameColour));
     if (picture.isNull()) {
-        painter.setPen(ToQColor(set.backColour));
         const int n = std::min(mm::kFrameWidth, mm::kFrameHeight);
         for (int i = 1; i < n; ++i)
-            painter.drawRect(window.adjusted(i, i, -1 - i, -1 - i));
+            FillRing(painter, window.adjusted(i, i, -i, -i), ToQColor(set.backColour));
     }
     painter.restore();
 }
@@ -570,6 +578,30 @@ void CollectMenus(QMenu& menu, std::vector<QMenu*>& out) {
     }
 }
 
+// Gives a menu without a parent widget the window it belongs to. Without
+// one, a Wayland client guesses the popup's parent from the window with the
+// keyboard focus, which the compositor may hand over only after the click
+// that opens the menu: the menu then stands on another window of the program
+// (hidden under the one clicked) or, with no window focused, becomes a
+// window of its own that the compositor tiles. The position is worked out in
+// the owner's coordinates, so the popup lands beside the item it opens from.
+void StandOnOwner(QMenu& menu, QWidget* owner) {
+    if (menu.parentWidget())
+        return; // submenus stand on the menu they open from
+    if (!owner)
+        owner = QApplication::activeModalWidget();
+    if (!owner)
+        owner = QApplication::activeWindow();
+    QWindow* parent = owner ? owner->window()->windowHandle() : nullptr;
+    if (!parent)
+        return;
+    // The menu's window is made now (as exec would), after the look chose
+    // its surface format.
+    menu.winId();
+    if (QWindow* window = menu.windowHandle())
+        window->setTransientParent(parent);
+}
+
 } // namespace
 
 int PercentToWeight(int percent) {
@@ -663,7 +695,7 @@ MenuCapture::~MenuCapture() {
     s.capturing = false;
 }
 
-QAction* PopupMenu(QMenu& menu, const QPoint& screenPos) {
+QAction* PopupMenu(QMenu& menu, const QPoint& screenPos, QWidget* owner) {
     QAction* chosen = nullptr;
     // A screen reader's Press triggers an item without the menu's own
     // activation, which would leave the menu open and the choice unseen:
@@ -683,6 +715,7 @@ QAction* PopupMenu(QMenu& menu, const QPoint& screenPos) {
     }
     {
         MenuCapture capture(menu);
+        StandOnOwner(menu, owner);
         chosen = menu.exec(screenPos);
     }
     for (const QMetaObject::Connection& link : links)

@@ -19,6 +19,7 @@
 
 class QAction;
 class QMenu;
+class QWidget;
 
 namespace halvorn {
 
@@ -69,7 +70,10 @@ int MenuMinWidth();
 // Opens `menu` at `screenPos` and waits until it closes, as QMenu::exec does;
 // the chosen action or null. Every popup menu of the program goes through
 // here. With the look switched off the menu opens as it is.
-QAction* PopupMenu(QMenu& menu, const QPoint& screenPos);
+// The menu stands on `owner`'s window, in whose coordinates `screenPos` was
+// worked out; without one, on the modal window in front, else on the active
+// window.
+QAction* PopupMenu(QMenu& menu, const QPoint& screenPos, QWidget* owner = nullptr);
 
 // The drawing part of a popup call, for callers that run the menu themselves
 // (tests, benchmarks): while it lives, `menu` and its submenus are sized and

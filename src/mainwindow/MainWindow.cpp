@@ -32,6 +32,7 @@
 #include <QStyle>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <ranges>
@@ -132,8 +133,10 @@ MainWindow::MainWindow(const MainWindowServices& services, QWidget* parent)
     // Menus in the program's colours; where the screen cannot be copied
     // (Wayland) this fails and MenuItemMeasure sizes the plain menus.
     InstallMenuSkin(MenuSkinSettings{});
-    ExecPopup = [](QMenu& menu, const QPoint& screenPos) {
-        return PopupMenu(menu, screenPos);
+    ExecPopup = [this](QMenu& menu, const QPoint& screenPos) {
+        // A modal dialog's menu (its macro names) stands on the dialog, this
+        // window's own menus on this window.
+        return PopupMenu(menu, screenPos, QApplication::activeModalWidget() ? nullptr : this);
     };
     OpenAddress = [](const QString& address) {
         return ShellOpenUrl(address);
@@ -267,8 +270,13 @@ void MainWindow::ShowMainWindow(bool show, bool reload) {
                 const bool mayPlace =
                     !QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
                 if (const QScreen* screen = QGuiApplication::primaryScreen(); screen && mayPlace) {
+                    const QRect area = screen->availableGeometry();
                     QRect frame = geometry();
-                    frame.moveCenter(screen->availableGeometry().center());
+                    frame.moveCenter(area.center());
+                    // Larger than the screen: the title and the window's
+                    // buttons stay on it.
+                    frame.moveTopLeft(QPoint(std::max(frame.left(), area.left()),
+                                             std::max(frame.top(), area.top())));
                     if (!everShown_)
                         move(frame.topLeft());
                 }

@@ -9,6 +9,8 @@
 #include <QPalette>
 #include <QProxyStyle>
 #include <QScreen>
+#include <QTimer>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -380,6 +382,45 @@ TEST(MenuSkinInstall, ThePopupCallGivesTheMenuItsStyleBack) {
     }
     EXPECT_EQ(menu.style(), &own) << "the popup call gives the menu its style back";
     UninstallMenuSkin();
+}
+
+// A menu without a parent widget opens as a popup of the window it belongs
+// to, never of whichever window happens to have the focus: the window given,
+// else a modal window in front. Its submenus stay popups of the menu.
+TEST(PopupMenuOwner, TheMenuIsAPopupOfTheWindowItOpensFrom) {
+    UninstallMenuSkin();
+    QWidget owner;
+    owner.resize(200, 100);
+    owner.show();
+    QWidget modal;
+    modal.setWindowModality(Qt::ApplicationModal);
+    modal.resize(100, 50);
+
+    struct Case {
+        const char* what;
+        QWidget* given;
+        bool modalShown;
+        QWidget* expected;
+    };
+    for (const Case& c : {Case{"the window given", &owner, false, &owner},
+                          Case{"a modal window in front", nullptr, true, &modal}}) {
+        modal.setVisible(c.modalShown);
+        QMenu menu;
+        menu.addAction(QStringLiteral("Copy"));
+        QMenu* sub = menu.addMenu(QStringLiteral("More"));
+        sub->addAction(QStringLiteral("Paste"));
+        QWindow* parent = nullptr;
+        QWindow* subParent = nullptr;
+        QTimer::singleShot(0, &menu, [&] {
+            parent = menu.windowHandle() ? menu.windowHandle()->transientParent() : nullptr;
+            sub->popup(QPoint(150, 20));
+            subParent = sub->windowHandle() ? sub->windowHandle()->transientParent() : nullptr;
+            menu.close();
+        });
+        PopupMenu(menu, QPoint(20, 20), c.given);
+        EXPECT_EQ(parent, c.expected->windowHandle()) << c.what;
+        EXPECT_EQ(subParent, menu.windowHandle()) << c.what << ": the submenu";
+    }
 }
 
 } // namespace

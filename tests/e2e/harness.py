@@ -306,7 +306,7 @@ class Session:
     """A private display, home folder, runtime folder and control socket for one
     case. Use as a context manager; everything started is stopped at the end."""
 
-    def __init__(self, program=None, tray=True):
+    def __init__(self, program=None, tray=True, size="1280x1024x24"):
         self.program = program or os.environ.get("HALVORN_MOUSE_PROGRAM", "")
         if not self.program or not os.access(self.program, os.X_OK):
             raise Skip(f"program not built: {self.program or '(none given)'}")
@@ -322,7 +322,7 @@ class Session:
         self.programs = []
         self.display = None
         try:
-            self.display = Display(self.dir, tray=tray)
+            self.display = Display(self.dir, tray=tray, size=size)
         except BaseException:
             shutil.rmtree(self.dir, ignore_errors=True)
             raise
@@ -478,13 +478,15 @@ def proc_status(pid, task=None):
 
 
 def run(cases):
-    """Runs named case functions, each with a fresh Session; the exit code is 0,
-    1 on a failure, or SKIP when the environment cannot run them."""
+    """Runs named case functions, each with a fresh Session (on a screen of
+    the case's `screen_size` attribute when it has one, "WxHxDEPTH"); the exit
+    code is 0, 1 on a failure, or SKIP when the environment cannot run them."""
     selected = sys.argv[1:] or list(cases)
     failed = 0
     for name in selected:
         try:
-            with Session() as session:
+            size = getattr(cases[name], "screen_size", "1280x1024x24")
+            with Session(size=size) as session:
                 cases[name](session)
             print(f"PASS {name}")
         except Skip as skip:

@@ -179,6 +179,123 @@ def sway_function_menu_opens_beside_its_item_in_the_skin_colours(comp, r):
     keyboard.press("esc")
 
 
+def is_green(colour):
+    """The menu frame's green, after a fractional scale's filtering."""
+    r, g, b = colour
+    return g >= 160 and r <= 100 and b <= 100
+
+
+def menu_frame_shown(shot, corner, scale, zoom=1.0, length=36):
+    """Whether a menu frame's top and left edges start at `corner` (layout
+    coordinates) in an output screenshot at `scale`, the program drawn at
+    `zoom` layout pixels per skin pixel: a green pixel where each skin pixel
+    of both edges lands (skipping the corner, where the item's own outline
+    may lie; a pixel of slack outwards from the item for rounding)."""
+    step = scale * zoom  # output pixels per skin pixel
+    cx, cy = corner[0] * scale, corner[1] * scale
+
+    def green_in(xs, ys):
+        return any(is_green(compositors.pixel(shot, i, j)) for i in xs for j in ys)
+
+    def span(start, slack_before):
+        return range(int(start) - slack_before, int(start + step) + 1)
+
+    top = sum(green_in(span(cx + (4 + k) * step, 0), span(cy, 1)) for k in range(length))
+    left = sum(green_in(span(cx, 0), span(cy + (4 + k) * step, 0)) for k in range(length))
+    return min(top, left) >= length * 9 // 10
+
+
+def menu_opens_beside_button_at_scale(scale):
+    """At `scale`, with the output 1280x800 layout pixels: a quick click
+    (pressed and let go at once) and a slow one on button 3's caption, each
+    into the window while another window of the program has the focus, open
+    the function menu as a popup beside the caption in the skin's frame: no
+    new window in sway's tree, the main window keeps the focus, the green
+    frame starts one pixel right of the caption. A dialog floats over the
+    window."""
+    size = (round(1280 * scale), round(800 * scale))
+
+    @on("sway", size=size, scale=scale)
+    def case(comp, r):
+        r.start()
+        rect = wait_for(r.main_rect, 15, what="the main window in sway's tree")
+        wait_for(lambda: comp.find_window(name=harness.PANEL_TITLE), 15, what="the mouse's panel")
+        time.sleep(0.5)
+        rect = r.main_rect()
+        keyboard = comp.keyboard()
+        pointer = comp.pointer()
+        px, py = r.page_offset()
+        bx, by, bw, bh = read_skin(r.skins, BUTTON_PAGE_SKIN)[f"Btn{BUTTON + 1}"]
+        corner = (rect[0] + px + bx + bw + 1, rect[1] + py + by + 1)
+        caption = r.item_point(rect, BUTTON_PAGE_SKIN, f"Btn{BUTTON + 1}", (px, py))
+        check(not menu_frame_shown(comp.screenshot(), corner, scale),
+              "green frame pixels beside the caption before any click")
+        views = len(comp.windows())
+        for kind in ("quick", "slow"):
+            # The click is the one that brings the window to the front.
+            comp.swaymsg("command", f'[title="^{harness.PANEL_TITLE}$"] focus')
+            time.sleep(0.3)
+            pointer.move(*caption)
+            time.sleep(0.2)
+            pointer.button(True)
+            if kind == "slow":
+                time.sleep(0.6)
+            pointer.button(False)
+            try:
+                wait_for(lambda: menu_frame_shown(comp.screenshot(), corner, scale), 8,
+                         what="the menu frame")
+            except Failure:
+                raise Failure(f"scale {scale}, {kind} click: no menu frame beside the caption "
+                              f"at {corner}; views: {[n.get('name') for n in comp.windows()]}")
+            check(len(comp.windows()) == views,
+                  f"scale {scale}, {kind} click: the menu is a window of its own in the tree")
+            main = comp.find_window(app_id=APP_ID, name=TITLE)
+            check(main and main.get("focused"),
+                  f"scale {scale}, {kind} click: the main window lost the focus to the menu")
+            keyboard.press("esc")
+            wait_for(lambda: not menu_frame_shown(comp.screenshot(), corner, scale), 5,
+                     what=f"the menu to close after the {kind} click")
+        # A dialog at this scale: button 1 holds the only Click, so its
+        # caption opens the warning box, floating over the window.
+        pointer.click(*r.item_point(rect, BUTTON_PAGE_SKIN, "Btn1", (px, py)))
+        box = wait_for(lambda: next((n for n in comp.windows()
+                                     if n.get("name") not in (TITLE, harness.PANEL_TITLE)), None),
+                       8, what="the click warning")
+        b = box["rect"]
+        inside = (rect[0] <= b["x"] and rect[1] <= b["y"] and b["x"] + b["width"] <= rect[0] + rect[2]
+                  and b["y"] + b["height"] <= rect[1] + rect[3])
+        check(box["type"] == "floating_con" and inside,
+              f"scale {scale}: the warning is a {box['type']} at {b}, not over the window at {rect}")
+        keyboard.press("esc")
+
+    return case
+
+
+@on("sway", size=(1280, 720), scale=1.5)
+def sway_window_fits_small_output(comp, r):
+    """A 1280x720 output at scale 1.5 is 853x480 layout pixels, less than the
+    980x640 window: the window opens wholly on it, as large as fits, and a
+    click on button 3's caption opens the menu beside it."""
+    r.start()
+    wait_for(r.main_rect, 15, what="the main window in sway's tree")
+    # The mouse's panel maps after the window and takes the focus, which
+    # would close a menu opened before it.
+    wait_for(lambda: comp.find_window(name=harness.PANEL_TITLE), 15, what="the mouse's panel")
+    time.sleep(1.0)
+    x, y, w, h = rect = r.main_rect()
+    check(x >= 0 and y >= 0 and x + w <= 853 and y + h <= 480,
+          f"on an 853x480 output the window lies at {rect}")
+    check(abs(w * 640 - h * 980) <= 2 * 980 and (w >= 853 * 0.95 or h >= 480 * 0.95),
+          f"the window is {w}x{h}: not the skin's shape as large as fits")
+    zoom = h / 640
+    px, py = r.page_offset()
+    bx, by, bw, bh = read_skin(r.skins, BUTTON_PAGE_SKIN)[f"Btn{BUTTON + 1}"]
+    corner = (x + (px + bx + bw + 1) * zoom, y + (py + by + 1) * zoom)
+    comp.pointer().click(x + (px + bx + bw // 2) * zoom, y + (py + by + bh // 2) * zoom)
+    wait_for(lambda: menu_frame_shown(comp.screenshot(), corner, 1.5, zoom), 8,
+             what=f"the menu frame beside the caption at {corner}")
+
+
 @on("sway", sway_config="bindsym Mod4+b exec touch $XDG_RUNTIME_DIR/desktop-took-super-b")
 def sway_capture_takes_the_desktops_keys_while_it_runs(comp, r):
     """Super+B is a binding of the desktop. While the macro manager records,
@@ -465,6 +582,10 @@ CASES = {
     "sway_window_moves_by_its_title": sway_window_moves_by_its_title,
     "sway_corners_show_the_desktop": sway_corners_show_the_desktop,
     "sway_function_menu_beside_its_item": sway_function_menu_opens_beside_its_item_in_the_skin_colours,
+    "sway_function_menu_at_scale_125": menu_opens_beside_button_at_scale(1.25),
+    "sway_function_menu_at_scale_150": menu_opens_beside_button_at_scale(1.5),
+    "sway_function_menu_at_scale_200": menu_opens_beside_button_at_scale(2),
+    "sway_window_fits_small_output": sway_window_fits_small_output,
     "sway_capture_takes_the_desktops_keys": sway_capture_takes_the_desktops_keys_while_it_runs,
     "sway_capture_says_when_keys_are_kept": sway_capture_says_when_the_desktop_keeps_its_keys,
     "sway_tray_icon_by_name_and_click_shows": sway_tray_icon_by_name_and_click_shows,
