@@ -229,6 +229,7 @@ void SkinHostWidget::Forward(QMouseEvent* event) {
         const Qt::MouseButtons wasButtons = eventButtons_;
         inEvent_ = true;
         eventButtons_ = event->buttons();
+        forwardedButtons_ = eventButtons_;
         handler(event->position().toPoint());
         inEvent_ = wasInEvent;
         eventButtons_ = wasButtons;
@@ -250,6 +251,14 @@ void SkinHostWidget::mousePressEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton && !window()->isActiveWindow()) {
         pressActivates_ = true;
         window()->activateWindow();
+    }
+    // A press of a button the skin last heard held: its release went to the
+    // compositor, which moved the window meanwhile (KWin keeps it), so the
+    // skin first hears it let go and this press starts afresh.
+    if (forwardedButtons_ & event->button()) {
+        QMouseEvent letGo(QEvent::MouseMove, event->position(), event->globalPosition(),
+                          Qt::NoButton, event->buttons() & ~event->button(), event->modifiers());
+        Forward(&letGo);
     }
     Forward(event);
 }

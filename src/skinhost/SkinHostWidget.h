@@ -161,6 +161,8 @@ private:
     // desktop; until the window manager confirms the activation, the held
     // press already counts as made on the foreground window.
     bool pressActivates_ = false;
+    // The buttons of the last pointer event the skin was told of.
+    Qt::MouseButtons forwardedButtons_;
 
     Skin* skin_ = nullptr;
     SkinDescriber describer_;

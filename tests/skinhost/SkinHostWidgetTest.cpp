@@ -72,6 +72,32 @@ TEST(SkinHostWidget, ForwardsPositionAndEventButtonState) {
     EXPECT_EQ(seen.size(), 4u) << "a detached handler hears nothing";
 }
 
+// A compositor that moves the window keeps the release of the press that
+// began the move (KWin does): the next press of that button is first told
+// to the skin as a let-go, so a new drag can begin.
+TEST(SkinHostWidget, APressWhoseReleaseNeverCameIsFirstHeardLetGo) {
+    QWidget window;
+    SkinHostWidget host(&window);
+    host.PresentPicture(Filled(QSize(50, 50), 0xFF000000u), QRect(0, 0, 50, 50));
+    std::vector<bool> downs;
+    host.SetPointerHandler([&](QPoint) { downs.push_back(host.PrimaryButtonDown()); });
+    const auto press = [&] {
+        QMouseEvent event(QEvent::MouseButtonPress, QPointF(7, 9), host.mapToGlobal(QPointF(7, 9)),
+                          Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&host, &event);
+    };
+    press();
+    press();
+    EXPECT_EQ(downs, (std::vector<bool>{true, false, true}));
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(7, 9), host.mapToGlobal(QPointF(7, 9)),
+                        Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(&host, &release);
+    press();
+    EXPECT_EQ(downs, (std::vector<bool>{true, false, true, false, true}))
+        << "after a release a press is told once";
+    host.SetPointerHandler({});
+}
+
 // A click on a window that is not the active one (left so when a modal box
 // closed without a window manager to hand the focus back) still counts, as a
 // click activates a window on any desktop; hovering it does not.

@@ -74,6 +74,8 @@ except ImportError:  # used on its own
     _FailureBase = AssertionError
 
 USER = "halvorn-test"
+HERE = os.path.dirname(os.path.abspath(__file__))
+WINDOW_RECTS_EXTENSION = "window-rects@halvorn-tests.example"
 START_TIMEOUT = 30.0
 
 
@@ -538,7 +540,9 @@ class _WaylandClient:
             self.buffer += chunk
 
     def _stamp(self):
-        self.time += 16
+        # Real milliseconds: toolkits compare event times (a GTK menu ignores
+        # a release that seems to come too soon after it opened).
+        self.time = max(self.time + 1, int(time.monotonic() * 1000) & 0xFFFFFFFF)
         return self.time
 
     def close(self):
@@ -594,6 +598,38 @@ class VirtualPointer(_WaylandClient):
             time.sleep(0.02)
         time.sleep(hold)
         self.button(False)
+
+
+class FakeInput(_WaylandClient):
+    """KWin's org_kde_kwin_fake_input on the socket at `path`: pointer (in
+    logical pixels), buttons and keys of a real keyboard's codes (a KWin
+    started with `driven` offers it to every client)."""
+
+    class _Socket:
+        def __init__(self, path):
+            self.runtime, name = os.path.split(path)
+            self.env = {"WAYLAND_DISPLAY": name}
+
+    def __init__(self, path):
+        super().__init__(self._Socket(path))
+        self.device = self._bind("org_kde_kwin_fake_input", 4, "fake input")
+        text = b"halvorn-mouse tests\0"
+        padded = text + b"\0" * (-len(text) % 4)
+        body = struct.pack("<I", len(text)) + padded
+        self._send(self.device, 0, body + body)  # authenticate(application, reason)
+        self._roundtrip()
+
+    def move(self, x, y):
+        self._send(self.device, 9, struct.pack("<ii", int(x * 256), int(y * 256)))  # pointer_motion_absolute
+        self._roundtrip()
+
+    def button(self, code, pressed):
+        self._send(self.device, 2, struct.pack("<II", code, int(pressed)))
+        self._roundtrip()
+
+    def key(self, code, pressed):
+        self._send(self.device, 10, struct.pack("<II", code, int(pressed)))  # keyboard_key
+        self._roundtrip()
 
 
 # Linux input key codes of the keys the tests type, and the modifier masks
@@ -752,7 +788,7 @@ def _comm(pid):
         return ""
 
 
-def _start_kwin(c):
+def _start_kwin(c, driven):
     binary = shutil.which("kwin_wayland")
     if not binary:
         raise Unavailable("kwin_wayland is not installed")
@@ -769,6 +805,15 @@ def _start_kwin(c):
         args.append(f"--scale={c.scale}")
     env = {"KWIN_COMPOSE": "Q", "QT_QPA_PLATFORM": "", "KDE_FULL_SESSION": "true",
            "XDG_CURRENT_DESKTOP": "KDE", "XDG_SESSION_TYPE": "wayland"}
+    if driven:
+        # Screenshots exist only with OpenGL compositing (llvmpipe here);
+        # the script that reports windows prints into the log. Fake input
+        # is offered to every client of this private KWin: trusting one
+        # program through a desktop file's X-KDE-Wayland-Interfaces held
+        # only until KWin read its service cache again, a moment after its
+        # start (the client's interfaces were gone in most starts).
+        env.update(KWIN_COMPOSE="O2", KWIN_SCREENSHOT_NO_PERMISSION_CHECKS="1",
+                   KWIN_WAYLAND_NO_PERMISSION_CHECKS="1", QT_LOGGING_RULES="kwin_scripting.debug=true")
     proc = c.popen(args, env=env, stdout=c.log("kwin.log"), stderr=subprocess.STDOUT)
     path = os.path.join(c.runtime, display)
     _wait(lambda: _socket_answers(path), START_TIMEOUT, "kwin's socket", alive=proc)
@@ -777,7 +822,7 @@ def _start_kwin(c):
                  XDG_SESSION_TYPE="wayland")
 
 
-def _start_gnome(c):
+def _start_gnome(c, driven):
     if not shutil.which("gnome-shell"):
         raise Unavailable("gnome-shell is not installed")
     # gnome-shell wants a system bus (logind, accounts); a private one of the
@@ -792,6 +837,11 @@ def _start_gnome(c):
             "<auth>EXTERNAL</auth><policy context=\"default\"><allow send_destination=\"*\" eavesdrop=\"true\"/><allow eavesdrop=\"true\"/>"
             "<allow own=\"*\"/><allow user=\"*\"/></policy></busconfig>\n")
     os.chmod(config, 0o644)
+    if driven:
+        _install_extension(c, os.path.join(HERE, WINDOW_RECTS_EXTENSION))
+        # The program's own extension, off until a case enables it.
+        _install_extension(c, os.path.join(HERE, "..", "..", "src", "games", "wayland", "gnome-shell",
+                                           "front-program@halvorn-mouse.example"))
     system = c.popen(["dbus-daemon", f"--config-file={config}", "--nofork"],
                      stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     _wait(lambda: _socket_answers(system_socket), 10, "the private system bus", alive=system)
@@ -807,16 +857,39 @@ def _start_gnome(c):
     _wait(lambda: c.bus_has("org.gnome.Shell"), START_TIMEOUT, "gnome-shell on the session bus", alive=proc)
     c.env.update(WAYLAND_DISPLAY=display, DBUS_SYSTEM_BUS_ADDRESS=f"unix:path={system_socket}",
                  XDG_CURRENT_DESKTOP="GNOME", XDG_SESSION_TYPE="wayland")
+    if driven:
+        def extensions_interface():
+            result = c.run(["gdbus", "introspect", "--session", "--dest", "org.gnome.Shell",
+                            "--object-path", "/org/gnome/Shell"], timeout=10)
+            return "org.gnome.Shell.Extensions" in result.stdout
+
+        _wait(extensions_interface, START_TIMEOUT, "gnome-shell's extensions interface", alive=proc)
+        c.run(["gdbus", "call", "--session", "--dest", "org.gnome.Shell", "--object-path", "/org/gnome/Shell",
+               "--method", "org.gnome.Shell.Extensions.EnableExtension", WINDOW_RECTS_EXTENSION], check=True)
 
 
-def start(name, size=(1280, 800), scale=None, sway_config="", xwayland=False):
+def _install_extension(c, source):
+    """A GNOME Shell extension where the shell looks for the user's; it reads
+    that folder once, as it starts."""
+    relative = os.path.join(os.path.relpath(c.home, c.dir), ".local", "share", "gnome-shell", "extensions")
+    parts = relative.split(os.sep)
+    for i in range(2, len(parts) + 1):
+        c.user_dir(os.path.join(*parts[:i]))
+    target = os.path.join(c.dir, relative, os.path.basename(source))
+    shutil.copytree(source, target)
+    for name in [""] + os.listdir(target):
+        os.chown(os.path.join(target, name), c.uid, c.gid)
+
+
+def start(name, size=(1280, 800), scale=None, sway_config="", xwayland=False, driven=False):
     """A running headless compositor `name` ("sway", "weston", "kwin",
-    "gnome"); see the module's description."""
+    "gnome"); see the module's description. `driven` prepares KWin and GNOME
+    Shell for desktop_drive.py (screenshots, input, window rectangles)."""
     starters = {
         "sway": lambda c: _start_sway(c, sway_config, xwayland),
         "weston": _start_weston,
-        "kwin": _start_kwin,
-        "gnome": _start_gnome,
+        "kwin": lambda c: _start_kwin(c, driven),
+        "gnome": lambda c: _start_gnome(c, driven),
     }
     if name not in starters:
         raise ValueError(f"unknown compositor {name!r}")

@@ -330,19 +330,24 @@ def sway_capture_takes_the_desktops_keys_while_it_runs(comp, r):
     wait_for(lambda: os.path.exists(flag), 5, what="the desktop to take Super+B again")
 
 
-def open_recording(comp, r, keyboard, pointer):
+def sway_rect(comp, title):
+    node = comp.find_window(name=title)
+    return (node["rect"]["x"], node["rect"]["y"], node["rect"]["width"], node["rect"]["height"]) \
+        if node else None
+
+
+def open_recording(comp, r, keyboard, pointer, find=sway_rect, rect=None, settle=0.8):
     """Opens the macro manager from the function menu, makes a macro and
-    starts recording; the dialog's rectangle."""
-    rect = r.main_rect()
+    starts recording; the dialog's rectangle. `find(comp, title)` gives a
+    window's rectangle."""
+    rect = rect or r.main_rect()
     px, py = r.page_offset()
     pointer.click(*r.item_point(rect, BUTTON_PAGE_SKIN, f"Btn{BUTTON + 1}", (px, py)))
-    time.sleep(0.8)
+    time.sleep(settle)
     for _ in range(MENU_MACRO_MANAGER + 1):
         keyboard.press("down")
     keyboard.press("enter")
-    dialog = wait_for(lambda: comp.find_window(name="Macro Manager"), 10, what="the macro manager")
-    d = dialog["rect"]
-    drect = (d["x"], d["y"], d["width"], d["height"])
+    drect = wait_for(lambda: find(comp, "Macro Manager"), 10, what="the macro manager")
     time.sleep(0.5)
     pointer.click(*r.item_point(drect, MANAGER_SKIN, "BUTTON_New"))
     time.sleep(0.3)
@@ -353,10 +358,10 @@ def open_recording(comp, r, keyboard, pointer):
     return drect
 
 
-def limit_line_pixels(comp, r, drect):
+def limit_line_pixels(comp, r, drect, shot=None):
     """Pixels in the amber of the line that says the desktop keeps keys."""
     x, y, w, h = read_skin(r.skins, MANAGER_SKIN)["Caption Capture Limit"]
-    shot = comp.screenshot()
+    shot = shot or comp.screenshot()
     return sum(close_to(compositors.pixel(shot, drect[0] + x + i, drect[1] + y + j),
                         (0xF0, 0xC0, 0x40), 40)
                for j in range(h) for i in range(w))
@@ -416,6 +421,7 @@ def weston_starts_with_transparent_corners(comp, r):
 DATA_DESKTOP = os.path.join(HERE, "..", "..", "data", "desktop")
 BAR_HEIGHT = 30
 TRAY_ICON_SIZE = 20
+RIGHT_BUTTON = 0x111
 
 
 def start_tray_host(comp):
@@ -491,6 +497,72 @@ def sway_tray_icon_by_name_and_click_shows(comp, r):
     wait_for(r.main_rect, 10, what="the window after a click on the tray icon")
 
 
+def menu_rows(shot):
+    """Centres (y) of the text rows of the host's menu below the tray icon,
+    where text is dark on the menu's light background."""
+    rows, band = [], []
+    for y in range(BAR_HEIGHT // 2, BAR_HEIGHT + 160):
+        dark = any(max(compositors.pixel(shot, x, y)) < 90 for x in range(20, 140, 2))
+        light = min(compositors.pixel(shot, 150, y)) > 200
+        if dark and light:
+            band.append(y)
+        elif band:
+            if len(band) >= 5:
+                rows.append((band[0] + band[-1]) // 2)
+            band = []
+    return rows
+
+
+@on("sway")
+def sway_tray_menu_items_work(comp, r):
+    """A right click on the tray icon opens its menu, drawn by the host
+    (waybar) from the item's exported menu; its first item shows the
+    window, its last (Exit) ends the program."""
+    start_tray_host(comp)
+    r.start("Hide")
+    wait_for(lambda: registered_item(comp), 15, what="the tray item at the host")
+    # The simulated mouse's panel goes to another workspace: below the bar
+    # lies the bare desktop.
+    wait_for(lambda: comp.find_window(name="Virtual mouse"), 15, what="the simulated mouse's panel")
+    comp.swaymsg("command", '[title="^Virtual mouse$"] move to workspace 9')
+    pointer = comp.pointer()
+
+    def open_menu():
+        # waybar fetches the item's menu at the first right click and shows
+        # it from the next one on.
+        for _ in range(3):
+            pointer.move(TRAY_ICON_SIZE // 2, BAR_HEIGHT // 2)
+            time.sleep(0.3)
+            pointer.button(True, RIGHT_BUTTON)
+            time.sleep(0.1)
+            pointer.button(False, RIGHT_BUTTON)
+            try:
+                return wait_for(lambda: len(menu_rows(comp.screenshot())) >= 2 and menu_rows(comp.screenshot()),
+                                3, interval=0.3, what="the tray menu")
+            except Failure:
+                comp.keyboard().press("esc")
+        raise Failure("no menu after three right clicks on the tray icon")
+
+    def pick(y):
+        # A GTK menu takes an item once the pointer has moved onto it.
+        for x in (50, 60):
+            pointer.move(x, y)
+            time.sleep(0.3)
+        pointer.button(True)
+        time.sleep(0.1)
+        pointer.button(False)
+
+    pick(open_menu()[0])
+    wait_for(r.main_rect, 10, what="the window after the tray menu's first item")
+    pick(open_menu()[-1])
+    try:
+        r.proc.wait(timeout=10)
+    except subprocess.TimeoutExpired:
+        raise Failure("the program still runs after Exit in the tray menu") from None
+    # Its status is not judged here: the program runs without the test's
+    # sanitizer options and leak suppressions in the compositor's session.
+
+
 def starts_and_runs(comp, r):
     """Where the test can neither see windows nor take screenshots (KWin and
     GNOME Shell answer those only to their own trusted programs), the
@@ -517,6 +589,7 @@ CASES = {
     "sway_capture_takes_the_desktops_keys": sway_capture_takes_the_desktops_keys_while_it_runs,
     "sway_capture_says_when_keys_are_kept": sway_capture_says_when_the_desktop_keeps_its_keys,
     "sway_tray_icon_by_name_and_click_shows": sway_tray_icon_by_name_and_click_shows,
+    "sway_tray_menu_items_work": sway_tray_menu_items_work,
     "weston_starts_with_transparent_corners": weston_starts_with_transparent_corners,
     "kwin_starts_and_runs": kwin_starts_and_runs,
     "gnome_starts_and_runs": gnome_starts_and_runs,
