@@ -90,7 +90,9 @@ function(halvorn_add_python_cases)
     foreach(_file IN LISTS ARG_FILES)
         get_filename_component(_group ${_file} NAME_WE)
         string(REGEX REPLACE "_cases$" "" _group ${_group})
-        # The case names are the keys of CASES: read them from the file.
+        # The case names are the keys of CASES: read them from the file, and
+        # read them again when it changes.
+        set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${_file})
         file(STRINGS ${_file} _lines REGEX "^    \"[a-z0-9_]+\": ")
         foreach(_line IN LISTS _lines)
             string(REGEX REPLACE "^    \"([a-z0-9_]+)\".*" "\\1" _case "${_line}")
