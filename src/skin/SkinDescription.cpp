@@ -245,7 +245,7 @@ QPoint ParseStartPos(const QString& value) {
 }
 
 bool ReadSkinDescription(const QString& folder, const QString& file, SkinDescription& out,
-                         QString* error) {
+                         QString* error, bool outOfSight) {
     out = SkinDescription();
     const SkinIni ini = SkinIni::FromFile(folder + file);
     const QString screen = QStringLiteral("SCREEN");
@@ -255,7 +255,8 @@ bool ReadSkinDescription(const QString& folder, const QString& file, SkinDescrip
             return true;
         }
         QString why;
-        target = LoadSkinImage(folder + name, &why);
+        target =
+            outOfSight ? LoadStatePicture(folder + name, &why) : LoadSkinImage(folder + name, &why);
         if (!why.isEmpty()) {
             if (error) {
                 *error = why;
@@ -282,8 +283,8 @@ bool ReadSkinDescription(const QString& folder, const QString& file, SkinDescrip
             }
             return false;
         }
-        target =
-            later ? SkinPicture::FromFile(folder + name, ahead) : SkinPicture(std::move(image));
+        target = later ? SkinPicture::FromFile(folder + name, ahead && !outOfSight)
+                       : SkinPicture(std::move(image));
         return true;
     };
     out.maskFile = folder + ini.Value(screen, QStringLiteral("Mask"));

@@ -112,8 +112,10 @@ struct SkinDescription {
 
 // Reads folder + file (plain concatenation: folder ends in '/'). A missing
 // description reads as empty. False, with *error set, when a picture file
-// exists but does not decode.
+// exists but does not decode. For a window made out of sight (outOfSight),
+// the normal picture is read as LoadStatePicture gives it and no state
+// picture is decoded ahead: nothing is drawn with them until it shows.
 bool ReadSkinDescription(const QString& folder, const QString& file, SkinDescription& out,
-                         QString* error = nullptr);
+                         QString* error = nullptr, bool outOfSight = false);
 
 } // namespace halvorn

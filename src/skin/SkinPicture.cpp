@@ -15,7 +15,7 @@ SkinPicture SkinPicture::FromFile(const QString& path, bool decodeAhead) {
         try {
             picture.ahead_ = std::async(std::launch::async, [path] {
                                  Decoded decoded;
-                                 decoded.image = LoadSkinImage(path, &decoded.error);
+                                 decoded.image = LoadStatePicture(path, &decoded.error);
                                  return decoded;
                              }).share();
         } catch (const std::system_error&) {
@@ -32,7 +32,7 @@ SkinPicture SkinPicture::FromFilePart(const QString& path, const SkinRect& part)
 }
 
 QImage SkinPicture::Decode(QString* error) const {
-    return part_ ? LoadImagePart(path_, *part_, error) : LoadSkinImage(path_, error);
+    return part_ ? LoadImagePart(path_, *part_, error) : LoadStatePicture(path_, error);
 }
 
 void SkinPicture::Took(QImage image, const QString& error) const {
