@@ -22,15 +22,24 @@ per look.
   wake-ups hidden         context switches of all threads over 10 s while the
                           program sits hidden in the tray with nothing to do
 
-Usage: bench_shell.py [--scale S] PATH/TO/halvorn-mouse [runs] [cycles]
-  --scale S   the program at Qt's scale factor S (QT_SCALE_FACTOR) on a
-              screen S times as large: with S = 2 it draws the skin's 2x
-              pictures
+  drawings after          how often the window was drawn on in the 4 s after
+  the first frame         its first frame, and when the last drawing came
+
+Usage: bench_shell.py PATH/TO/halvorn-mouse [runs] [cycles]
+                      [--floor build/bench/floor_window] [--only first,memory,...]
+                      [--scale S]
+With --scale S the program (and the floor) run at Qt's scale factor S
+(QT_SCALE_FACTOR) on a screen S times as large: with S = 2 the program draws
+the skin's 2x pictures.
+With --floor, the floor (one Qt Widgets window painting the frame's picture)
+is started in turn with the program, run after run, and the first frame and
+the memory are printed beside it with their ratios.
 Targets: first frame < 200 ms, tray icon < 150 ms, anonymous memory
 <= 15 MB shown and <= 10 MB in the tray, no growth over the cycles, no
 periodic wake-ups.
 """
 
+import argparse
 import os
 import statistics
 import sys
@@ -43,6 +52,8 @@ import harness  # noqa: E402
 import xwatch  # noqa: E402
 
 SETTLE_S = 5.0
+# How long drawings of the window are counted after its first frame.
+WATCH_AFTER_S = 4.0
 
 
 def spread(values, unit="ms", digits=0):
@@ -120,27 +131,37 @@ def cpu_ms(pid):
     return total / 1e6
 
 
-def first_frames(program, runs):
-    """Wall time to the first drawing and to the map, and the processor time
-    the program had used when it first drew (which a busy machine does not
-    inflate)."""
-    drawn, mapped, used = [], [], []
+def first_frames(programs, runs, watch_after_s=0.0):
+    """For each program, started in turn run after run (so that a busy
+    machine weighs on all alike): wall time to the first drawing and to the
+    map, the processor time the program had used when it first drew (which a
+    busy machine does not inflate), and, when watch_after_s is set, the
+    drawings the window received in that time after its first one and when
+    the last came."""
+    figures = {program: {"drawn": [], "mapped": [], "used": [], "redrawn": [], "last": []}
+               for program in programs}
     for _ in range(runs):
-        with harness.Session(program) as s, xwatch.Watch(s.display.name) as watch:
-            spent = {}
+        for program in programs:
+            got = figures[program]
+            with harness.Session(program) as s, xwatch.Watch(s.display.name) as watch:
+                spent = {}
 
-            def note(times):
-                if times.name == harness.TITLE and times.pid and "cpu" not in spent:
-                    spent["cpu"] = cpu_ms(times.pid)
+                def note(times):
+                    if times.name == harness.TITLE and times.pid and "cpu" not in spent:
+                        spent["cpu"] = cpu_ms(times.pid)
 
-            watch.on_drawn = note
-            _, began, times = start_timed(s, watch, main_window_drawn)
-            mapped.append((times.mapped - began) * 1000)
-            if times.drawn is not None:
-                drawn.append((times.drawn - began) * 1000)
-            if "cpu" in spent:
-                used.append(spent["cpu"])
-    return drawn, mapped, used
+                watch.on_drawn = note
+                _, began, times = start_timed(s, watch, main_window_drawn)
+                got["mapped"].append((times.mapped - began) * 1000)
+                if times.drawn is not None:
+                    got["drawn"].append((times.drawn - began) * 1000)
+                if "cpu" in spent:
+                    got["used"].append(spent["cpu"])
+                if watch_after_s > 0 and times.drawn is not None:
+                    watch.pump(watch_after_s)
+                    got["redrawn"].append(times.drawings - 1)
+                    got["last"].append((times.last_drawn - times.drawn) * 1000)
+    return figures
 
 
 def tray_icons(program, runs):
@@ -172,6 +193,15 @@ def memory_shown(program):
         used = rollup_kib(first.pid)
         s.key("Escape")
         return settled, used
+
+
+def memory_floor(program):
+    """The floor's anonymous memory once its window shows and settled."""
+    with harness.Session(program) as s:
+        first = s.start(control=False)
+        s.wait_main_shown(timeout=30, pid=first.pid)
+        time.sleep(SETTLE_S)
+        return rollup_kib(first.pid)
 
 
 def memory_in_tray(program):
@@ -239,57 +269,101 @@ def wakeups_hidden(program, seconds=10.0):
         return after - before
 
 
-def main():
-    args = sys.argv[1:]
-    if "--scale" in args[:-1]:
-        at = args.index("--scale")
-        os.environ["QT_SCALE_FACTOR"] = args[at + 1]
-        del args[at:at + 2]
-    if len(args) < 1:
-        print(__doc__)
-        return 2
-    print(f"scale {os.environ.get('QT_SCALE_FACTOR') or 1}")
-    program = os.path.abspath(args[0])
-    runs = int(args[1]) if len(args) > 1 else 7
-    cycles = int(args[2]) if len(args) > 2 else 1000
-    try:
-        drawn, mapped, used = first_frames(program, runs)
-        if drawn:
-            print(f"first frame: {spread(drawn)} over {runs} runs (target < 200 ms, "
-                  f"ratio {statistics.median(drawn) / 200:.2f})")
-        else:
-            print("first frame: not seen (no damage reports from the X server)")
-        print(f"main window mapped: {spread(mapped)} over {runs} runs")
-        if used:
-            print(f"processor time of the program at its first frame: {spread(used)}")
-        try:
-            docked, drawn = tray_icons(program, runs)
-            print(f"Hide start to tray icon taken in by the tray: {spread(docked)} over {runs} runs")
-            if drawn:
-                print(f"Hide start to tray icon drawn: {spread(drawn)} over {len(drawn)} runs "
-                      f"(target < 150 ms, ratio {statistics.median(drawn) / 150:.2f})")
-            else:
-                print("Hide start to tray icon drawn: not seen")
-        except harness.Skip as skip:
-            print(f"Hide start to tray icon: not measured ({skip})")
+def ratio_text(value, floor):
+    return f"ratio {value / floor:.2f}" if floor else "no floor"
 
-        settled, used = memory_shown(program)
-        print(f"memory {SETTLE_S:.0f} s after the window shows: {memory_text(settled)} "
-              f"(target anonymous <= 15 MB, ratio {settled['Anonymous'] / 1024 / 15:.2f})")
-        print(f"memory after both pages and the function menu: {memory_text(used)}")
-        hidden = memory_in_tray(program)
-        print(f"memory {SETTLE_S:.0f} s after a Hide start: {memory_text(hidden)} "
-              f"(target anonymous <= 10 MB, ratio {hidden['Anonymous'] / 1024 / 10:.2f})")
-        if cycles > 0:
+
+def print_first_frames(figures, program, floor, runs, watch_after_s):
+    got = figures[program]
+    low = figures.get(floor) if floor else None
+    if got["drawn"]:
+        line = f"first frame: {spread(got['drawn'])} over {runs} runs (target < 200 ms"
+        if low and low["drawn"]:
+            line += (f"; floor median {statistics.median(low['drawn']):.0f} ms, "
+                     f"{ratio_text(statistics.median(got['drawn']), statistics.median(low['drawn']))}")
+        print(line + ")")
+    else:
+        print("first frame: not seen (no damage reports from the X server)")
+    print(f"main window mapped: {spread(got['mapped'])} over {runs} runs")
+    if got["used"]:
+        line = f"processor time of the program at its first frame: {spread(got['used'])}"
+        if low and low["used"]:
+            line += (f" (floor median {statistics.median(low['used']):.0f} ms, "
+                     f"{ratio_text(statistics.median(got['used']), statistics.median(low['used']))})")
+        print(line)
+    if got["redrawn"]:
+        line = (f"drawings in the {watch_after_s:.0f} s after the first frame: "
+                f"{spread(got['redrawn'], unit='')}, the last {spread(got['last'])} after it")
+        if low and low["redrawn"]:
+            line += f" (floor: {spread(low['redrawn'], unit='')})"
+        print(line + " (target: none)")
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__,
+                                     formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("program")
+    parser.add_argument("runs", nargs="?", type=int, default=7)
+    parser.add_argument("cycles", nargs="?", type=int, default=1000)
+    parser.add_argument("--floor", help="the floor program (build/bench/floor_window): first "
+                        "frame and memory side by side, started in turn with the program")
+    parser.add_argument("--only", default="first,tray,memory,cycles,wakeups",
+                        help="comma-separated figures to take (default: all)")
+    parser.add_argument("--watch-after", type=float, default=WATCH_AFTER_S,
+                        help="seconds to count drawings after the first frame (0: not)")
+    parser.add_argument("--scale", help="Qt's scale factor (QT_SCALE_FACTOR) for every program "
+                        "started, on a screen as many times larger")
+    args = parser.parse_args()
+    if args.scale:
+        os.environ["QT_SCALE_FACTOR"] = args.scale
+    print(f"scale {os.environ.get('QT_SCALE_FACTOR') or 1}")
+    program = os.path.abspath(args.program)
+    floor = os.path.abspath(args.floor) if args.floor else None
+    runs, cycles, only = args.runs, args.cycles, set(args.only.split(","))
+    try:
+        if "first" in only:
+            programs = [program] + ([floor] if floor else [])
+            figures = first_frames(programs, runs, args.watch_after)
+            print_first_frames(figures, program, floor, runs, args.watch_after)
+        if "tray" in only:
+            try:
+                docked, drawn = tray_icons(program, runs)
+                print(f"Hide start to tray icon taken in by the tray: {spread(docked)} "
+                      f"over {runs} runs")
+                if drawn:
+                    print(f"Hide start to tray icon drawn: {spread(drawn)} over {len(drawn)} "
+                          f"runs (target < 150 ms, ratio {statistics.median(drawn) / 150:.2f})")
+                else:
+                    print("Hide start to tray icon drawn: not seen")
+            except harness.Skip as skip:
+                print(f"Hide start to tray icon: not measured ({skip})")
+
+        if "memory" in only:
+            settled, used = memory_shown(program)
+            print(f"memory {SETTLE_S:.0f} s after the window shows: {memory_text(settled)} "
+                  f"(target anonymous <= 15 MB, ratio {settled['Anonymous'] / 1024 / 15:.2f})")
+            line = (f"memory after both pages and the function menu: {memory_text(used)} "
+                    f"(target anonymous <= 15 MB, ratio {used['Anonymous'] / 1024 / 15:.2f})")
+            print(line)
+            if floor:
+                low = memory_floor(floor)
+                print(f"floor, {SETTLE_S:.0f} s after its window shows: {memory_text(low)} "
+                      f"(anonymous ratio {used['Anonymous'] / low['Anonymous']:.2f} after "
+                      f"both pages and the menu)")
+            hidden = memory_in_tray(program)
+            print(f"memory {SETTLE_S:.0f} s after a Hide start: {memory_text(hidden)} "
+                  f"(target anonymous <= 10 MB, ratio {hidden['Anonymous'] / 1024 / 10:.2f})")
+        if "cycles" in only and cycles > 0:
             before, after, took = cycles_growth(program, cycles)
             grown = after["Anonymous"] - before["Anonymous"]
             print(f"{cycles} Apply/unplug/replug cycles ({took:.0f} s): anonymous "
                   f"{before['Anonymous'] / 1024:.1f} MB -> {after['Anonymous'] / 1024:.1f} MB "
                   f"({grown:+d} KiB, target no growth)")
 
-        wakeups = wakeups_hidden(program)
-        print(f"wake-ups over 10 s hidden in the tray: {wakeups} context switches "
-              f"(target: none periodic)")
+        if "wakeups" in only:
+            wakeups = wakeups_hidden(program)
+            print(f"wake-ups over 10 s hidden in the tray: {wakeups} context switches "
+                  f"(target: none periodic)")
     except harness.Skip as skip:
         print(f"skipped: {skip}")
         return 0

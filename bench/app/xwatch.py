@@ -117,6 +117,8 @@ if _xdamage is not None:
                                                ctypes.POINTER(ctypes.c_int)]
     _xdamage.XDamageCreate.restype = ctypes.c_ulong
     _xdamage.XDamageCreate.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int]
+    _xdamage.XDamageSubtract.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_ulong,
+                                         ctypes.c_ulong]
 
 
 class WindowTimes:
@@ -128,6 +130,8 @@ class WindowTimes:
         self.mapped = None
         self.drawn = None
         self.docked = None  # taken in by another window (the tray host)
+        self.drawings = 0  # damage reports: each drawing after the last report
+        self.last_drawn = None
         self.name = None
         self.pid = None
 
@@ -203,6 +207,8 @@ class Watch:
             created = ctypes.cast(ctypes.byref(event), ctypes.POINTER(_XCreateWindowEvent))[0]
             self.windows[created.window] = WindowTimes(now)
             if self.damage_event is not None:
+                # Each report is answered by emptying the damage again, so
+                # every later drawing is reported too (and counted).
                 _xdamage.XDamageCreate(self.dpy, created.window, _DAMAGE_REPORT_NON_EMPTY)
             _x11.XFlush(self.dpy)
         elif kind == _MAP_NOTIFY:
@@ -228,8 +234,13 @@ class Watch:
                     times.mapped = None  # its map in the host is what counts now
         elif self.damage_event is not None and kind == self.damage_event:
             damaged = ctypes.cast(ctypes.byref(event), ctypes.POINTER(_XDamageNotifyEvent))[0]
+            _xdamage.XDamageSubtract(self.dpy, damaged.damage, 0, 0)
             times = self.windows.get(damaged.drawable)
-            if times is not None and times.drawn is None:
+            if times is None:
+                return
+            times.drawings += 1
+            times.last_drawn = now
+            if times.drawn is None:
                 times.drawn = now
                 if self.on_drawn is not None:
                     self._identify(damaged.drawable, times)

@@ -401,9 +401,12 @@ bool MainWindow::BuildSkins() {
             Skin::Create(folder, items::ButtonPageSkin, pageOrigin_.x(), pageOrigin_.y(),
                          HostOf(imageButtonPage_),
                          [this](Skin& skin, SkinControl& b) { ButtonPageEvent(skin, b); });
-        dpiPageSkin_ = Skin::Create(folder, items::DpiPageSkin, pageOrigin_.x(), pageOrigin_.y(),
-                                    HostOf(imageDpiPage_),
-                                    [this](Skin& skin, SkinControl& b) { DpiPageEvent(skin, b); });
+        // The DPI page starts behind the button page: it draws when it first
+        // comes to the front, not before the window's first frame.
+        dpiPageSkin_ = Skin::Create(
+            folder, items::DpiPageSkin, pageOrigin_.x(), pageOrigin_.y(), HostOf(imageDpiPage_),
+            [this](Skin& skin, SkinControl& b) { DpiPageEvent(skin, b); }, nullptr,
+            shownPage_ == 1 ? SkinStart::Shown : SkinStart::OutOfSight);
         position->Visible = false;
     }
     mainSkin_->ApplyShape(kWhite);
@@ -468,9 +471,11 @@ void MainWindow::ShowPage(int index) {
     shownPage_ = index;
     ShowPageToKeyboard(index);
     // The page behind is covered: its pictures and its host's copy are not
-    // needed until it comes to the front. Packed once the window is idle, so
-    // that showing the window or switching pages does not wait for it.
-    QTimer::singleShot(kPackPicturesIdleMs, this, [this, index] {
+    // needed until it comes to the front. On a switch they are given back at
+    // once, from the event loop, so that the switch itself does not wait for
+    // it; while the window is being shown, once it is idle, so that its first
+    // frame does not wait either.
+    QTimer::singleShot(isVisible() ? 0 : kPackPicturesIdleMs, this, [this, index] {
         if (shownPage_ != index)
             return;
         if (Skin* behind = index == 0 ? dpiPageSkin_.get() : buttonPageSkin_.get())

@@ -308,8 +308,15 @@ bool BmpPixelDataComplete(const QByteArray& bytes, int depth) {
 // palette); anything else goes to Qt's reader, so both give the same pixels.
 //
 // Without pixels the file is only walked through: the result then tells
-// whether this decoder takes it, and holds a null picture.
-std::optional<QImage> DecodePaletteBmp(const QByteArray& bytes, bool pixels = true) {
+// whether this decoder takes it, and holds a null picture. With indices the
+// picture keeps the file's indices and palette (Format_Indexed8), the same
+// colours at a quarter of the memory.
+enum class PaletteOutput { Pixels, Indices, CheckOnly };
+
+std::optional<QImage> DecodePaletteBmp(const QByteArray& bytes,
+                                       PaletteOutput output = PaletteOutput::Pixels) {
+    const bool pixels = output != PaletteOutput::CheckOnly;
+    const bool indices = output == PaletteOutput::Indices;
     constexpr int kFileHeader = 14;
     constexpr quint32 kInfoHeader = 40;
     constexpr quint32 kBiRgb = 0;
@@ -341,12 +348,16 @@ std::optional<QImage> DecodePaletteBmp(const QByteArray& bytes, bool pixels = tr
     }
     QImage image;
     if (pixels) {
-        image = NewPictureImage(int(width), int(height));
+        image = NewPictureImage(int(width), int(height),
+                                indices ? QImage::Format_Indexed8 : kPictureFormat);
         if (image.isNull()) {
             return std::nullopt;
         }
         image.setDotsPerMeterX(dpmX);
         image.setDotsPerMeterY(dpmY);
+        if (indices) {
+            image.setColorTable(QList<QRgb>(palette, palette + colours));
+        }
     }
     const auto* data = reinterpret_cast<const uchar*>(bytes.constData());
     const qint64 size = bytes.size();
@@ -354,8 +365,27 @@ std::optional<QImage> DecodePaletteBmp(const QByteArray& bytes, bool pixels = tr
     // Row n of the file is picture row n (top-down) or height - 1 - n; a
     // check has no rows to write.
     const auto row = [&](qint64 n) {
-        return pixels ? reinterpret_cast<QRgb*>(image.scanLine(int(topDown ? n : height - 1 - n)))
-                      : nullptr;
+        return pixels ? image.scanLine(int(topDown ? n : height - 1 - n)) : nullptr;
+    };
+    // Writes `count` pixels of index `value` from x on, or the indices
+    // spelled out at `from`.
+    const auto fill = [&](uchar* line, int x, int count, uchar value) {
+        if (indices) {
+            std::fill(line + x, line + x + count, value);
+        } else {
+            auto* out = reinterpret_cast<QRgb*>(line);
+            std::fill(out + x, out + x + count, palette[value]);
+        }
+    };
+    const auto spell = [&](uchar* line, int x, const uchar* from, int count) {
+        if (indices) {
+            std::copy_n(from, count, line + x);
+        } else {
+            auto* out = reinterpret_cast<QRgb*>(line);
+            for (int i = 0; i < count; ++i) {
+                out[x + i] = palette[from[i]];
+            }
+        }
     };
     if (compression == kBiRgb) {
         const qint64 stride = (width + 3) / 4 * 4;
@@ -364,18 +394,11 @@ std::optional<QImage> DecodePaletteBmp(const QByteArray& bytes, bool pixels = tr
         }
         for (qint64 n = 0; n < height; ++n) {
             const uchar* in = data + offset + n * stride;
-            QRgb* out = row(n);
-            if (!out) {
-                if (std::any_of(in, in + w, [&](uchar i) { return i >= colours; })) {
-                    return std::nullopt;
-                }
-                continue;
+            if (std::any_of(in, in + w, [&](uchar i) { return i >= colours; })) {
+                return std::nullopt;
             }
-            for (int x = 0; x < w; ++x) {
-                if (in[x] >= colours) {
-                    return std::nullopt;
-                }
-                out[x] = palette[in[x]];
+            if (uchar* out = row(n)) {
+                spell(out, 0, in, w);
             }
         }
         return image;
@@ -383,7 +406,7 @@ std::optional<QImage> DecodePaletteBmp(const QByteArray& bytes, bool pixels = tr
     qint64 at = offset;
     qint64 n = 0; // file row
     int x = 0;
-    QRgb* out = row(0);
+    uchar* out = row(0);
     while (n < height) {
         if (at + 2 > size) {
             return std::nullopt;
@@ -396,7 +419,7 @@ std::optional<QImage> DecodePaletteBmp(const QByteArray& bytes, bool pixels = tr
                 return std::nullopt;
             }
             if (out) {
-                std::fill(out + x, out + x + count, palette[value]);
+                fill(out, x, count, uchar(value));
             }
             x += count;
         } else if (value == 0 || value == 1) { // end of the row, of the picture
@@ -414,13 +437,11 @@ std::optional<QImage> DecodePaletteBmp(const QByteArray& bytes, bool pixels = tr
             if (x + value > w || at + value > size) {
                 return std::nullopt;
             }
-            for (int i = 0; i < value; ++i) {
-                if (data[at + i] >= colours) {
-                    return std::nullopt;
-                }
-                if (out) {
-                    out[x + i] = palette[data[at + i]];
-                }
+            if (std::any_of(data + at, data + at + value, [&](uchar i) { return i >= colours; })) {
+                return std::nullopt;
+            }
+            if (out) {
+                spell(out, x, data + at, value);
             }
             x += value;
             at += value + (value & 1);
@@ -482,6 +503,27 @@ QImage LoadSkinImage(const QString& path, QString* error) {
     return DecodeByName(path, HasJpegExtension(path, Qt::CaseSensitive), error);
 }
 
+QImage LoadStatePicture(const QString& path, QString* error) {
+    if (path.isEmpty() || HasJpegExtension(path, Qt::CaseSensitive) || !QFileInfo(path).isFile()) {
+        return LoadSkinImage(path, error);
+    }
+    QByteArray bytes;
+    if (!ReadWholeFile(path, bytes, error) || bytes.isEmpty()) {
+        return {};
+    }
+    if (const std::optional<int> depth = BmpBitDepth(bytes);
+        depth && BmpPixelDataComplete(bytes, *depth)) {
+        if (std::optional<QImage> image = DecodePaletteBmp(bytes, PaletteOutput::Indices)) {
+            return std::move(*image);
+        }
+    }
+    DecodeResult result = DecodeBmp(bytes);
+    if (!result.Ok() && error) {
+        *error = QStringLiteral("%1: %2").arg(path, result.error);
+    }
+    return std::move(result.image);
+}
+
 QImage CheckSkinImage(const QString& path, bool& later, QString* error) {
     later = false;
     if (path.isEmpty() || !QFileInfo(path).isFile()) {
@@ -503,7 +545,8 @@ QImage CheckSkinImage(const QString& path, bool& later, QString* error) {
         return {};
     }
     if (const std::optional<int> depth = BmpBitDepth(bytes);
-        depth && BmpPixelDataComplete(bytes, *depth) && DecodePaletteBmp(bytes, false)) {
+        depth && BmpPixelDataComplete(bytes, *depth) &&
+        DecodePaletteBmp(bytes, PaletteOutput::CheckOnly)) {
         later = true;
         return {};
     }

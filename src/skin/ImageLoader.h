@@ -42,6 +42,13 @@ std::optional<int> BmpBitDepth(const QByteArray& bytes);
 // file that exists but does not decode gives a null image and sets *error.
 QImage LoadSkinImage(const QString& path, QString* error = nullptr);
 
+// Like LoadSkinImage, for a window's state pictures, which only ever give
+// parts of themselves to a back buffer (CopyArea): an 8-bit palette BMP that
+// our own decoder takes keeps its indices and palette (Format_Indexed8), the
+// same colours at a quarter of the memory. Other files are as LoadSkinImage
+// gives them.
+QImage LoadStatePicture(const QString& path, QString* error = nullptr);
+
 // Like LoadSkinImage, for pictures that may wait to be decoded until they are
 // needed: a file that our own decoder takes (the 8-bit palette BMPs of our
 // skins) is only read through to check that it decodes, and of a JPEG the

@@ -35,14 +35,12 @@ void UnmapPicture(void* info) {
 }
 
 // Memory for `bytes` starting on a large-page boundary, with the system asked
-// to back it with large pages. A picture a little smaller than a large page
-// (at least half of one) is given the whole page: more of its pixels then come
-// in one fault. Null when the memory cannot be had.
+// to back it with large pages: each whole large page of the picture then
+// comes in one fault. What is left over takes small pages; rounding it up to
+// a large page would hold up to half a large page more than the picture.
+// Null when the memory cannot be had.
 PictureMapping* MapPicture(size_t bytes) {
-    size_t length = (bytes + 4095) & ~size_t(4095);
-    if (length % kLargePage >= kLargePage / 2) {
-        length = (length + kLargePage - 1) & ~(kLargePage - 1);
-    }
+    const size_t length = (bytes + 4095) & ~size_t(4095);
     // Mapped with room to spare, then cut to the aligned part.
     const size_t reserved = length + kLargePage;
     void* raw = mmap(nullptr, reserved, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
@@ -142,6 +140,23 @@ void CopyArea(QImage& backBuffer, const QImage& picture, const SkinRect& rect) {
             const auto* src = reinterpret_cast<const QRgb*>(picture.constScanLine(y)) + r.left();
             auto* dst = reinterpret_cast<QRgb*>(backBuffer.scanLine(y)) + r.left();
             std::copy_n(reinterpret_cast<const uchar*>(src), bytes, reinterpret_cast<uchar*>(dst));
+        }
+        return;
+    }
+    if (picture.format() == QImage::Format_Indexed8 && backBuffer.format() == kPictureFormat) {
+        // A state picture kept as its file's indices: each through its
+        // palette, as the painter would, without a painter per copy.
+        QRgb table[256];
+        const QList<QRgb> colours = picture.colorTable();
+        for (int i = 0; i < 256; ++i) {
+            table[i] = i < colours.size() ? colours[i] | 0xFF000000u : 0xFF000000u;
+        }
+        for (int y = r.top(); y <= r.bottom(); ++y) {
+            const uchar* src = picture.constScanLine(y) + r.left();
+            auto* dst = reinterpret_cast<QRgb*>(backBuffer.scanLine(y)) + r.left();
+            for (int x = 0; x < r.width(); ++x) {
+                dst[x] = table[src[x]];
+            }
         }
         return;
     }

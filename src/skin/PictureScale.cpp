@@ -62,6 +62,8 @@ QImage ToPictureScale(QImage picture, int fileScale, int scale) {
                             from + size_t(x / factor) * size_t(bytes), size_t(bytes));
             }
         }
+        // A picture of palette indices keeps its palette.
+        larger.setColorTable(picture.colorTable());
         larger.setDotsPerMeterX(picture.dotsPerMeterX());
         larger.setDotsPerMeterY(picture.dotsPerMeterY());
         picture = std::move(larger);
@@ -74,6 +76,12 @@ QImage LoadSkinImageAt(const QString& path, int scale, QString* error) {
     int fileScale = 1;
     const QString file = PictureFileFor(path, scale, &fileScale);
     return ToPictureScale(LoadSkinImage(file, error), fileScale, scale);
+}
+
+QImage LoadStatePictureAt(const QString& path, int scale, QString* error) {
+    int fileScale = 1;
+    const QString file = PictureFileFor(path, scale, &fileScale);
+    return ToPictureScale(LoadStatePicture(file, error), fileScale, scale);
 }
 
 QImage CheckSkinImageAt(const QString& path, int scale, bool& later, QString* error) {

@@ -42,6 +42,9 @@ QImage ToPictureScale(QImage picture, int fileScale, int scale);
 // The picture `path` at `scale`, decoded from the file PictureFileFor
 // chooses; as LoadSkinImage otherwise.
 QImage LoadSkinImageAt(const QString& path, int scale, QString* error = nullptr);
+// LoadStatePicture (palette indices kept where the file has them) of the file
+// PictureFileFor chooses, at `scale`.
+QImage LoadStatePictureAt(const QString& path, int scale, QString* error = nullptr);
 // CheckSkinImage of the file PictureFileFor chooses; a picture decoded now
 // comes at `scale`.
 QImage CheckSkinImageAt(const QString& path, int scale, bool& later, QString* error = nullptr);

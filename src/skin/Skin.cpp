@@ -54,16 +54,21 @@ Skin::Skin(SkinHost* host, SkinEvent onButton)
 }
 
 std::unique_ptr<Skin> Skin::Create(const QString& folder, const QString& file, int x, int y,
-                                   SkinHost* host, SkinEvent onButton, QString* error) {
+                                   SkinHost* host, SkinEvent onButton, QString* error,
+                                   SkinStart start) {
     MapPicturesOnTheirOwn();
     std::unique_ptr<Skin> skin(new Skin(host, std::move(onButton)));
     skin->scale_ = host ? PictureScaleFor(host->DevicePixelRatio()) : 1;
-    if (!skin->Load(folder, file, error)) {
+    if (!skin->Load(folder, file, error, start)) {
         return nullptr;
     }
     if (host) {
         host->SetPointerHandler([s = skin.get()](QPoint pos) { s->HandlePointer(pos); });
-        host->PresentPicture(skin->backBuffer_, QRect(QPoint(0, 0), skin->Size()));
+        // Out of sight the host holds nothing until the skin first shows.
+        if (skin->outOfSight_)
+            host->DropPicture();
+        else
+            host->PresentPicture(skin->backBuffer_, QRect(QPoint(0, 0), skin->Size()));
         host->MoveHost(QPoint(x, y));
         host->AttachSkin(skin.get());
     }
@@ -82,11 +87,12 @@ Skin::~Skin() {
     }
 }
 
-bool Skin::Load(const QString& folder, const QString& file, QString* error) {
+bool Skin::Load(const QString& folder, const QString& file, QString* error, SkinStart start) {
     folder_ = folder;
     file_ = file;
     SkinDescription description;
-    if (!ReadSkinDescription(folder, file, description, error, scale_)) {
+    const bool outOfSight = start == SkinStart::OutOfSight;
+    if (!ReadSkinDescription(folder, file, description, error, scale_, outOfSight)) {
         return false;
     }
     maskFile_ = description.maskFile;
@@ -105,6 +111,11 @@ bool Skin::Load(const QString& folder, const QString& file, QString* error) {
         if (!byName_.contains(buttons_.back()->Name)) {
             byName_.insert(buttons_.back()->Name, buttons_.back().get());
         }
+    }
+    if (outOfSight) {
+        outOfSight_ = true;
+        hostCopyDropped_ = true;
+        return true;
     }
     NewBackBuffer();
     return true;
@@ -130,6 +141,9 @@ void Skin::SetPictureScale(int scale) {
     if (scale == scale_ || folder_.isEmpty()) {
         return;
     }
+    // A skin still out of sight is drawn first, so that everything below
+    // works on pictures in their usual form.
+    ComeIntoSight();
     Unpack();
     SkinDescription description;
     QString error;
@@ -162,6 +176,46 @@ void Skin::SetPictureScale(int scale) {
     RepaintAll();
     if (shapeKey_ && host_) {
         ApplyShape(*shapeKey_);
+    }
+}
+
+void Skin::ComeIntoSight() const {
+    if (!outOfSight_) {
+        return;
+    }
+    outOfSight_ = false;
+    if (imgNormal_.format() == QImage::Format_Indexed8) {
+        // Read with its file's indices: the colours they stand for now.
+        QImage normal = NewPictureImage(imgNormal_.width(), imgNormal_.height(), kPictureFormat);
+        if (!normal.isNull()) {
+            normal.setDevicePixelRatio(imgNormal_.devicePixelRatio());
+            const QSize size = LogicalSize(imgNormal_);
+            CopyArea(normal, imgNormal_, SkinRect{0, 0, size.width(), size.height()});
+            normal.setDotsPerMeterX(imgNormal_.dotsPerMeterX());
+            normal.setDotsPerMeterY(imgNormal_.dotsPerMeterY());
+        }
+        imgNormal_ = normal;
+    }
+    backBuffer_ = CopyPicture(imgNormal_);
+    if (!backBuffer_.isNull()) {
+        backBuffer_.setDotsPerMeterX(kDotsPerMetre96);
+        backBuffer_.setDotsPerMeterY(kDotsPerMetre96);
+    }
+    // Each control once, at the place of its last asking.
+    std::vector<SkinControl*> order;
+    std::vector<const SkinControl*> seen;
+    for (auto it = paintsOutOfSight_.rbegin(); it != paintsOutOfSight_.rend(); ++it) {
+        if (std::find(seen.begin(), seen.end(), *it) == seen.end()) {
+            seen.push_back(*it);
+            order.push_back(*it);
+        }
+    }
+    paintsOutOfSight_.clear();
+    paintsOutOfSight_.shrink_to_fit();
+    const SkinPictures pictures{imgNormal_,  imgOver_,    imgDown_,
+                                imgDisable_, arrowImage_, arrowKeyColour_};
+    for (auto it = order.rbegin(); it != order.rend(); ++it) {
+        PaintSkinButton(pictures, backBuffer_, font_, **it);
     }
 }
 
@@ -198,7 +252,7 @@ void Skin::RepaintAll() {
 }
 
 void Skin::Present(bool force) {
-    if (!force && !dirty_) {
+    if ((!force && !dirty_) || outOfSight_) {
         return;
     }
     Unpack();
@@ -214,6 +268,10 @@ void Skin::Present(bool force) {
 }
 
 void Skin::PaintButton(SkinControl& button) {
+    if (outOfSight_) {
+        paintsOutOfSight_.push_back(&button);
+        return;
+    }
     Unpack();
     Touched();
     const SkinPictures pictures{imgNormal_,  imgOver_,    imgDown_,
@@ -478,7 +536,9 @@ void GiveBackFreedPictures() {
 } // namespace
 
 void Skin::PackPictures(bool dropHostCopy) {
-    if (!packed_) {
+    // Out of sight nothing was drawn: there is nothing to pack, and the host
+    // holds nothing.
+    if (!packed_ && !outOfSight_) {
         if (dirty_) {
             // What was drawn but not yet shown goes to the host first.
             Present(false);
@@ -503,12 +563,13 @@ void Skin::PackPictures(bool dropHostCopy) {
         idleTimer_->stop();
     }
     if (dropHostCopy && host_ && !hostCopyDropped_) {
-        host_->PresentPicture(QImage(), QRect());
+        host_->DropPicture();
         hostCopyDropped_ = true;
     }
 }
 
 void Skin::Unpack() const {
+    ComeIntoSight();
     if (packed_) {
         QImage* pictures[] = {&imgNormal_, &backBuffer_};
         for (size_t i = 0; i < packedPictures_.size(); ++i) {

@@ -51,6 +51,13 @@ struct CaptionStyle {
     SkinRect textRect{};
 };
 
+// Whether a skin's window is seen when it is made. One made out of sight
+// (a page behind another) reads its description and takes every setting,
+// but draws nothing: its back buffer is made, and the controls drawn there
+// in the order they last asked to be, when it first shows (UnpackPictures)
+// or something asks for its pictures.
+enum class SkinStart { Shown, OutOfSight };
+
 class Skin {
 public:
     // Reads folder + file and prepares the window: pictures, controls, back
@@ -60,7 +67,8 @@ public:
     // decode. A missing description gives an empty skin.
     static std::unique_ptr<Skin> Create(const QString& folder, const QString& file, int x, int y,
                                         SkinHost* host, SkinEvent onButton,
-                                        QString* error = nullptr);
+                                        QString* error = nullptr,
+                                        SkinStart start = SkinStart::Shown);
     ~Skin();
     Skin(const Skin&) = delete;
     Skin& operator=(const Skin&) = delete;
@@ -164,6 +172,8 @@ public:
     // before the window shows again.
     void UnpackPictures();
     bool PicturesPacked() const { return packed_; }
+    // Whether the skin was made out of sight and has not drawn yet.
+    bool OutOfSight() const { return outOfSight_; }
     // Packs the pictures once nothing was drawn for `ms` milliseconds; 0
     // never does.
     void SetPackWhenIdle(int ms);
@@ -197,7 +207,12 @@ public:
 
 private:
     Skin(SkinHost* host, SkinEvent onButton);
-    bool Load(const QString& folder, const QString& file, QString* error);
+    bool Load(const QString& folder, const QString& file, QString* error, SkinStart start);
+    // Makes the back buffer of a skin made out of sight and draws the
+    // controls that asked to be drawn, each once, in the order of their last
+    // asking: each control covers what it draws, so the pixels are those the
+    // drawing as it was asked for would have left.
+    void ComeIntoSight() const;
     bool RaiseEvent(SkinControl& button, int x, int y, bool down, bool foreground);
     // Paints a control whose value rule raised an event and hands it to the
     // owner; false when the owner destroyed the skin meanwhile.
@@ -246,6 +261,10 @@ private:
     mutable std::vector<PackedPicture> packedPictures_;
     mutable bool packed_ = false;
     mutable bool hostCopyDropped_ = false;
+    // Made out of sight and not drawn yet; the controls that asked to be
+    // drawn meanwhile, in order (with repeats).
+    mutable bool outOfSight_ = false;
+    mutable std::vector<SkinControl*> paintsOutOfSight_;
     std::unique_ptr<QTimer> idleTimer_;
     QPoint startPos_{-1, -1};
     QFont font_;

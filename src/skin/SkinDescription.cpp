@@ -246,7 +246,7 @@ QPoint ParseStartPos(const QString& value) {
 }
 
 bool ReadSkinDescription(const QString& folder, const QString& file, SkinDescription& out,
-                         QString* error, int scale) {
+                         QString* error, int scale, bool outOfSight) {
     out = SkinDescription();
     const SkinIni ini = SkinIni::FromFile(folder + file);
     const QString screen = QStringLiteral("SCREEN");
@@ -256,7 +256,8 @@ bool ReadSkinDescription(const QString& folder, const QString& file, SkinDescrip
             return true;
         }
         QString why;
-        target = LoadSkinImageAt(folder + name, scale, &why);
+        target = outOfSight ? LoadStatePictureAt(folder + name, scale, &why)
+                            : LoadSkinImageAt(folder + name, scale, &why);
         if (!why.isEmpty()) {
             if (error) {
                 *error = why;
@@ -283,7 +284,7 @@ bool ReadSkinDescription(const QString& folder, const QString& file, SkinDescrip
             }
             return false;
         }
-        target = later ? SkinPicture::FromFile(folder + name, ahead, scale)
+        target = later ? SkinPicture::FromFile(folder + name, ahead && !outOfSight, scale)
                        : SkinPicture(std::move(image));
         return true;
     };

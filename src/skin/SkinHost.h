@@ -27,6 +27,10 @@ public:
     // in window units (its device pixel ratio says how many device pixels
     // each is); changed is in window units.
     virtual void PresentPicture(const QImage& picture, const QRect& changed) = 0;
+    // Lets go of the copy shown, for a skin that is out of sight (its window
+    // hidden, or covered by a sibling): nothing is drawn until the next
+    // present. A host that keeps no copy of its own needs nothing more.
+    virtual void DropPicture() { PresentPicture(QImage(), QRect()); }
     // Moves the image control to pos in its owner window, keeping its size.
     virtual void MoveHost(QPoint pos) = 0;
     // Raises the image control above its siblings.

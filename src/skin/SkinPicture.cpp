@@ -17,7 +17,7 @@ SkinPicture SkinPicture::FromFile(const QString& path, bool decodeAhead, int sca
         try {
             picture.ahead_ = std::async(std::launch::async, [path, scale] {
                                  Decoded decoded;
-                                 decoded.image = LoadSkinImageAt(path, scale, &decoded.error);
+                                 decoded.image = LoadStatePictureAt(path, scale, &decoded.error);
                                  return decoded;
                              }).share();
         } catch (const std::system_error&) {
@@ -34,8 +34,8 @@ SkinPicture SkinPicture::FromFilePart(const QString& path, const SkinRect& part,
 }
 
 QImage SkinPicture::Decode(QString* error) const {
-    QImage whole = LoadSkinImageAt(path_, scale_, error);
-    return part_ ? ImagePart(whole, *part_) : whole;
+    return part_ ? ImagePart(LoadSkinImageAt(path_, scale_, error), *part_)
+                 : LoadStatePictureAt(path_, scale_, error);
 }
 
 void SkinPicture::Took(QImage image, const QString& error) const {

@@ -70,6 +70,13 @@ void SkinHostWidget::PresentPicture(const QImage& picture, const QRect& changed)
     ScheduleNotify();
 }
 
+void SkinHostWidget::DropPicture() {
+    // The host keeps its place and size and is not repainted: it is out of
+    // sight, and a resize or an update would repaint the page that covers it.
+    // The next present brings the whole picture back.
+    picture_ = QImage();
+}
+
 void SkinHostWidget::MoveHost(QPoint pos) {
     move(pos);
 }
@@ -592,7 +599,10 @@ bool SkinHostWidget::MoveInGroup(int delta) {
 }
 
 void SkinHostWidget::focusInEvent(QFocusEvent* event) {
-    QWidget::focusInEvent(event);
+    // QWidget's own handler repaints the whole widget for a style's focus
+    // look; the ring is the only focus look here, and UpdateRing repaints
+    // just its place. Otherwise every activation of the window repainted it.
+    event->accept();
     const Qt::FocusReason reason = event->reason();
     const bool byKey = reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason;
     if (byKey)
@@ -617,7 +627,7 @@ void SkinHostWidget::focusInEvent(QFocusEvent* event) {
 }
 
 void SkinHostWidget::focusOutEvent(QFocusEvent* event) {
-    QWidget::focusOutEvent(event);
+    event->accept();
     UpdateRing();
 }
 

@@ -36,6 +36,7 @@ public:
     const QImage& Picture() const { return picture_; }
 
     void PresentPicture(const QImage& picture, const QRect& changed) override;
+    void DropPicture() override;
     void MoveHost(QPoint pos) override;
     void RaiseHost() override;
     void SetPointerHandler(std::function<void(QPoint)> handler) override;

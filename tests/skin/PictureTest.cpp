@@ -316,6 +316,27 @@ QImage QtReference(const QByteArray& bytes) {
     return image.isNull() ? image : image.convertToFormat(kPictureFormat);
 }
 
+// A state picture gives a back buffer the same pixels as the picture
+// LoadSkinImage decodes, whether it kept the file's indices (palette files
+// our decoder takes: `indexed`) or not.
+void ExpectStatePictureAsLoaded(const QString& path, bool indexed) {
+    QString stateError, loadError;
+    const QImage state = LoadStatePicture(path, &stateError);
+    const QImage loaded = LoadSkinImage(path, &loadError);
+    EXPECT_EQ(stateError.isEmpty(), loadError.isEmpty());
+    ASSERT_EQ(state.isNull(), loaded.isNull());
+    if (loaded.isNull())
+        return;
+    EXPECT_EQ(state.format() == QImage::Format_Indexed8, indexed);
+    QImage fromState(loaded.size(), kPictureFormat);
+    fromState.fill(0xFF123456u);
+    QImage fromLoaded = fromState.copy();
+    const SkinRect rect{1, 0, loaded.width(), loaded.height()};
+    CopyArea(fromState, state, rect);
+    CopyArea(fromLoaded, loaded, rect);
+    EXPECT_EQ(fromState, fromLoaded);
+}
+
 void ExpectSameAsQt(const QByteArray& bytes) {
     const QImage reference = QtReference(bytes);
     const DecodeResult decoded = DecodeBmp(bytes);
@@ -406,6 +427,7 @@ TEST(ImageLoader, PaletteBmpsDecodeAsQtDecodesThem) {
         const QImage loaded = LoadSkinImage(path, &loadError);
         EXPECT_EQ(checkError.isEmpty(), loadError.isEmpty());
         EXPECT_TRUE(later ? checked.isNull() && !loaded.isNull() : checked == loaded);
+        ExpectStatePictureAsLoaded(path, later);
     }
     // Of a JPEG only the header is read at first.
     const QByteArray jpeg = EncodeJpeg(Solid(8, 4, 0x336699));
@@ -429,6 +451,9 @@ TEST(ImageLoader, PaletteBmpsDecodeAsQtDecodesThem) {
         QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
         ExpectSameAsQt(file.readAll());
+        bool later = false;
+        CheckSkinImage(path, later);
+        ExpectStatePictureAsLoaded(path, later);
         ++skinFiles;
     }
     EXPECT_GT(skinFiles, 0) << "the generated skins were not found";

@@ -492,6 +492,41 @@ TEST(SkinWindow, PackedPicturesComeBackExactly) {
     EXPECT_EQ(h.skin->BackBuffer().dotsPerMeterX(), hovered.dotsPerMeterX());
 }
 
+// A skin made out of sight (a page behind another) takes every setting but
+// draws nothing until it first shows; then its pixels are those it would
+// have drawn, overlapping controls included (the one that asked last is on
+// top, not the one listed last).
+TEST(SkinWindow, MadeOutOfSightDrawsWhenItFirstShows) {
+    const QStringList lines = {"One,10,10,40,20", "Two,30,10,40,20", "Three,90,10,20,20"};
+    SyntheticSkin files(lines, {.stateBits = 8});
+    FakeHost shownHost;
+    FakeHost hiddenHost;
+    const auto shown = Skin::Create(files.Folder(), files.File(), 0, 0, &shownHost, {});
+    const auto hidden = Skin::Create(files.Folder(), files.File(), 0, 0, &hiddenHost, {}, nullptr,
+                                     SkinStart::OutOfSight);
+    ASSERT_TRUE(shown && hidden);
+    for (Skin* skin : {shown.get(), hidden.get()}) {
+        skin->SetCaption("One", "Aa");
+        skin->RepaintAll();
+        skin->SetEnabled("Three", false);
+        skin->MakeCheck("One", -1);
+        skin->SetChecked("One", true);
+        skin->PackPictures(true);
+    }
+    EXPECT_TRUE(hidden->OutOfSight());
+    ASSERT_EQ(hiddenHost.presents.size(), 1u) << "only the host told that it holds nothing";
+    EXPECT_TRUE(hiddenHost.presents[0].size.isEmpty());
+
+    shown->UnpackPictures();
+    hidden->UnpackPictures();
+    EXPECT_FALSE(hidden->OutOfSight());
+    ASSERT_EQ(hiddenHost.presents.size(), 2u);
+    EXPECT_EQ(hiddenHost.presents[1].changed, hidden->BackBuffer().rect());
+    EXPECT_EQ(At(*hidden, 48, 12), kDown) << "One, checked last, lies over Two";
+    EXPECT_EQ(hidden->BackBuffer(), shown->BackBuffer());
+    EXPECT_EQ(hidden->ImgNormal(), shown->ImgNormal());
+}
+
 // State pictures of palette files are checked when the skin is made and
 // decoded only when a control first shows them; packing lets go of them, as
 // the file gives the same pixels again. A file that stops decoding meanwhile

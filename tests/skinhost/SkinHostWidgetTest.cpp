@@ -128,6 +128,60 @@ TEST(SkinHostWidget, APressOnAnInactiveWindowCountsAsInTheForeground) {
     EXPECT_EQ(foreground[4], activated) << "afterwards only a real activation counts";
 }
 
+// Counts the paint events a widget receives.
+class PaintCounter : public QObject {
+public:
+    explicit PaintCounter(QWidget& widget) { widget.installEventFilter(this); }
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+};
+
+// Runs the posted events (updates included) until none are left; bounded by
+// rounds, not by time.
+void Settle() {
+    for (int round = 0; round < 20; ++round)
+        QApplication::processEvents();
+}
+
+// A shown window draws only when something changed: a host out of sight
+// letting go of its picture and the window gaining or losing the focus
+// repaint nothing (each did the whole page once).
+TEST(SkinHostWidget, NothingRepaintsWithoutAChange) {
+    QWidget window;
+    window.resize(60, 60);
+    SkinHostWidget behind(&window);
+    SkinHostWidget front(&window);
+    behind.PresentPicture(Filled(QSize(50, 50), 0xFFFF0000u), QRect(0, 0, 50, 50));
+    front.PresentPicture(Filled(QSize(50, 50), 0xFF0000FFu), QRect(0, 0, 50, 50));
+    front.EnableKeyboard(true);
+    window.show();
+    Settle();
+    PaintCounter behindPaints(behind);
+    PaintCounter frontPaints(front);
+
+    behind.DropPicture();
+    QFocusEvent in(QEvent::FocusIn, Qt::ActiveWindowFocusReason);
+    QApplication::sendEvent(&front, &in);
+    QFocusEvent out(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
+    QApplication::sendEvent(&front, &out);
+    Settle();
+    EXPECT_EQ(frontPaints.paints, 0);
+    EXPECT_EQ(behindPaints.paints, 0);
+    EXPECT_EQ(behind.size(), QSize(50, 50)) << "the covered host keeps its place";
+    EXPECT_TRUE(behind.Picture().isNull());
+
+    // The count does see a real change.
+    front.PresentPicture(Filled(QSize(50, 50), 0xFF00FF00u), QRect(0, 0, 5, 5));
+    Settle();
+    EXPECT_GE(frontPaints.paints, 1);
+}
+
 TEST(SkinHostWidget, ShapesAndMovesItsWindow) {
     QWidget window;
     window.resize(100, 100);

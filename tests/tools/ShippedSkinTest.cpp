@@ -229,7 +229,9 @@ TEST(ShippedSkinSet, SwatchesHaveAColourFieldAndLabelsKeepTheirBackground) {
         const auto* c = skin->Find(name);
         ASSERT_NE(c, nullptr) << name.toStdString();
         const QRect r = RectOf(*c);
-        EXPECT_EQ(skin->description.disable.Image().copy(r), skin->description.normal.copy(r))
+        // Compared as colours: a state picture keeps its file's palette indices.
+        EXPECT_EQ(skin->description.disable.Image().copy(r).convertToFormat(kPictureFormat),
+                  skin->description.normal.copy(r).convertToFormat(kPictureFormat))
             << name.toStdString();
     }
 }
