@@ -6,6 +6,7 @@
 #include "mainwindow/PageRules.h"
 
 #include "apply/MouseSession.h"
+#include "desktop/Session.h"
 #include "desktop/ShellOpen.h"
 #include "device/BatteryState.h"
 #include "macro/AssignmentDialog.h"
@@ -264,8 +265,7 @@ void MainWindow::ShowMainWindow(bool show, bool reload) {
                 // Centred on the screen the first time it is shown, where a
                 // program may place its windows; a Wayland compositor places
                 // them itself.
-                const bool mayPlace =
-                    !QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+                const bool mayPlace = !WindowsOnWayland();
                 if (const QScreen* screen = QGuiApplication::primaryScreen(); screen && mayPlace) {
                     QRect frame = geometry();
                     frame.moveCenter(screen->availableGeometry().center());
