@@ -360,7 +360,7 @@ bool AssignmentDialog::OpenDialog(AssignmentDialogKind kind, const QString& skin
 
     skin_->RepaintAll();
     qApp->installEventFilter(this);
-    ModalWindow::Show(*this, services_.mainWindow);
+    ModalWindow::Show(*this, services_.mainWindow, [this] { create(); });
     if (!editKeyboard_->isHidden())
         editKeyboard_->setFocus();
     UpdateGrab();

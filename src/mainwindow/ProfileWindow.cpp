@@ -148,7 +148,7 @@ bool ProfileWindow::Open(int profile, const QString& name, const QString& game) 
     SetTexts();
     skin_->RepaintAll();
     qApp->installEventFilter(this);
-    ModalWindow::Show(*this, services_.mainWindow);
+    ModalWindow::Show(*this, services_.mainWindow, [this] { create(); });
     name_->setFocus();
     return true;
 }

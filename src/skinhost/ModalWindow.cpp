@@ -7,10 +7,10 @@
 
 namespace halvorn {
 
-void ModalWindow::Show(QWidget& window, QWidget* owner) {
+void ModalWindow::Show(QWidget& window, QWidget* owner, const std::function<void()>& create) {
     window.setWindowModality(Qt::ApplicationModal);
     if (owner) {
-        window.winId(); // makes its native window, which the owner's is set on
+        create();
         if (QWindow* handle = owner->window()->windowHandle())
             window.windowHandle()->setTransientParent(handle);
     }

@@ -18,8 +18,9 @@ class ModalWindow {
 public:
     // Shows `window` application-modal, transient for `owner`'s window when
     // given (so the window manager keeps it above and centres it there),
-    // raised and active.
-    static void Show(QWidget& window, QWidget* owner);
+    // raised and active. `create` makes the window's native window (its
+    // QWidget::create(), which only the window itself may call).
+    static void Show(QWidget& window, QWidget* owner, const std::function<void()>& create);
 
     // Runs the events until End() is called. The program quitting ends the
     // wait through `onQuit` (which calls End()), as a cancelled answer would;
