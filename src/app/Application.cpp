@@ -142,19 +142,13 @@ bool Application::Start(int& exitCode) {
     services.homeFolder = HomeFolder();
     services.showOnFirstArrival = !commandLine_.hide;
     form_ = std::make_unique<MainWindow>(services);
-    form_->OnAttachedStateChanged = [this](bool plugged) {
+    connect(form_.get(), &MainWindow::AttachedStateChanged, this, [this](bool plugged) {
         tray_->SetAttached(plugged);
         UpdateTrayHint();
-    };
-    form_->OnUiLocked = [this](bool locked) {
-        tray_->SetLocked(locked);
-    };
-    form_->OnLanguageChanged = [this] {
-        ApplyTrayTexts();
-    };
-    form_->OnExit = [] {
-        QCoreApplication::quit();
-    };
+    });
+    connect(form_.get(), &MainWindow::UiLockChanged, tray_.get(), &TrayIcon::SetLocked);
+    connect(form_.get(), &MainWindow::LanguageChanged, this, [this] { ApplyTrayTexts(); });
+    connect(form_.get(), &MainWindow::Exiting, qApp, &QCoreApplication::quit);
 
     if (!form_->Build()) {
         // Ends without a tray icon: there is no window for it to show.

@@ -46,9 +46,7 @@ GameSwitching::GameSwitching(MouseSession& session, MainWindow& window, TrayIcon
     });
     connect(&session_.Applier(), &ProfileApply::Finished, this, [this] { UpdateTray(); });
     connect(&session_, &MouseSession::ProfilesChanged, this, [this] { UpdateTray(); });
-    window_.OnProfileIdentityChanged = [this] {
-        UpdateTray();
-    };
+    connect(&window_, &MainWindow::ProfileIdentityChanged, this, [this] { UpdateTray(); });
     window_.RunProfileWindow = [this](int profile, QString& name, QString& game) {
         if (!profileWindow_) {
             ProfileWindowServices services;
@@ -67,7 +65,6 @@ GameSwitching::GameSwitching(MouseSession& session, MainWindow& window, TrayIcon
 GameSwitching::~GameSwitching() {
     window_.removeEventFilter(this);
     window_.RunProfileWindow = nullptr;
-    window_.OnProfileIdentityChanged = nullptr;
     delete profileWindow_.data();
 }
 

@@ -5,6 +5,7 @@
 #include "app/Application.h"
 #include "app/CommandLine.h"
 #include "app/SingleInstance.h"
+#include "desktop/Session.h"
 #include "halvorn/Version.h"
 #include "settings/Paths.h"
 
@@ -63,9 +64,7 @@ std::optional<int> AnswerWithoutGui(int argc, char* argv[]) {
         arguments.append(QString::fromLocal8Bit(argv[i]));
     }
     const CommandLine commandLine = ParseCommandLine(arguments);
-    const bool noDisplay = qEnvironmentVariableIsEmpty("DISPLAY") &&
-                           qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
-                           qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM");
+    const bool noDisplay = !halvorn::CurrentSession().DisplayPossible();
     if (!commandLine.Ok() && !noDisplay) {
         return std::nullopt;
     }

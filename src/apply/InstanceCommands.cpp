@@ -26,8 +26,7 @@ int ProfileNumber(const QString& word) {
 }
 
 void Show(MouseSession& session, int index) {
-    SetShownProfile(session.Profiles(), index);
-    session.NotifyProfilesChanged();
+    session.ShowProfile(index);
 }
 
 InstanceCommandAnswer Upload(MouseSession& session) {
@@ -124,6 +123,7 @@ InstanceCommandAnswer RunInstanceCommand(MouseSession& session, const QStringLis
             return Refuse(QStringLiteral("profile number must be 1..5"), 2);
         // As its tab and Apply: changes of other profiles kept in the window
         // are saved with it, as the window's own Apply saves them.
+        session.TakeEdits(session.WorkingCopyEdits());
         Show(session, n - 1);
         return Upload(session);
     }
@@ -134,8 +134,9 @@ InstanceCommandAnswer RunInstanceCommand(MouseSession& session, const QStringLis
         const QString& file = words[3];
         if (!file.isEmpty() && !QFileInfo(file).isAbsolute())
             return Refuse(QStringLiteral("the profile file must be given by its absolute path"), 2);
-        if (!file.isEmpty() && store.HasUnsavedChanges(n - 1))
+        if (!file.isEmpty() && session.HoldsUnsavedChanges(n - 1))
             return Refuse(UnsavedMessage(n));
+        session.TakeEdits(session.WorkingCopyEdits());
         if (!file.isEmpty()) {
             const int shown = store.ShownProfile();
             SetShownProfile(store, n - 1);
@@ -151,7 +152,7 @@ InstanceCommandAnswer RunInstanceCommand(MouseSession& session, const QStringLis
         const int n = ProfileNumber(words[2]);
         if (n == 0 || words.size() < 4)
             return Refuse(QStringLiteral("edit needs a profile 1..5 and settings"), 2);
-        if (store.HasUnsavedChanges(n - 1))
+        if (session.HoldsUnsavedChanges(n - 1))
             return Refuse(UnsavedMessage(n));
         return Edit(session, n, words.mid(3));
     }
@@ -171,7 +172,7 @@ InstanceCommandAnswer RunInstanceCommand(MouseSession& session, const QStringLis
                 return Refuse(problem + QStringLiteral("; nothing was stored"));
             value = stored;
         }
-        if (store.HasUnsavedChanges(n - 1))
+        if (session.HoldsUnsavedChanges(n - 1))
             return Refuse(UnsavedMessage(n));
         ProfileRecord& record = store.Profile(n - 1);
         if (verb == u"name")

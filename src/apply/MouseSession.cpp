@@ -9,6 +9,7 @@
 #include <QFileSystemWatcher>
 
 #include <algorithm>
+#include <array>
 
 namespace halvorn {
 
@@ -49,10 +50,15 @@ MouseSession::MouseSession(HidController* hid, QString home, AppSettings& settin
     link_ = std::make_unique<DeviceLink>(*hid, store_, home_, settings);
     apply_ = std::make_unique<ProfileApply>(*link_, store_, settings, home_, pointer_);
     connect(apply_.get(), &ProfileApply::Started, this, [this] { applying_ = true; });
-    connect(apply_.get(), &ProfileApply::Finished, this, [this] {
+    connect(apply_.get(), &ProfileApply::Finished, this, [this](const ApplyReport& report) {
         applying_ = false;
+        // What was saved is the session's now; a refused Apply saved nothing.
+        if (report.result != ApplyResult::NoClick)
+            FollowSession();
         ScheduleNext();
     });
+    // Before the views hear of it: the working copy shows the mouse's stage.
+    connect(&link_->events, &DeviceEvents::StageChangedByMouse, this, [this] { FollowSession(); });
 
     next_.setSingleShot(true);
     connect(&next_, &QTimer::timeout, this, [this] { RunNext(); });
@@ -162,6 +168,141 @@ void MouseSession::RunNext() {
 void MouseSession::ReloadProfiles() {
     LoadProfiles(store_, home_, -1);
     WatchFiles();
+    ResetWorkingCopy();
+}
+
+void MouseSession::ResetWorkingCopy() {
+    if (!copy_)
+        return;
+    for (int i = 0; i < ProfileCount; ++i) {
+        copy_->Profile(i) = store_.Profile(i);
+        copy_->MarkSaved(i, store_.Profile(i));
+    }
+    copy_->SetCurrentProfile(store_.CurrentProfile());
+    SetShownProfile(*copy_, store_.ShownProfile());
+    showInView_ = false;
+}
+
+void MouseSession::SetWorkingCopy(ProfileStore* copy) {
+    copy_ = copy;
+    ResetWorkingCopy();
+}
+
+bool MouseSession::HoldsUnsavedChanges(int index) const {
+    return store_.HasUnsavedChanges(index) || (copy_ && copy_->HasUnsavedChanges(index));
+}
+
+ProfileEdits MouseSession::WorkingCopyEdits() const {
+    ProfileEdits edits;
+    if (!copy_)
+        return edits;
+    for (int i = 0; i < ProfileCount; ++i) {
+        const auto at = size_t(i);
+        if (copy_->HasUnsavedChanges(i))
+            edits.profiles[at] = copy_->Profile(i);
+        else if (copy_->Profile(i).CurrentStage() != copy_->Saved(i).CurrentStage())
+            edits.stages[at] = copy_->Profile(i).CurrentStage();
+    }
+    edits.shown = copy_->ShownProfile();
+    return edits;
+}
+
+void MouseSession::TakeEdits(const ProfileEdits& edits) {
+    for (int i = 0; i < ProfileCount; ++i) {
+        const auto at = size_t(i);
+        if (edits.profiles[at])
+            store_.Profile(i) = *edits.profiles[at];
+        else if (edits.stages[at] >= 0)
+            store_.Profile(i).SetCurrentStage(uint8_t(edits.stages[at]));
+    }
+}
+
+ApplyResult MouseSession::ApplyEdits(const ProfileEdits& edits) {
+    std::array<ProfileRecord, ProfileCount> before;
+    for (int i = 0; i < ProfileCount; ++i)
+        before[size_t(i)] = store_.Profile(i);
+    TakeEdits(edits);
+    if (edits.shown >= 0)
+        SetShownProfile(store_, edits.shown);
+    const ApplyResult result = apply_->ApplyProfile();
+    if (result == ApplyResult::NoClick)
+        for (int i = 0; i < ProfileCount; ++i)
+            store_.Profile(i) = before[size_t(i)];
+    return result;
+}
+
+void MouseSession::DropEdits(int index) {
+    if (index < 0 || index >= ProfileCount)
+        return;
+    TakeFileVersion(index);
+    if (!copy_)
+        return;
+    copy_->Profile(index) = store_.Profile(index);
+    copy_->MarkSaved(index, store_.Profile(index));
+}
+
+void MouseSession::ShowProfile(int index) {
+    SetShownProfile(store_, index);
+    showInView_ = true;
+    NotifyProfilesChanged();
+}
+
+void MouseSession::NotifyProfilesChanged() {
+    FollowSession();
+    Q_EMIT ProfilesChanged();
+}
+
+bool MouseSession::StoreIdentity(int index, const QString& name, const QString& game,
+                                 QString* error) {
+    if (index < 0 || index >= ProfileCount)
+        return false;
+    for (ProfileStore* store : {&store_, copy_}) {
+        if (!store)
+            continue;
+        store->Profile(index).SetName(name);
+        store->Profile(index).SetGamePath(game);
+    }
+    FollowSession();
+    // The file keeps what it holds but the name and the game.
+    const QString file = ProfileFilePath(home_, index);
+    const ProfileFileContent content = ReadProfileFile(file);
+    QString problem;
+    bool saved = false;
+    if (content.status == ProfileFileStatus::Valid) {
+        ProfileRecord stored = *content.record;
+        stored.SetName(name);
+        stored.SetGamePath(game);
+        saved = WriteProfileFile(file, stored, &problem);
+        if (saved)
+            store_.MarkSaved(index, stored); // ours: not a change from outside
+    } else {
+        saved = SaveProfiles(store_, home_, index, &problem);
+    }
+    if (!saved && error)
+        *error = problem.isEmpty() ? file : problem;
+    return saved;
+}
+
+void MouseSession::FollowSession() {
+    if (!copy_)
+        return;
+    for (int i = 0; i < ProfileCount; ++i) {
+        const ProfileRecord& ours = store_.Profile(i);
+        ProfileRecord& edited = copy_->Profile(i);
+        // The active stage is the user's last click unless the mouse moved
+        // it since.
+        const uint8_t stage = ours.CurrentStage() != copy_->Saved(i).CurrentStage()
+                                  ? ours.CurrentStage()
+                                  : edited.CurrentStage();
+        if (!copy_->HasUnsavedChanges(i))
+            edited = ours;
+        edited.SetCurrentStage(stage);
+        copy_->MarkSaved(i, ours);
+    }
+    copy_->SetCurrentProfile(store_.CurrentProfile());
+    if (showInView_)
+        SetShownProfile(*copy_, store_.ShownProfile());
+    showInView_ = false;
 }
 
 void MouseSession::TakeOutsideChanges() {
@@ -188,11 +329,14 @@ void MouseSession::TakeOutsideChanges() {
         }
         TakeFileVersion(i);
         changed = true;
+        // The view's edits stay until the user chooses.
+        if (copy_ && copy_->HasUnsavedChanges(i))
+            conflicts.push_back(i);
     }
     takingChanges_ = false;
     WatchFiles();
     if (changed)
-        Q_EMIT ProfilesChanged();
+        NotifyProfilesChanged();
     for (int index : conflicts)
         Q_EMIT ChangedOutside(index);
 }

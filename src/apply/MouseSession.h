@@ -20,15 +20,25 @@
 #include <QString>
 #include <QTimer>
 
+#include <array>
 #include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QFileSystemWatcher;
 
 namespace halvorn {
 
 class HidController;
+
+// What a view's working copy holds that the session does not: the profiles
+// it edited, whole, and an active stage the user chose on another one.
+struct ProfileEdits {
+    std::array<std::optional<ProfileRecord>, ProfileCount> profiles;
+    std::array<int, ProfileCount> stages{-1, -1, -1, -1, -1};
+    int shown = -1; // the profile the view shows
+};
 
 class MouseSession : public QObject {
     Q_OBJECT
@@ -83,8 +93,38 @@ public:
     void SetWaitLimit(int ms) { waitLimitMs_ = ms; }
 
     // Loads all five profiles from their files (what a shown window starts
-    // from) and tells the views.
+    // from); a view's working copy starts again from them.
     void ReloadProfiles();
+
+    // The view's working copy of the five profiles (the window edits one;
+    // none for the command line and the tests of the session alone). The
+    // copy's saved records are the session's profiles it was taken from, so
+    // copy.HasUnsavedChanges(i) tells whether the view holds a change the
+    // session does not. The session keeps it following its own profiles:
+    // after every change it tells the views of, and after every Apply.
+    void SetWorkingCopy(ProfileStore* copy);
+    // Profile 0..4 holds a change that is not in its file: in the session's
+    // memory or in the view's working copy.
+    bool HoldsUnsavedChanges(int index) const;
+    // The working copy's edits as they are now (none without a copy).
+    ProfileEdits WorkingCopyEdits() const;
+    // The session's profiles take `edits` (a handed-over select takes the
+    // window's as its tab and Apply would).
+    void TakeEdits(const ProfileEdits& edits);
+    // The window's Apply: `edits` and the profile they were shown on become
+    // the session's, then Apply runs. A profile refused for having no Click
+    // leaves the session's profiles as they were.
+    ApplyResult ApplyEdits(const ProfileEdits& edits);
+    // Drops the view's edits of profile 0..4: it shows the session's again.
+    void DropEdits(int index);
+    // Drops all of them (a window closed without Apply holds none).
+    void ResetWorkingCopy();
+    // Shows profile 0..4 in the session and in the view (a handed-over select).
+    void ShowProfile(int index);
+    // Stores profile 0..4's name and game in memory and in its file, nothing
+    // else of it: the view's other edits wait for its Apply. False, with the
+    // file or the reason in `error`, when the file could not be written.
+    bool StoreIdentity(int index, const QString& name, const QString& game, QString* error);
     // Reads the home's profile files and takes in what another program
     // changed since this program last read or wrote them: a profile without
     // unsaved changes follows its file; one with them raises
@@ -95,7 +135,7 @@ public:
     void TakeFileVersion(int index);
 
     // Tells the views that profiles or the shown profile changed.
-    void NotifyProfilesChanged() { Q_EMIT ProfilesChanged(); }
+    void NotifyProfilesChanged();
 
 Q_SIGNALS:
     // The profiles in memory or the shown profile changed outside the
@@ -116,6 +156,10 @@ private:
     void ScheduleNext();
     void RunNext();
     void WatchFiles();
+    // The working copy takes in the session's changes: a profile the view
+    // holds no edit of becomes the session's; one it holds edits of keeps
+    // them and takes only a stage the mouse moved.
+    void FollowSession();
 
     std::unique_ptr<HidController> emptyController_;
     QString home_;
@@ -135,6 +179,9 @@ private:
     // oldest runs out of time.
     QTimer next_;
     QFileSystemWatcher* watcher_ = nullptr;
+    ProfileStore* copy_ = nullptr;
+    // A handed-over select moved the shown profile: the view follows it.
+    bool showInView_ = false;
     QTimer filesChanged_;
 };
 

@@ -411,24 +411,10 @@ int ApplyProfileCommand(CliContext& context, const DeviceArgs& args, const QStri
                                     ? QStringLiteral("the simulated receiver did not attach")
                                     : NoReceiverText(link.receiver));
 
-    // What each command of the upload is, in the order they go out; the
-    // settings go out once more at the end with the real report rate.
+    // What each command of the upload is, in the order they go out.
     QStringList labels;
-    for (int n = 0; n < ButtonCount; ++n) {
-        for (const DeviceCommand& c : ButtonCommands(store.Shown().Button(n).function, n)) {
-            labels << (c.Code() == CmdSequenceChunk
-                           ? QStringLiteral("button %1, sequence chunk at %2")
-                                 .arg(n + 1)
-                                 .arg(c.bytes[1])
-                       : c.Code() == CmdSequenceEnd
-                           ? QStringLiteral("button %1, sequence end").arg(n + 1)
-                           : QStringLiteral("button %1").arg(n + 1));
-        }
-    }
-    labels << QStringLiteral("settings");
-    for (int s : StageOrder(store.Shown().CurrentStage()))
-        labels << QStringLiteral("DPI stage %1").arg(s + 1);
-    labels << QStringLiteral("settings with the report rate");
+    for (const UploadStep& step : UploadSteps(store.Shown()))
+        labels << UploadStepLabel(step);
     const int total = static_cast<int>(labels.size());
     Progress progress(context, total);
     DeviceCommand failed;

@@ -3,6 +3,8 @@
 
 #include "desktop/DesktopPointerSettings.h"
 
+#include "desktop/Session.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QtGlobal>
@@ -161,23 +163,6 @@ private:
     QString error_;
 };
 
-bool DesktopIs(const char* name) {
-    const QByteArray desktops = qgetenv("XDG_CURRENT_DESKTOP");
-    for (const QByteArray& part : desktops.split(':')) {
-        if (part.trimmed().compare(name, Qt::CaseInsensitive) == 0)
-            return true;
-    }
-    return false;
-}
-
-bool X11Session() {
-    const QByteArray type = qgetenv("XDG_SESSION_TYPE");
-    if (!type.isEmpty())
-        return type == "x11";
-    return !qEnvironmentVariableIsEmpty("DISPLAY") &&
-           qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
-}
-
 std::unique_ptr<PointerSettings> Layered(const QString& name,
                                          std::unique_ptr<PointerSettings> first,
                                          std::unique_ptr<PointerSettings> second,
@@ -206,18 +191,20 @@ std::unique_ptr<PointerSettings> CreatePointerSettings(const QString& fileStoreP
                                                        PointerDeviceIds ids) {
     auto file = CreateFilePointerSettings(fileStorePath);
     QByteArray backend = qgetenv("HALVORN_POINTER_BACKEND").toLower();
+    const DesktopSession session = CurrentSession();
+    const bool x11Session = session.type == SessionType::X11;
     if (backend.isEmpty()) {
-        if (DesktopIs("GNOME"))
+        if (session.Is(QStringLiteral("GNOME")))
             backend = "gnome";
-        else if (DesktopIs("X-Cinnamon") || DesktopIs("Cinnamon"))
+        else if (session.Is(QStringLiteral("X-Cinnamon")) || session.Is(QStringLiteral("Cinnamon")))
             backend = "cinnamon";
-        else if (DesktopIs("MATE"))
+        else if (session.Is(QStringLiteral("MATE")))
             backend = "mate";
-        else if (DesktopIs("KDE"))
+        else if (session.Is(QStringLiteral("KDE")))
             backend = "kde";
-        else if (DesktopIs("sway") || !qEnvironmentVariableIsEmpty("SWAYSOCK"))
+        else if (session.Sway())
             backend = "sway";
-        else if (X11Session())
+        else if (x11Session)
             backend = "x11";
     }
     if (backend == "gnome" || backend == "cinnamon" || backend == "mate") {
@@ -232,7 +219,7 @@ std::unique_ptr<PointerSettings> CreatePointerSettings(const QString& fileStoreP
     }
     if (backend == "kde") {
         // KWin manages the input devices on Wayland; on X11 the X server does.
-        if (X11Session())
+        if (x11Session)
             return Layered(QStringLiteral("KDE Plasma"), CreateXInputPointerSettings(ids),
                            CreateKdeGlobalsPointerSettings(true), std::move(file));
         return Layered(QStringLiteral("KDE Plasma"), CreateKWinPointerSettings(ids),

@@ -1,5 +1,7 @@
 #include "desktop/ScreenGrab.h"
 
+#include "desktop/Session.h"
+
 #include <QGuiApplication>
 #include <QPainter>
 #include <QPixmap>
@@ -8,7 +10,7 @@
 namespace halvorn {
 
 bool ScreenGrabAvailable() {
-    return QGuiApplication::platformName() == QLatin1String("xcb");
+    return WindowsOnX11();
 }
 
 QImage GrabScreenArea(const QRect& area) {

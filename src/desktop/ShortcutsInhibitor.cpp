@@ -1,5 +1,7 @@
 #include "desktop/ShortcutsInhibitor.h"
 
+#include "desktop/Session.h"
+
 #include "qwayland-keyboard-shortcuts-inhibit-unstable-v1.h"
 
 #include <QGuiApplication>
@@ -13,7 +15,7 @@ namespace halvorn {
 namespace {
 
 bool IsWayland() {
-    return QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+    return WindowsOnWayland();
 }
 
 class InhibitManager : public QWaylandClientExtensionTemplate<InhibitManager>,

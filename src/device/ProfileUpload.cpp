@@ -52,9 +52,11 @@ bool ProfileUpload::UploadSettings(bool final) {
     bool confirmedAfterLastStage = false;
     if (!final && ok) {
         const bool ownColours = settings_.DpiIndicatorOn();
-        const std::vector<int> order = StageOrder(current.CurrentStage());
-        for (size_t i = 0; i < order.size(); ++i) {
-            const int s = order[i];
+        const std::vector<UploadStep> steps = SettingsSteps(current.CurrentStage());
+        for (size_t i = 0; i < steps.size(); ++i) {
+            if (steps[i].part != UploadStep::Part::Stage)
+                continue; // the settings went out above
+            const int s = steps[i].index;
             // The profile may have changed during the previous command's wait.
             const ProfileRecord& profile = store_.Current();
             const DpiStage stage = profile.Stage(s);
@@ -66,7 +68,7 @@ bool ProfileUpload::UploadSettings(bool final) {
             // The mouse confirms once it holds every stage, and a quick one
             // does so before (or with) the echo of the last stage command.
             confirmedAfterLastStage =
-                i + 1 == order.size() && confirmations_ != confirmationsBefore;
+                i + 1 == steps.size() && confirmations_ != confirmationsBefore;
         }
         if (ok)
             resendTimer_.start();
@@ -83,12 +85,15 @@ bool ProfileUpload::UploadSettings(bool final) {
 
 bool ProfileUpload::Upload() {
     resendTimer_.stop();
-    bool ok = true;
-    for (int n = 0; n < ButtonCount && ok; ++n)
-        ok = UploadButton(n);
-    if (ok)
-        ok = UploadSettings(false);
-    return ok;
+    // The buttons' steps, then the settings' (UploadSettings sends those,
+    // as every resend does).
+    for (const UploadStep& step : UploadSteps(store_.Shown())) {
+        if (step.part != UploadStep::Part::Button)
+            break;
+        if (!Send(step.command))
+            return false;
+    }
+    return UploadSettings(false);
 }
 
 void ProfileUpload::ResendTick() {

@@ -90,4 +90,42 @@ std::vector<int> StageOrder(int currentStage) {
     return order;
 }
 
+std::vector<UploadStep> SettingsSteps(int currentStage) {
+    std::vector<UploadStep> steps{{UploadStep::Part::Settings, -1, {}}};
+    for (int s : StageOrder(currentStage))
+        steps.push_back({UploadStep::Part::Stage, s, {}});
+    return steps;
+}
+
+std::vector<UploadStep> UploadSteps(const ProfileRecord& profile) {
+    std::vector<UploadStep> steps;
+    for (int n = 0; n < ButtonCount; ++n)
+        for (DeviceCommand& c : ButtonCommands(profile.Button(n).function, n))
+            steps.push_back({UploadStep::Part::Button, n, std::move(c)});
+    for (UploadStep& step : SettingsSteps(profile.CurrentStage()))
+        steps.push_back(std::move(step));
+    steps.push_back({UploadStep::Part::FinalSettings, -1, {}});
+    return steps;
+}
+
+QString UploadStepLabel(const UploadStep& step) {
+    switch (step.part) {
+    case UploadStep::Part::Button:
+        if (step.command.Code() == CmdSequenceChunk)
+            return QStringLiteral("button %1, sequence chunk at %2")
+                .arg(step.index + 1)
+                .arg(step.command.bytes[1]);
+        if (step.command.Code() == CmdSequenceEnd)
+            return QStringLiteral("button %1, sequence end").arg(step.index + 1);
+        return QStringLiteral("button %1").arg(step.index + 1);
+    case UploadStep::Part::Settings:
+        return QStringLiteral("settings");
+    case UploadStep::Part::Stage:
+        return QStringLiteral("DPI stage %1").arg(step.index + 1);
+    case UploadStep::Part::FinalSettings:
+        return QStringLiteral("settings with the report rate");
+    }
+    return {};
+}
+
 } // namespace halvorn

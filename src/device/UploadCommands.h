@@ -5,6 +5,9 @@
 
 #include "device/DeviceCommand.h"
 #include "profiles/ButtonSlot.h"
+#include "profiles/ProfileRecord.h"
+
+#include <QString>
 
 #include <cstdint>
 #include <vector>
@@ -39,5 +42,27 @@ DeviceCommand StageCommand(int stage, uint8_t red, uint8_t green, uint8_t blue, 
 // The order the stages go out in: all but the current one ascending, then the
 // current one, which the mouse takes as its active stage.
 std::vector<int> StageOrder(int currentStage);
+
+// One command of an Apply's upload, in the order they go out: each button's
+// commands, the settings with the upload's report rate, the stages in
+// StageOrder, and the settings with the profile's report rate, which a later
+// resend tick sends once the mouse has confirmed. The upload and the command
+// line's progress both follow this list.
+struct UploadStep {
+    enum class Part { Button, Settings, Stage, FinalSettings };
+    Part part = Part::Settings;
+    int index = -1; // the button 0..9 or the stage 0..5
+    // A button's command. The settings and stages are made when they go
+    // out, from the current profile as it is then.
+    DeviceCommand command;
+};
+// The steps that upload `profile` (the shown one, made current).
+std::vector<UploadStep> UploadSteps(const ProfileRecord& profile);
+// The settings' steps alone (what every resend repeats): the settings and
+// the stages for a profile whose active stage is `currentStage`.
+std::vector<UploadStep> SettingsSteps(int currentStage);
+// A step in the command line's words: "button 3, sequence chunk at 8",
+// "settings", "DPI stage 2", "settings with the report rate".
+QString UploadStepLabel(const UploadStep& step);
 
 } // namespace halvorn

@@ -2,20 +2,23 @@
 
 #include "games/X11FrontSource.h"
 
+#include "desktop/Session.h"
+
 #include "games/wayland/WaylandFrontSources.h"
 
 namespace halvorn {
 
 std::unique_ptr<FrontProgramSource> CreateFrontProgramSource(QString* problem) {
     QString why;
-    if (!qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) {
+    const DesktopSession session = CurrentSession();
+    if (session.wayland) {
         if (std::unique_ptr<FrontProgramSource> source = CreateWaylandFrontSource()) {
             if (source->Start())
                 return source;
             why = source->Problem();
         }
     }
-    if (!qEnvironmentVariableIsEmpty("DISPLAY")) {
+    if (session.x11) {
         auto source = std::make_unique<X11FrontSource>(QString());
         if (source->Start())
             return source;

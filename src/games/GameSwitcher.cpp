@@ -18,13 +18,11 @@ namespace {
 // the buttons, the settings, the stages and the pointer settings. Name and
 // game are ours alone, and the active stage is the mouse's own to move.
 bool SameUploadedPart(ProfileRecord a, ProfileRecord b) {
-    a.SetCurrentStage(0);
-    b.SetCurrentStage(0);
-    const auto& x = a.Bytes();
-    const auto& y = b.Bytes();
-    return std::equal(x.begin() + ProfileRecord::ButtonsOffset,
-                      x.begin() + ProfileRecord::ChecksumOffset,
-                      y.begin() + ProfileRecord::ButtonsOffset);
+    for (ProfileRecord* record : {&a, &b}) {
+        record->SetName(QString());
+        record->SetGamePath(QString());
+    }
+    return SameProfile(a, b, StageCounts::No);
 }
 
 } // namespace

@@ -12,7 +12,6 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QCoreApplication>
-#include <QEventLoop>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -22,7 +21,6 @@
 #include <QPointer>
 #include <QScreen>
 #include <QSignalBlocker>
-#include <QWindow>
 
 #include <array>
 #include <utility>
@@ -362,15 +360,7 @@ bool AssignmentDialog::OpenDialog(AssignmentDialogKind kind, const QString& skin
 
     skin_->RepaintAll();
     qApp->installEventFilter(this);
-    setWindowModality(Qt::ApplicationModal);
-    if (services_.mainWindow) {
-        create();
-        if (QWindow* owner = services_.mainWindow->window()->windowHandle())
-            windowHandle()->setTransientParent(owner);
-    }
-    show();
-    raise();
-    activateWindow();
+    ModalWindow::Show(*this, services_.mainWindow, [this] { create(); });
     if (!editKeyboard_->isHidden())
         editKeyboard_->setFocus();
     UpdateGrab();
@@ -378,16 +368,8 @@ bool AssignmentDialog::OpenDialog(AssignmentDialogKind kind, const QString& skin
 }
 
 DialogResult AssignmentDialog::WaitForResult() {
-    if (modalResult_ == DialogResult::Pending) {
-        QEventLoop loop;
-        loop_ = &loop;
-        // The program ending ends the dialog as cancelled.
-        const auto quitting = connect(qApp, &QCoreApplication::aboutToQuit, this,
-                                      [this] { EndDialog(DialogResult::Cancel); });
-        loop.exec();
-        disconnect(quitting);
-        loop_ = nullptr;
-    }
+    if (modalResult_ == DialogResult::Pending)
+        wait_.Wait(this, [this] { EndDialog(DialogResult::Cancel); });
     return modalResult_;
 }
 
@@ -417,8 +399,7 @@ void AssignmentDialog::EndDialog(DialogResult result) {
         SetEditorEnabled(true, true);
     }
     modalResult_ = result;
-    if (loop_)
-        loop_->quit();
+    wait_.End();
 }
 
 void AssignmentDialog::PlaceWindow() {

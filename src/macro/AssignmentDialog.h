@@ -12,6 +12,7 @@
 #include "profiles/MacroTable.h"
 #include "profiles/SlotText.h"
 #include "skinhost/DialogResult.h"
+#include "skinhost/ModalWindow.h"
 
 #include <QElapsedTimer>
 #include <QString>
@@ -24,7 +25,6 @@
 #include <vector>
 
 class QAction;
-class QEventLoop;
 class QLineEdit;
 class QListWidget;
 class QMenu;
@@ -188,7 +188,7 @@ private:
     MacroTable macros_;
     std::unique_ptr<Skin> skin_;
     DialogResult modalResult_ = DialogResult::Pending;
-    QEventLoop* loop_ = nullptr;
+    ModalWindow wait_;
 
     SkinHostWidget* imageMain_ = nullptr;
     QLineEdit* editKeyboard_ = nullptr;

@@ -6,6 +6,7 @@
 #include "mainwindow/PageRules.h"
 
 #include "apply/MouseSession.h"
+#include "desktop/Session.h"
 #include "desktop/ShellOpen.h"
 #include "device/BatteryState.h"
 #include "macro/AssignmentDialog.h"
@@ -99,7 +100,8 @@ MainWindow::MainWindow(const MainWindowServices& services, QWidget* parent)
         ownSession_->SetPointerSettings(services_.pointer);
         session_ = ownSession_.get();
     }
-    store_ = &session_->Profiles();
+    store_ = std::make_unique<ProfileStore>();
+    session_->SetWorkingCopy(store_.get());
     SetAccessibleWindowRole(this, QAccessible::Window);
     setObjectName(QStringLiteral("MainWindow"));
     setWindowTitle(QString::fromLatin1(WindowTitle));
@@ -210,6 +212,8 @@ MainWindow::~MainWindow() {
     // The device link may call back into the window while it lets go of the
     // receiver; a session of the window's own goes first, then the skins
     // that its hooks paint.
+    if (!ownSession_)
+        session_->SetWorkingCopy(nullptr);
     ownSession_.reset();
     FreeSkins();
 }
@@ -247,8 +251,7 @@ bool MainWindow::IsReceiverAttached() const {
 
 void MainWindow::UpdateAttachedState() {
     const bool plugged = session_->Attached();
-    if (OnAttachedStateChanged)
-        OnAttachedStateChanged(plugged);
+    Q_EMIT AttachedStateChanged(plugged);
     if (!plugged)
         hide();
 }
@@ -267,8 +270,7 @@ void MainWindow::ShowMainWindow(bool show, bool reload) {
                 // Centred on the screen the first time it is shown, where a
                 // program may place its windows; a Wayland compositor places
                 // them itself.
-                const bool mayPlace =
-                    !QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+                const bool mayPlace = !WindowsOnWayland();
                 if (const QScreen* screen = QGuiApplication::primaryScreen(); screen && mayPlace) {
                     const QRect area = screen->availableGeometry();
                     QRect frame = geometry();
@@ -327,13 +329,14 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     CloseMessageBox(); // a question left open must not outlive the window it asks about
     if (!exitRequested_) {
         // Closing only hides the window; the program lives on in the tray.
+        // Edits that were not applied go with it.
+        session_->ResetWorkingCopy();
         hide();
         event->ignore();
         return;
     }
     event->accept();
-    if (OnExit)
-        OnExit();
+    Q_EMIT Exiting();
 }
 
 void MainWindow::OpenLink(const QString& address) {
@@ -630,8 +633,7 @@ void MainWindow::BuildMenus() {
 }
 
 void MainWindow::ApplyLanguage() {
-    if (OnLanguageChanged)
-        OnLanguageChanged();
+    Q_EMIT LanguageChanged();
 
     // Function menu: each entry and submenu by its language item.
     const QList<QAction*> actions = functionMenu_->findChildren<QAction*>();

@@ -1,10 +1,11 @@
 #pragma once
 // The main window: a frameless, shaped window drawn entirely by three skins
 // (the frame and two pages on top of it), editing the shown profile and
-// driving the profile commands. It owns the skins; the profiles, the receiver
-// link and the apply step belong to the mouse session it is given (or, for a
-// window on its own, to one it makes). The program's entry point owns the
-// window, the session, the tray and the instance lock.
+// driving the profile commands. It owns the skins and a working copy of the
+// profiles; the profiles themselves, the receiver link and the apply step
+// belong to the mouse session it is given (or, for a window on its own, to
+// one it makes), and Apply hands the working copy to it. The program's entry
+// point owns the window, the session, the tray and the instance lock.
 
 #include "macro/AssignmentDialogItems.h"
 #include "skinhost/DialogResult.h"
@@ -95,18 +96,6 @@ public:
     void RequestExit();
     bool ExitRequested() const { return exitRequested_; }
 
-    // Tray hooks, set by the program before Build().
-    // Called with whether a receiver is attached (icon, Config item).
-    std::function<void(bool plugged)> OnAttachedStateChanged;
-    // Called with true while Apply uploads (the tray is disabled meanwhile).
-    std::function<void(bool locked)> OnUiLocked;
-    // Called after the language changed, so the tray menu can take its texts
-    // (items 5 "Config" and 6 "Exit").
-    std::function<void()> OnLanguageChanged;
-    // Called when the window really closes (Exit, end message); the program
-    // then quits its event loop.
-    std::function<void()> OnExit;
-
     // The window's modal helpers. Each defaults to the real dialog; tests and
     // the macro dialogs replace them.
     // A question or notice box: skin description, message, title, second
@@ -132,8 +121,6 @@ public:
     // confirmed (name and game then hold the new values). Null until the
     // program sets it: the Edit item then does nothing.
     std::function<bool(int profile, QString& name, QString& game)> RunProfileWindow;
-    // Called after a profile's name or game was stored (the tray's tooltip).
-    std::function<void()> OnProfileIdentityChanged;
 
     // The window's parts, in the names the pages are described with. Public so
     // that the program's scripting and the tests can drive the window the way
@@ -202,10 +189,27 @@ public:
     QMenu* FunctionMenu() const { return functionMenu_.get(); }
     QMenu* LanguageMenu() const { return languageMenu_.get(); }
     MouseSession& Session() { return *session_; }
+    // The window's working copy of the session's profiles: what it shows and
+    // edits until Apply hands it to the session.
     ProfileStore& Profiles() { return *store_; }
     // The button the function menu was last opened for.
     int MenuButton() const { return menuButton_; }
     bool UiLocked() const { return uiLocked_; }
+
+Q_SIGNALS:
+    // What the program around the window (the tray) follows; connected
+    // before Build().
+    // Whether a receiver is attached (the tray's icon and Config item).
+    void AttachedStateChanged(bool plugged);
+    // True while Apply uploads (the tray is disabled meanwhile).
+    void UiLockChanged(bool locked);
+    // The language changed: the tray menu takes its texts.
+    void LanguageChanged();
+    // The window really closes (Exit, end message): the program then quits
+    // its event loop.
+    void Exiting();
+    // A profile's name or game was stored (the tray's tooltip).
+    void ProfileIdentityChanged();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -257,7 +261,9 @@ private:
 
     std::unique_ptr<MouseSession> ownSession_;
     MouseSession* session_ = nullptr;
-    ProfileStore* store_ = nullptr; // the session's
+    // The working copy (registered with the session, which keeps it
+    // following its own profiles).
+    std::unique_ptr<ProfileStore> store_;
 
     // Host widgets of the three skins (children of the window) and where the
     // pages lie in it.

@@ -13,7 +13,6 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QPointer>
 
 namespace halvorn {
 
@@ -33,11 +32,11 @@ void MainWindow::Apply() {
         return; // an upload is running; its own Apply will finish it
     // In turn with the handed-over commands and game switching; at once when
     // nothing else runs.
-    QPointer<MainWindow> self(this);
-    session_->Submit([self] {
-        if (self)
-            self->session_->Applier().ApplyProfile();
-    });
+    // What the window holds now is applied, also when the request has to
+    // wait (OK closes the window meanwhile).
+    MouseSession* session = session_;
+    session_->Submit(
+        [session, edits = session_->WorkingCopyEdits()] { session->ApplyEdits(edits); });
 }
 
 void MainWindow::AskAboutOutsideChange(int index) {
@@ -56,7 +55,7 @@ void MainWindow::AskAboutOutsideChange(int index) {
         if (answer != DialogResult::Ok)
             return;
     }
-    session_->TakeFileVersion(index);
+    session_->DropEdits(index);
     SelectProfile(store_->ShownProfile());
 }
 
@@ -96,8 +95,7 @@ void MainWindow::ResetCommand(bool all) {
 
 void MainWindow::LockUserInterface(bool locked) {
     uiLocked_ = locked;
-    if (OnUiLocked)
-        OnUiLocked(locked);
+    Q_EMIT UiLockChanged(locked);
     if (locked)
         QApplication::setOverrideCursor(Qt::WaitCursor);
     else

@@ -5,7 +5,7 @@
 #include "mainwindow/MainWindow.h"
 #include "mainwindow/MainWindowItems.h"
 
-#include "profiles/ProfileFiles.h"
+#include "apply/MouseSession.h"
 #include "profiles/ProfileStore.h"
 #include "settings/Languages.h"
 #include "skin/Skin.h"
@@ -14,6 +14,7 @@
 #include <QContextMenuEvent>
 #include <QHelpEvent>
 #include <QMenu>
+#include <QPointer>
 #include <QToolTip>
 #include <cstdio>
 
@@ -41,34 +42,27 @@ int ProfileTabAt(const Skin* skin, const QPoint& pos) {
 void MainWindow::EditProfileCommand(int index) {
     if (!RunProfileWindow || uiLocked_ || index < 0 || index >= ProfileCount)
         return;
-    ProfileRecord& record = store_->Profile(index);
+    const ProfileRecord& record = store_->Profile(index);
     QString name = record.Name();
     QString game = record.GamePathText();
     if (!RunProfileWindow(index, name, game))
         return;
-    record.SetName(name);
-    record.SetGamePath(game);
-    // Only the name and the game reach the file: the profile's other edits
-    // wait for Apply as they always do.
-    const QString file = ProfileFilePath(services_.homeFolder, index);
-    const ProfileFileContent content = ReadProfileFile(file);
-    QString error;
-    bool saved = false;
-    if (content.status == ProfileFileStatus::Valid) {
-        ProfileRecord stored = *content.record;
-        stored.SetName(name);
-        stored.SetGamePath(game);
-        saved = WriteProfileFile(file, stored, &error);
-        if (saved)
-            store_->MarkSaved(index, stored); // ours: not a change from outside
-    } else {
-        saved = SaveProfiles(*store_, services_.homeFolder, index, &error);
-    }
-    if (!saved)
-        std::fprintf(stderr, "halvorn-mouse: %s\n", qPrintable(error.isEmpty() ? file : error));
-    RefreshProfileNames();
-    if (OnProfileIdentityChanged)
-        OnProfileIdentityChanged();
+    // In turn with the handed-over commands, into the profile the window
+    // was opened on whatever is shown by now.
+    QPointer<MainWindow> self(this);
+    session_->Submit(
+        [self, index, name, game] {
+            if (!self)
+                return;
+            QString error;
+            if (!self->session_->StoreIdentity(index, name, game, &error))
+                std::fprintf(stderr, "halvorn-mouse: %s\n", qPrintable(error));
+            self->RefreshProfileNames();
+            Q_EMIT self->ProfileIdentityChanged();
+        },
+        [index](const QString& why) {
+            std::fprintf(stderr, "halvorn-mouse: profile %d: %s\n", index + 1, qPrintable(why));
+        });
 }
 
 void MainWindow::RefreshProfileNames() {

@@ -15,7 +15,6 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
-#include <QEventLoop>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -25,7 +24,6 @@
 #include <QListWidget>
 #include <QPixmap>
 #include <QScreen>
-#include <QWindow>
 
 namespace halvorn {
 
@@ -150,29 +148,14 @@ bool ProfileWindow::Open(int profile, const QString& name, const QString& game) 
     SetTexts();
     skin_->RepaintAll();
     qApp->installEventFilter(this);
-    setWindowModality(Qt::ApplicationModal);
-    if (services_.mainWindow) {
-        create();
-        if (QWindow* owner = services_.mainWindow->window()->windowHandle())
-            windowHandle()->setTransientParent(owner);
-    }
-    show();
-    raise();
-    activateWindow();
+    ModalWindow::Show(*this, services_.mainWindow, [this] { create(); });
     name_->setFocus();
     return true;
 }
 
 int ProfileWindow::WaitForResult() {
-    if (modalResult_ == 0) {
-        QEventLoop loop;
-        loop_ = &loop;
-        const auto quitting =
-            connect(qApp, &QCoreApplication::aboutToQuit, this, [this] { EndDialog(kCancel); });
-        loop.exec();
-        disconnect(quitting);
-        loop_ = nullptr;
-    }
+    if (modalResult_ == 0)
+        wait_.Wait(this, [this] { EndDialog(kCancel); });
     return modalResult_;
 }
 
@@ -187,8 +170,7 @@ int ProfileWindow::Close() {
 void ProfileWindow::EndDialog(int result) {
     modalResult_ = result;
     picking_ = false;
-    if (loop_)
-        loop_->quit();
+    wait_.End();
 }
 
 void ProfileWindow::ButtonEvent(Skin&, SkinControl& control) {

@@ -6,6 +6,7 @@
 // desktop.
 
 #include "skinhost/DialogResult.h"
+#include "skinhost/ModalWindow.h"
 
 #include <QString>
 #include <QStringList>
@@ -14,7 +15,6 @@
 #include <functional>
 #include <memory>
 
-class QEventLoop;
 class QLineEdit;
 class QListWidget;
 
@@ -101,7 +101,7 @@ private:
     int profile_ = 0;
     int modalResult_ = 0;
     bool picking_ = false;
-    QEventLoop* loop_ = nullptr;
+    ModalWindow wait_;
 };
 
 } // namespace halvorn

@@ -1,6 +1,7 @@
 #include "skinhost/SkinHostWidget.h"
 
 #include "desktop/PointerButtons.h"
+#include "desktop/Session.h"
 #include "skin/Picture.h"
 #include "skin/Skin.h"
 #include "skinhost/SkinAccessible.h"
@@ -23,7 +24,7 @@ namespace halvorn {
 namespace {
 
 bool MaskShowsPixels() {
-    return !QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+    return !WindowsOnWayland();
 }
 
 } // namespace

@@ -179,9 +179,7 @@ TEST_F(MainWindowTest, LinksOpenOnlyWhenSet) {
 TEST_F(MainWindowTest, ClosingHidesUntilExitIsRequested) {
     MakeWindow();
     bool exited = false;
-    form->OnExit = [&] {
-        exited = true;
-    };
+    QObject::connect(form.get(), &MainWindow::Exiting, [&] { exited = true; });
     form->ShowMainWindow(true, false);
     Click(Frame(), "BUTTON_EXIT");
     EXPECT_FALSE(form->isVisible());
@@ -193,9 +191,7 @@ TEST_F(MainWindowTest, ClosingHidesUntilExitIsRequested) {
 TEST_F(MainWindowTest, WithoutReceiverTheWindowStaysHidden) {
     MakeWindow(false);
     bool plugged = true;
-    form->OnAttachedStateChanged = [&](bool p) {
-        plugged = p;
-    };
+    QObject::connect(form.get(), &MainWindow::AttachedStateChanged, [&](bool p) { plugged = p; });
     form->UpdateAttachedState();
     EXPECT_FALSE(plugged);
     form->ShowMainWindow(true, true);
@@ -205,9 +201,8 @@ TEST_F(MainWindowTest, WithoutReceiverTheWindowStaysHidden) {
 TEST_F(MainWindowTest, UnplugHidesTheWindowAndTellsTheTray) {
     MakeWindow();
     std::vector<bool> states;
-    form->OnAttachedStateChanged = [&](bool p) {
-        states.push_back(p);
-    };
+    QObject::connect(form.get(), &MainWindow::AttachedStateChanged,
+                     [&](bool p) { states.push_back(p); });
     form->ShowMainWindow(true, false);
     sim.Unplug(receiver);
     EXPECT_FALSE(form->isVisible());
@@ -675,11 +670,11 @@ TEST_F(MainWindowTest, ApplyUploadsTheShownProfileWithTheWindowLocked) {
     MakeWindow();
     std::vector<bool> locks;
     bool lockedDuringUpload = false;
-    form->OnUiLocked = [&](bool locked) {
+    QObject::connect(form.get(), &MainWindow::UiLockChanged, [&](bool locked) {
         locks.push_back(locked);
         if (locked)
             lockedDuringUpload = form->UiLocked();
-    };
+    });
     popupChoice = QStringLiteral("Copy");
     Click(ButtonPage(), "Btn7");
     Click(Frame(), "BUTTON_APPLY");
@@ -700,9 +695,8 @@ TEST_F(MainWindowTest, ApplyOfAProfileWithoutClickWarnsAndSendsNothing) {
     const ProfileRecord unsent = Shown();
     const qsizetype logBefore = sim.Log().size();
     std::vector<bool> locks;
-    form->OnUiLocked = [&](bool locked) {
-        locks.push_back(locked);
-    };
+    QObject::connect(form.get(), &MainWindow::UiLockChanged,
+                     [&](bool locked) { locks.push_back(locked); });
     Click(Frame(), "BUTTON_APPLY");
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0].skin, "skin_message_hint.ini");
@@ -773,6 +767,30 @@ TEST_F(MainWindowTest, ADialogBelongsToTheProfileItWasOpenedFor) {
     EXPECT_EQ(form->Profiles().Profile(2).Button(5), third);
     EXPECT_TRUE(form->Profiles().HasUnsavedChanges(0));
     EXPECT_FALSE(form->Profiles().HasUnsavedChanges(2));
+}
+
+TEST_F(MainWindowTest, EditsThatAreNotAppliedReachNeitherTheMouseNorTheSession) {
+    MakeWindow();
+    form->ShowMainWindow(true, false);
+    Click(Frame(), "BUTTON_APPLY");
+    const int shown = form->Profiles().ShownProfile();
+    const uint8_t applied = Shown().ReportRate();
+    // Changed after the Apply, while the settings are still repeated until
+    // the mouse confirms them; the tick after that sends the real rate.
+    Click(ButtonPage(), applied == 8 ? "250Hz" : "1000Hz");
+    const auto finalSettings = [&] {
+        QStringList sent;
+        for (const QString& line : sim.Log())
+            if (line.startsWith(QLatin1String("out 05 31")))
+                sent << line;
+        return sent;
+    };
+    const qsizetype before = finalSettings().size();
+    ASSERT_TRUE(WaitFor([&] { return finalSettings().size() > before; }, 6000));
+    EXPECT_EQ(receiver->Mouse().ReportRate(), applied) << finalSettings().join(u'|').toStdString();
+    EXPECT_EQ(form->Session().Profiles().Profile(shown).ReportRate(), applied);
+    EXPECT_TRUE(form->Profiles().HasUnsavedChanges(shown));
+    EXPECT_TRUE(form->Session().HoldsUnsavedChanges(shown));
 }
 
 TEST_F(MainWindowTest, AProfileChangedOutsideIsTakenInOrLeftToTheUser) {

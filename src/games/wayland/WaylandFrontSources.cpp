@@ -4,19 +4,14 @@
 #include "games/wayland/KWinFrontSource.h"
 #include "games/wayland/SwayFrontSource.h"
 
+#include "desktop/Session.h"
+
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 
 namespace halvorn {
 
 namespace {
-
-// XDG_CURRENT_DESKTOP is a colon-separated list ("ubuntu:GNOME").
-bool DesktopIs(const QString& name) {
-    const QStringList desktops =
-        qEnvironmentVariable("XDG_CURRENT_DESKTOP").split(QLatin1Char(':'));
-    return desktops.contains(name, Qt::CaseInsensitive);
-}
 
 bool OnBus(const QDBusConnection& bus, const QString& service) {
     return bus.isConnected() && bus.interface()->isServiceRegistered(service).value();
@@ -25,7 +20,8 @@ bool OnBus(const QDBusConnection& bus, const QString& service) {
 } // namespace
 
 std::unique_ptr<FrontProgramSource> CreateWaylandFrontSource() {
-    if (qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+    const DesktopSession session = CurrentSession();
+    if (!session.wayland)
         return nullptr;
     std::unique_ptr<SwayFrontSource> sway;
     if (const QString socket = SwayIpc::SocketPath(); !socket.isEmpty()) {
@@ -34,9 +30,9 @@ std::unique_ptr<FrontProgramSource> CreateWaylandFrontSource() {
             return sway;
     }
     const QDBusConnection bus = QDBusConnection::sessionBus();
-    if (DesktopIs(QStringLiteral("KDE")) && OnBus(bus, QStringLiteral("org.kde.KWin")))
+    if (session.Is(QStringLiteral("KDE")) && OnBus(bus, QStringLiteral("org.kde.KWin")))
         return std::make_unique<KWinFrontSource>(bus);
-    if (DesktopIs(QStringLiteral("GNOME")) && OnBus(bus, QStringLiteral("org.gnome.Shell")))
+    if (session.Is(QStringLiteral("GNOME")) && OnBus(bus, QStringLiteral("org.gnome.Shell")))
         return std::make_unique<GnomeShellFrontSource>(bus);
     // A sway session whose socket does not answer: its Start() says so,
     // rather than the desktop seeming to have no source at all.
