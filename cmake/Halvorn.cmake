@@ -37,6 +37,9 @@ function(halvorn_add_test name)
         HALVORN_BUILD_DIR="${CMAKE_BINARY_DIR}")
     gtest_discover_tests(${name}
         DISCOVERY_MODE PRE_TEST
+        # Listing the cases starts a sanitized binary; on a loaded machine
+        # that can take longer than the default 5 s.
+        DISCOVERY_TIMEOUT 60
         PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen\\;HALVORN_NO_DEVICE=1"
         TEST_PREFIX "${name}.")
 endfunction()
