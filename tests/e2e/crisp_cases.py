@@ -77,20 +77,7 @@ CASES = {
 
 
 def main():
-    selected = sys.argv[1:] or list(CASES)
-    failed = 0
-    for name in selected:
-        try:
-            with harness.Session(tray=False, size="3200x1800x24") as session:
-                CASES[name](session)
-            print(f"PASS {name}")
-        except Skip as skip:
-            print(f"SKIP {name}: {skip}")
-            return harness.SKIP
-        except Failure as failure:
-            print(f"FAIL {name}: {failure}")
-            failed += 1
-    return 1 if failed else 0
+    return harness.run(CASES, session=lambda: harness.Session(tray=False, size="3200x1800x24"))
 
 
 if __name__ == "__main__":

@@ -483,17 +483,22 @@ def proc_status(pid, task=None):
     return values
 
 
-def run(cases):
-    """Runs named case functions, each with a fresh Session (on a screen of
-    the case's `screen_size` attribute when it has one, "WxHxDEPTH"); the exit
-    code is 0, 1 on a failure, or SKIP when the environment cannot run them."""
+def run(cases, session=None):
+    """Runs named case functions; the exit code is 0, 1 on a failure, or SKIP
+    when the environment cannot run them. Each case gets a fresh Session (on
+    a screen of the case's `screen_size` attribute when it has one,
+    "WxHxDEPTH"), or what `session()` makes; with `session=False` a case
+    takes no argument and starts what it needs itself."""
     selected = sys.argv[1:] or list(cases)
     failed = 0
     for name in selected:
         try:
-            size = getattr(cases[name], "screen_size", None)
-            with Session(size=size) as session:
-                cases[name](session)
+            if session is False:
+                cases[name]()
+            else:
+                make = session or (lambda: Session(size=getattr(cases[name], "screen_size", None)))
+                with make() as s:
+                    cases[name](s)
             print(f"PASS {name}")
         except Skip as skip:
             print(f"SKIP {name}: {skip}")

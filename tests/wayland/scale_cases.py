@@ -61,19 +61,7 @@ CASES = {
 
 
 def main():
-    selected = sys.argv[1:] or list(CASES)
-    failed = 0
-    for name in selected:
-        try:
-            CASES[name]()
-            print(f"PASS {name}")
-        except Skip as skip:
-            print(f"SKIP {name}: {skip}")
-            return harness.SKIP
-        except Failure as failure:
-            print(f"FAIL {name}: {failure}")
-            failed += 1
-    return 1 if failed else 0
+    return harness.run(CASES, session=False)
 
 
 if __name__ == "__main__":
