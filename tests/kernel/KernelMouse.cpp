@@ -85,23 +85,30 @@ public:
 
 private:
     void CreateUhid() {
-        fd_ = ::open("/dev/uhid", O_RDWR | O_CLOEXEC | O_NONBLOCK);
-        if (fd_ < 0)
+        const QByteArray descriptor = SimMouse::ReportDescriptor();
+        fd_ = CreateUhidDevice(reinterpret_cast<const unsigned char*>(descriptor.constData()),
+                               size_t(descriptor.size()), "the receiver");
+    }
+
+    // One uhid device of the receiver's bus and IDs with `descriptor`.
+    int CreateUhidDevice(const unsigned char* descriptor, size_t size, const char* what) {
+        const int fd = ::open("/dev/uhid", O_RDWR | O_CLOEXEC | O_NONBLOCK);
+        if (fd < 0)
             Fail(QStringLiteral("cannot open /dev/uhid: %1")
                      .arg(QString::fromLocal8Bit(strerror(errno))));
         uhid_event ev{};
         ev.type = UHID_CREATE2;
         const QByteArray name = "Halvorn receiver (uhid)";
         std::memcpy(ev.u.create2.name, name.constData(), size_t(name.size()));
-        const QByteArray descriptor = SimMouse::ReportDescriptor();
-        std::memcpy(ev.u.create2.rd_data, descriptor.constData(), size_t(descriptor.size()));
-        ev.u.create2.rd_size = uint16_t(descriptor.size());
+        std::memcpy(ev.u.create2.rd_data, descriptor, size);
+        ev.u.create2.rd_size = uint16_t(size);
         ev.u.create2.bus = 0x03; // BUS_USB
         ev.u.create2.vendor = 0x1209;
         ev.u.create2.product = 0x0001;
-        if (!WriteEvent(ev))
-            Fail(QStringLiteral("UHID_CREATE2 failed: %1")
-                     .arg(QString::fromLocal8Bit(strerror(errno))));
+        if (!WriteEvent(fd, ev))
+            Fail(QStringLiteral("UHID_CREATE2 of %1 failed: %2")
+                     .arg(QString::fromLatin1(what), QString::fromLocal8Bit(strerror(errno))));
+        return fd;
     }
 
     // The pointer interface answers nothing: the kernel's requests for its
@@ -122,22 +129,7 @@ private:
             0x75, 0x08, 0x95, 0x03, //     Report Size (8), Report Count (3)
             0x81, 0x06, 0xC0, 0xC0, //     Input (Data, Variable, Relative); End, End
         };
-        pointerFd_ = ::open("/dev/uhid", O_RDWR | O_CLOEXEC | O_NONBLOCK);
-        if (pointerFd_ < 0)
-            Fail(QStringLiteral("cannot open /dev/uhid: %1")
-                     .arg(QString::fromLocal8Bit(strerror(errno))));
-        uhid_event ev{};
-        ev.type = UHID_CREATE2;
-        const QByteArray name = "Halvorn receiver (uhid)";
-        std::memcpy(ev.u.create2.name, name.constData(), size_t(name.size()));
-        std::memcpy(ev.u.create2.rd_data, mouse, sizeof mouse);
-        ev.u.create2.rd_size = uint16_t(sizeof mouse);
-        ev.u.create2.bus = 0x03; // BUS_USB
-        ev.u.create2.vendor = 0x1209;
-        ev.u.create2.product = 0x0001;
-        if (!WriteEvent(pointerFd_, ev))
-            Fail(QStringLiteral("UHID_CREATE2 of the pointer failed: %1")
-                     .arg(QString::fromLocal8Bit(strerror(errno))));
+        pointerFd_ = CreateUhidDevice(mouse, sizeof mouse, "the pointer");
         pointerNotifier_ = std::make_unique<QSocketNotifier>(pointerFd_, QSocketNotifier::Read);
         QObject::connect(pointerNotifier_.get(), &QSocketNotifier::activated, [this] {
             uhid_event request{};

@@ -60,6 +60,8 @@ import subprocess
 import sys
 import tempfile
 import time
+
+import pointer_path
 import uuid
 import zlib
 
@@ -588,16 +590,7 @@ class VirtualPointer(_WaylandClient):
 
     def drag(self, start, end, steps=10, hold=0.1):
         """Presses at `start`, moves in steps to `end` and lets go there."""
-        self.move(*start)
-        time.sleep(0.05)
-        self.button(True)
-        time.sleep(hold)
-        for i in range(1, steps + 1):
-            self.move(start[0] + (end[0] - start[0]) * i // steps,
-                      start[1] + (end[1] - start[1]) * i // steps)
-            time.sleep(0.02)
-        time.sleep(hold)
-        self.button(False)
+        pointer_path.drag(self, start, end, steps, hold)
 
 
 class FakeInput(_WaylandClient):

@@ -30,6 +30,8 @@ import subprocess
 import sys
 import time
 
+import pointer_path
+
 HERE = os.path.dirname(os.path.abspath(__file__))
 SYSTEM_PYTHON = "/usr/bin/python3"
 GNOME_EXTENSION = "window-rects@halvorn-tests.example"
@@ -245,7 +247,7 @@ class Desktop:
         self.c = c
         self.compositors = compositors
         copy = os.path.join(c.user_dir("drive"), "desktop_drive.py")
-        for name in ("desktop_drive.py", "compositors.py"):
+        for name in ("desktop_drive.py", "compositors.py", "pointer_path.py"):
             shutil.copy(os.path.join(HERE, name), os.path.join(os.path.dirname(copy), name))
             os.chmod(os.path.join(os.path.dirname(copy), name), 0o644)
         env = {"HALVORN_KWIN_LOG": os.path.join(c.log_dir, "kwin.log"),
@@ -311,16 +313,7 @@ class Desktop:
         self.button(False, button)
 
     def drag(self, start, end, steps=10, hold=0.1):
-        self.move(*start)
-        time.sleep(0.05)
-        self.button(True)
-        time.sleep(hold)
-        for i in range(1, steps + 1):
-            self.move(start[0] + (end[0] - start[0]) * i // steps,
-                      start[1] + (end[1] - start[1]) * i // steps)
-            time.sleep(0.02)
-        time.sleep(hold)
-        self.button(False)
+        pointer_path.drag(self, start, end, steps, hold)
 
     # -- keys
 
