@@ -807,6 +807,14 @@ def _start_kwin(c, driven):
         # start (the client's interfaces were gone in most starts).
         env.update(KWIN_COMPOSE="O2", KWIN_SCREENSHOT_NO_PERMISSION_CHECKS="1",
                    KWIN_WAYLAND_NO_PERMISSION_CHECKS="1", QT_LOGGING_RULES="kwin_scripting.debug=true")
+    # No window decorations: without Breeze, KWin falls back to a QML theme
+    # whose loading kept it busy for seconds as the first window mapped, and
+    # the skinned windows under test draw their own frame anyway.
+    config = c.user_dir(os.path.relpath(os.path.join(c.home, ".config"), c.dir))
+    kwinrc = os.path.join(config, "kwinrc")
+    with open(kwinrc, "a") as f:
+        f.write("[org.kde.kdecoration2]\nNoPlugin=true\n")
+    os.chown(kwinrc, c.uid, c.gid)
     proc = c.popen(args, env=env, stdout=c.log("kwin.log"), stderr=subprocess.STDOUT)
     path = os.path.join(c.runtime, display)
     _wait(lambda: _socket_answers(path), START_TIMEOUT, "kwin's socket", alive=proc)

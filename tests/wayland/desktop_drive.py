@@ -149,12 +149,16 @@ class _KWinDriver:
 
     def windows(self):
         # Now and then a loaded script does not run (another script of the
-        # session loaded at the same moment); it is loaded again.
-        for _ in range(3):
-            rects = self._run_script(3.0)
+        # session loaded at the same moment), and under load KWin may be busy
+        # for seconds (compositing a large output with llvmpipe): the script
+        # is loaded again until the bound.
+        deadline = time.monotonic() + 30.0
+        while True:
+            rects = self._run_script(5.0)
             if rects is not None:
                 return rects
-        raise RuntimeError("the KWin script printed nothing")
+            if time.monotonic() > deadline:
+                raise RuntimeError(f"the KWin script printed nothing within 30 s ({self.scripts} loaded)")
 
     def _run_script(self, timeout):
         from gi.repository import GLib
