@@ -3,6 +3,7 @@
 #include "desktop/MenuMetrics.h"
 #include "desktop/ScreenGrab.h"
 #include "skin/ImageLoader.h"
+#include "skin/PictureScale.h"
 
 #include <QAction>
 #include <QApplication>
@@ -15,6 +16,7 @@
 #include <QProxyStyle>
 #include <QStyleFactory>
 #include <QStyleOptionMenuItem>
+#include <QTransform>
 #include <QWindow>
 
 #include <algorithm>
@@ -49,6 +51,85 @@ struct KeyedPicture {
     }
 };
 
+// A menu picture at both scales: the file as given, and the one drawn for
+// denser screens ("name@2x.ext") read when a menu first shows on one. Menus
+// use them as device pixels (stretched to what they cover), so a skin with
+// 1x files only gets those on every screen.
+struct ScaledPicture {
+    QString path;
+    KeyedPicture atScale[kLargestPictureScale];
+    bool read[kLargestPictureScale] = {};
+
+    void Load(const QString& file) {
+        *this = {};
+        path = file;
+        atScale[0].Load(file);
+        read[0] = true;
+    }
+    const KeyedPicture& At(int scale) {
+        const int i = std::clamp(scale, 1, kLargestPictureScale) - 1;
+        if (!read[i]) {
+            read[i] = true;
+            atScale[i].Load(PictureFileFor(path, i + 1, nullptr));
+        }
+        return atScale[i];
+    }
+};
+
+// A rectangle in window units as device pixels at a device pixel ratio:
+// each edge rounded on its own, so that neighbouring rectangles meet without
+// a gap or an overlap at fractional ratios too.
+QRect DeviceRectAt(const QRect& r, qreal ratio) {
+    if (ratio == 1.0)
+        return r;
+    const int left = qRound(r.x() * ratio);
+    const int top = qRound(r.y() * ratio);
+    return QRect(left, top, qRound((r.x() + r.width()) * ratio) - left,
+                 qRound((r.y() + r.height()) * ratio) - top);
+}
+
+QSize DeviceSizeAt(const QSize& size, qreal ratio) {
+    return DeviceRectAt(QRect(QPoint(0, 0), size), ratio).size();
+}
+
+// Draws `source` (device pixels) of `picture` at `target` (window units)
+// pixel for pixel: at a fractional ratio the units' corners fall between
+// device pixels, and the painter would resample the picture to meet them.
+void DrawDevicePixels(QPainter& painter, const QRect& target, const QImage& picture,
+                      const QRect& source) {
+    const qreal ratio = painter.device()->devicePixelRatioF();
+    const QTransform world = painter.worldTransform();
+    if (ratio == 1.0 && picture.devicePixelRatio() == 1.0) {
+        painter.drawImage(target.topLeft(), picture, source);
+        return;
+    }
+    if (world.type() > QTransform::TxTranslate) {
+        painter.drawImage(QRectF(target), picture, QRectF(source));
+        return;
+    }
+    const QPoint at =
+        DeviceRectAt(target.translated(qRound(world.dx()), qRound(world.dy())), ratio).topLeft();
+    QImage plain = picture;
+    plain.setDevicePixelRatio(1.0);
+    painter.save();
+    painter.setWorldTransform(QTransform::fromScale(1.0 / ratio, 1.0 / ratio));
+    painter.drawImage(at, plain, source);
+    painter.restore();
+}
+
+// Paints on a picture of device pixels in window units: text and shapes come
+// out at the screen's resolution. The picture is left with a ratio of 1, as
+// the pixel copies below expect.
+template <typename Paint>
+void PaintInUnits(QImage& picture, qreal ratio, Paint paint) {
+    picture.setDevicePixelRatio(ratio);
+    {
+        QPainter p(&picture);
+        paint(p);
+    }
+    picture.setDevicePixelRatio(1.0);
+}
+
 // One open menu window: where it lies on the screen and its background.
 struct MenuLevel {
     QPointer<QMenu> menu;
@@ -74,9 +155,9 @@ struct MenuSkinState {
     MenuSkinSettings settings;
     int hiliteAlpha = 256;
     int backAlpha = 256;
-    KeyedPicture hilitePicture;
-    QImage backPicture;
-    KeyedPicture checkPicture;
+    ScaledPicture hilitePicture;
+    ScaledPicture backPicture;
+    ScaledPicture checkPicture;
     MenuScreenGrabber grabber;
     bool installed = false;
     // No screen to copy (Wayland): menu windows are translucent and the
@@ -148,17 +229,22 @@ QImage WithAlpha(const QImage& own, int alpha) {
 }
 
 // The background of a menu window: the menu colour (or background picture)
-// mixed over the blurred screen behind it. Null when the background is plain.
-QImage MakeLevelPicture(const QRect& area) {
+// mixed over the blurred screen behind it, in device pixels at the window's
+// ratio. Null when the background is plain.
+QImage MakeLevelPicture(const QRect& area, qreal ratio) {
     MenuSkinState& s = MenuState();
-    if (s.backAlpha >= 256 && s.backPicture.isNull())
+    const int scale = PictureScaleFor(ratio);
+    const QImage& back = s.backPicture.At(scale).image;
+    if (s.backAlpha >= 256 && back.isNull())
         return QImage();
+    const QSize size = DeviceSizeAt(area.size(), ratio);
     QImage screen;
     if (s.backAlpha < 256 && s.grabber) {
         screen = s.grabber(area);
         if (!screen.isNull()) {
-            if (screen.size() != area.size())
-                screen = screen.scaled(area.size());
+            // Blurred anyway: a copy in window units is enlarged as it is.
+            if (screen.size() != size)
+                screen = screen.scaled(size);
             if (screen.format() != kPictureFormat)
                 screen = screen.convertToFormat(kPictureFormat);
             const auto same = std::find_if(s.made.begin(), s.made.end(), [&](const auto& m) {
@@ -170,25 +256,30 @@ QImage MakeLevelPicture(const QRect& area) {
             }
         }
     }
-    QImage picture = NewBitmap24(area.width(), area.height());
+    QImage picture = NewBitmap24(size.width(), size.height());
     if (picture.isNull())
         return QImage();
-    if (!s.backPicture.isNull())
-        SmoothStretch(picture, SkinRect::FromQRect(picture.rect()), s.backPicture,
-                      SkinRect::FromQRect(s.backPicture.rect()));
+    if (!back.isNull())
+        SmoothStretch(picture, SkinRect::FromQRect(picture.rect()), back,
+                      SkinRect::FromQRect(back.rect()));
     else
         picture.fill(ToQRgb(s.settings.backColour));
-    if (s.translucent)
-        return WithAlpha(picture, s.backAlpha);
+    if (s.translucent) {
+        picture = WithAlpha(picture, s.backAlpha);
+        picture.setDevicePixelRatio(ratio);
+        return picture;
+    }
     if (!screen.isNull()) {
         MadeBackground made{area, screen, QImage()};
-        BoxBlur(screen, kBackBlurRadius, 0);
+        BoxBlur(screen, std::max(1, qRound(kBackBlurRadius * ratio)), 0);
         BlendBitmaps(picture, screen, s.backAlpha);
+        picture.setDevicePixelRatio(ratio);
         made.picture = picture;
         s.made.insert(s.made.begin(), std::move(made));
         if (s.made.size() > kMadeBackgrounds)
             s.made.pop_back();
     }
+    picture.setDevicePixelRatio(ratio);
     return picture;
 }
 
@@ -202,18 +293,26 @@ void PaintMenuBackground(QPainter& painter, const QRect& area, const QWidget* me
     // would grow less transparent with every layer.
     const QPainter::CompositionMode mode = painter.compositionMode();
     painter.setCompositionMode(QPainter::CompositionMode_Source);
-    painter.drawImage(area.topLeft(), picture, area);
+    DrawDevicePixels(painter, area, picture, DeviceRectAt(area, picture.devicePixelRatio()));
     painter.setCompositionMode(mode);
 }
 
-// The one-pixel ring along the inside of `r`, filled rather than stroked: a
-// stroked one-pixel line lies half outside the window and, on a scaled
-// screen, shows half as wide as the frame it stands for.
-void FillRing(QPainter& painter, const QRect& r, const QColor& colour) {
-    painter.fillRect(QRect(r.left(), r.top(), r.width(), 1), colour);
-    painter.fillRect(QRect(r.left(), r.bottom(), r.width(), 1), colour);
-    painter.fillRect(QRect(r.left(), r.top(), 1, r.height()), colour);
-    painter.fillRect(QRect(r.right(), r.top(), 1, r.height()), colour);
+// The ring `width` pixels wide along the inside of `r`, filled rather than
+// stroked: a stroked one-pixel line lies half outside the window and, on a
+// scaled screen, shows half as wide as the frame it stands for. Each pixel is
+// filled once, so that a ring drawn half opaque is even at its corners.
+void FillRing(QPainter& painter, const QRect& r, const QColor& colour, int width = 1) {
+    painter.fillRect(QRect(r.left(), r.top(), r.width(), width), colour);
+    painter.fillRect(QRect(r.left(), r.bottom() - width + 1, r.width(), width), colour);
+    painter.fillRect(QRect(r.left(), r.top() + width, width, r.height() - 2 * width), colour);
+    painter.fillRect(QRect(r.right() - width + 1, r.top() + width, width, r.height() - 2 * width),
+                     colour);
+}
+
+// How many device pixels a line one window unit wide takes at `ratio`: whole
+// pixels, so that the line is as sharp at 1.25 and 1.5 as at 1 and 2.
+int LineWidthAt(qreal ratio) {
+    return std::max(1, qRound(ratio));
 }
 
 void PaintMenuFrame(QPainter& painter, const QRect& window, const QWidget* menu) {
@@ -230,7 +329,8 @@ void PaintMenuFrame(QPainter& painter, const QRect& window, const QWidget* menu)
              {QRect(0, 0, mm::kFrameWidth, h), QRect(w - mm::kFrameWidth, 0, mm::kFrameWidth, h),
               QRect(0, 0, w, mm::kFrameHeight),
               QRect(0, h - mm::kFrameHeight, w, mm::kFrameHeight)})
-            painter.drawImage(strip.topLeft(), picture, strip);
+            DrawDevicePixels(painter, strip, picture,
+                             DeviceRectAt(strip, picture.devicePixelRatio()));
         painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
     }
     FillRing(painter, window, ToQColor(set.frameColour));
@@ -242,54 +342,52 @@ void PaintMenuFrame(QPainter& painter, const QRect& window, const QWidget* menu)
     painter.restore();
 }
 
-// The highlight over the whole of `item` (an item's own picture).
-void DrawHighlight(QImage& item) {
-    const MenuSkinState& s = MenuState();
+// The highlight over the whole of `item` (an item's own picture, in device
+// pixels at `ratio`).
+void DrawHighlight(QImage& item, qreal ratio) {
+    MenuSkinState& s = MenuState();
     const int alpha = s.hiliteAlpha;
     if (alpha < 1)
         return;
+    const KeyedPicture& hilite = s.hilitePicture.At(PictureScaleFor(ratio));
+    const int line = LineWidthAt(ratio);
     if (item.hasAlphaChannel()) {
         // A translucent item: the highlight goes over it at its weight, and
         // the compositor mixes the rest as it does for the background.
-        const QRect outline = item.rect().adjusted(0, 0, -1, -1);
         QPainter p(&item);
         p.setOpacity(alpha / 256.0);
-        if (!s.hilitePicture.image.isNull()) {
-            p.drawImage(item.rect(), KeyedToAlpha(s.hilitePicture.image, s.hilitePicture.key));
+        if (!hilite.image.isNull()) {
+            p.drawImage(item.rect(), KeyedToAlpha(hilite.image, hilite.key));
             return;
         }
         p.fillRect(item.rect(), ToQColor(s.settings.hiliteColour));
-        p.setPen(ToQColor(s.settings.hiliteFrameColour));
-        p.drawRect(outline);
+        FillRing(p, item.rect(), ToQColor(s.settings.hiliteFrameColour), line);
         if (alpha < 256 && s.settings.hiliteColour != s.settings.hiliteFrameColour) {
             p.setOpacity(1.0);
-            p.drawRect(outline);
+            FillRing(p, item.rect(), ToQColor(s.settings.hiliteFrameColour), line);
         }
         return;
     }
     const SkinRect whole = SkinRect::FromQRect(item.rect());
     QImage layer = alpha < 256 ? item.copy() : item;
-    if (!s.hilitePicture.image.isNull()) {
-        const QImage stretched = s.hilitePicture.image.scaled(item.size(), Qt::IgnoreAspectRatio,
-                                                              Qt::FastTransformation);
-        KeyedCopy(layer, stretched, whole, s.hilitePicture.key);
+    if (!hilite.image.isNull()) {
+        const QImage stretched =
+            hilite.image.scaled(item.size(), Qt::IgnoreAspectRatio, Qt::FastTransformation);
+        KeyedCopy(layer, stretched, whole, hilite.key);
         if (alpha < 256)
             BlendBitmaps(layer, item, alpha);
     } else {
-        const QRect outline = item.rect().adjusted(0, 0, -1, -1);
         {
             QPainter p(&layer);
             p.fillRect(item.rect(), ToQColor(s.settings.hiliteColour));
-            p.setPen(ToQColor(s.settings.hiliteFrameColour));
-            p.drawRect(outline);
+            FillRing(p, item.rect(), ToQColor(s.settings.hiliteFrameColour), line);
         }
         if (alpha < 256) {
             BlendBitmaps(layer, item, alpha);
             // The mix fades the outline too; draw it once more at full strength.
             if (s.settings.hiliteColour != s.settings.hiliteFrameColour) {
                 QPainter p(&layer);
-                p.setPen(ToQColor(s.settings.hiliteFrameColour));
-                p.drawRect(outline);
+                FillRing(p, item.rect(), ToQColor(s.settings.hiliteFrameColour), line);
             }
         }
     }
@@ -313,15 +411,19 @@ QFont ItemFont(const QStyleOptionMenuItem& option) {
     return font;
 }
 
-// Draws one item into `item`, which already holds the background under it.
-void DrawMenuItem(QImage& item, const QStyleOptionMenuItem& option) {
+// Draws one item of `units` window units into `item`, which already holds the
+// background under it in device pixels at `ratio`: the text, the marks and the
+// lines at the screen's resolution.
+void DrawMenuItem(QImage& item, const QStyleOptionMenuItem& option, qreal ratio,
+                  const QSize& units) {
     const MenuSkinSettings& set = MenuState().settings;
-    const int w = item.width();
-    const int h = item.height();
+    const int w = units.width();
+    const int h = units.height();
+    const int line = LineWidthAt(ratio);
     if (option.menuItemType == QStyleOptionMenuItem::Separator) {
         QPainter p(&item);
-        p.setPen(ToQColor(set.frameColour));
-        p.drawLine(1, h / 2, w - 2, h / 2);
+        p.fillRect(QRect(line, qRound(h / 2 * ratio), item.width() - 2 * line, line),
+                   ToQColor(set.frameColour));
         return;
     }
     Colour24 colour = set.textColour;
@@ -334,45 +436,54 @@ void DrawMenuItem(QImage& item, const QStyleOptionMenuItem& option) {
         colour = set.hiliteTextColour;
 
     if (highlighted)
-        DrawHighlight(item);
+        DrawHighlight(item, ratio);
 
-    QPainter p(&item);
-    p.setRenderHint(QPainter::Antialiasing, false);
     const QColor textColour = ToQColor(colour);
     if (option.menuItemType == QStyleOptionMenuItem::SubMenu) {
-        const int y = (h - 6) / 2;
-        const QPoint corners[] = {{w - 10, y}, {w - 10, y + 6}, {w - 7, y + 3}};
-        p.setPen(textColour);
-        p.setBrush(textColour);
-        p.drawPolygon(corners, 3);
-        p.setBrush(Qt::NoBrush);
+        PaintInUnits(item, ratio, [&](QPainter& p) {
+            p.setRenderHint(QPainter::Antialiasing, false);
+            const int y = (h - 6) / 2;
+            const QPoint corners[] = {{w - 10, y}, {w - 10, y + 6}, {w - 7, y + 3}};
+            p.setPen(textColour);
+            p.setBrush(textColour);
+            p.drawPolygon(corners, 3);
+        });
     }
     if (option.checkType != QStyleOptionMenuItem::NotCheckable && option.checked) {
-        const KeyedPicture& check = MenuState().checkPicture;
+        const KeyedPicture& check = MenuState().checkPicture.At(PictureScaleFor(ratio));
         if (!check.image.isNull()) {
-            const QImage mark = check.image.scaled(kCheckPictureSide, kCheckPictureSide,
-                                                   Qt::IgnoreAspectRatio, Qt::FastTransformation);
-            const int top = (h - kCheckPictureSide) / 2;
-            if (item.hasAlphaChannel())
-                p.drawImage(2, top, KeyedToAlpha(mark, check.key));
-            else
-                KeyedCopy(item, mark, {2, top, 2 + kCheckPictureSide, top + kCheckPictureSide},
-                          check.key);
+            const QRect place = DeviceRectAt(
+                QRect(2, (h - kCheckPictureSide) / 2, kCheckPictureSide, kCheckPictureSide), ratio);
+            const QImage mark =
+                check.image.scaled(place.size(), Qt::IgnoreAspectRatio, Qt::FastTransformation);
+            if (item.hasAlphaChannel()) {
+                QPainter p(&item);
+                p.drawImage(place.topLeft(), KeyedToAlpha(mark, check.key));
+            } else {
+                KeyedCopy(item, mark, SkinRect::FromQRect(place), check.key);
+            }
         } else {
             // Three strokes, one pixel apart: a short one down and a long one up.
-            p.setPen(textColour);
-            const int y0 = (h - 7) / 2 + 2;
-            for (int y = y0; y < y0 + 3; ++y) {
-                p.drawLine(4, y, 6, y + 2);
-                p.drawLine(6, y + 2, 10, y - 2); // the stroke ends one short of (11, y - 3)
-            }
+            PaintInUnits(item, ratio, [&](QPainter& p) {
+                p.setRenderHint(QPainter::Antialiasing, false);
+                p.setPen(textColour);
+                const int y0 = (h - 7) / 2 + 2;
+                for (int y = y0; y < y0 + 3; ++y) {
+                    p.drawLine(4, y, 6, y + 2);
+                    p.drawLine(6, y + 2, 10, y - 2); // the stroke ends one short of (11, y - 3)
+                }
+            });
         }
     }
     const QString text = ItemText(option);
     if (!text.isEmpty()) {
-        p.setFont(ItemFont(option));
-        p.setPen(textColour);
-        p.drawText(item.rect().adjusted(kTextInsetLeft, 0, -kTextInsetRight, 0), kTextFlags, text);
+        PaintInUnits(item, ratio, [&](QPainter& p) {
+            p.setRenderHint(QPainter::Antialiasing, false);
+            p.setFont(ItemFont(option));
+            p.setPen(textColour);
+            p.drawText(QRect(QPoint(0, 0), units).adjusted(kTextInsetLeft, 0, -kTextInsetRight, 0),
+                       kTextFlags, text);
+        });
     }
 }
 
@@ -483,22 +594,26 @@ public:
             return;
         // The item is drawn on its own copy of the background so that the
         // highlight can be mixed with exactly what lies under it.
+        // It is drawn at the resolution of what it is drawn on, the window's.
+        const qreal ratio = painter->device()->devicePixelRatioF();
+        const QRect device = DeviceRectAt(r, ratio);
         const QImage level = LevelPictureOf(widget);
         QImage picture;
-        if (!level.isNull() && level.rect().contains(r)) {
-            picture = level.copy(r);
+        if (!level.isNull() && level.devicePixelRatio() == ratio && level.rect().contains(device)) {
+            picture = level.copy(device);
+            picture.setDevicePixelRatio(1.0);
         } else {
-            picture = NewBitmap24(r.width(), r.height());
+            picture = NewBitmap24(device.width(), device.height());
             picture.fill(ToQRgb(MenuState().settings.backColour));
         }
         if (!picture.isNull() && MenuState().translucent && !picture.hasAlphaChannel())
             picture = picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
         if (picture.isNull())
             return;
-        DrawMenuItem(picture, *item);
+        DrawMenuItem(picture, *item, ratio, r.size());
         painter->save();
         painter->setCompositionMode(QPainter::CompositionMode_Source);
-        painter->drawImage(r.topLeft(), picture);
+        DrawDevicePixels(*painter, r, picture, picture.rect());
         painter->restore();
     }
 };
@@ -530,7 +645,7 @@ void MenuShown(QMenu* menu) {
     // The screen is copied now, before the window is mapped: once it is on
     // screen, a copy would show the menu itself.
     const QRect area = menu->geometry();
-    s.levels.push_back({menu, area.topLeft(), MakeLevelPicture(area)});
+    s.levels.push_back({menu, area.topLeft(), MakeLevelPicture(area, menu->devicePixelRatioF())});
 }
 
 void MenuHidden(QMenu* menu) {
@@ -619,8 +734,7 @@ bool InstallMenuSkin(const MenuSkinSettings& settings, MenuScreenGrabber grabber
     s.hiliteAlpha = PercentToWeight(settings.hiliteAlphaPercent);
     s.backAlpha = PercentToWeight(settings.backAlphaPercent);
     s.hilitePicture.Load(settings.hilitePicture);
-    s.backPicture =
-        settings.backPicture.isEmpty() ? QImage() : LoadImageFile(settings.backPicture, 0, 0);
+    s.backPicture.Load(settings.backPicture);
     s.checkPicture.Load(settings.checkPicture);
     s.grabber = std::move(grabber);
     s.made.clear();
@@ -639,7 +753,7 @@ void UninstallMenuSkin() {
     MenuSkinState& s = MenuState();
     s.installed = false;
     s.hilitePicture = {};
-    s.backPicture = QImage();
+    s.backPicture = {};
     s.checkPicture = {};
     s.levels.clear();
     s.made.clear();

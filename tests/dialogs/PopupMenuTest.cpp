@@ -6,6 +6,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QMenu>
+#include <QPainter>
 #include <QPalette>
 #include <QProxyStyle>
 #include <QScreen>
@@ -264,6 +265,91 @@ TEST_F(MenuSkinFixture, OpaqueBackgroundNeedsNoScreenCopy) {
     EXPECT_EQ(grabs, 0);
     EXPECT_EQ(shown.pixel(1, 1), kBlackPixel);
     EXPECT_EQ(shown.pixel(0, 0), kGreen);
+    menu.hide();
+}
+
+// The same menus on a denser screen (the program run with Qt's scale
+// factor, as CTest does for 1.25, 1.5 and 2): every item is drawn at the
+// screen's resolution, so its text equals the text Qt draws at that ratio and
+// is not the window-unit drawing enlarged; the frame and the highlight's
+// outline are whole device pixels. Skipped at a ratio of 1.
+class MenuSkinAtScale : public MenuSkinFixture {
+protected:
+    void SetUp() override {
+        if (qApp->devicePixelRatio() == 1.0)
+            GTEST_SKIP() << "run with QT_SCALE_FACTOR above 1";
+        MenuSkinFixture::SetUp();
+    }
+
+    static QRect Device(const QRect& r, qreal ratio) {
+        const int left = qRound(r.x() * ratio);
+        const int top = qRound(r.y() * ratio);
+        return QRect(left, top, qRound((r.x() + r.width()) * ratio) - left,
+                     qRound((r.y() + r.height()) * ratio) - top);
+    }
+};
+
+TEST_F(MenuSkinAtScale, TextIsDrawnAtTheScreensResolutionInsideWholePixelLines) {
+    QMenu menu;
+    QAction* normal = menu.addAction(QStringLiteral("Normal item"));
+    QAction* copy = menu.addAction(QStringLiteral("Copy"));
+    menu.addSeparator();
+    menu.addAction(QStringLiteral("After"));
+    MenuCapture capture(menu);
+    menu.popup(QPoint(100, 100));
+    menu.setActiveAction(copy);
+    const QImage shown = Show(menu);
+    const qreal ratio = menu.devicePixelRatioF();
+    ASSERT_GT(ratio, 1.0);
+    ASSERT_EQ(shown.size(), Device(menu.rect(), ratio).size());
+    const int line = std::max(1, qRound(ratio));
+    const QRgb mixed = qRgb(200 * 64 / 256, 100 * 64 / 256, 40 * 64 / 256);
+
+    // The normal item: its background, and its text exactly as Qt draws the
+    // text at this ratio over it.
+    const QRect unitRect = menu.actionGeometry(normal);
+    const QRect device = Device(unitRect, ratio);
+    QImage wanted(device.size(), QImage::Format_RGB32);
+    wanted.fill(mixed);
+    wanted.setDevicePixelRatio(ratio);
+    {
+        QPainter p(&wanted);
+        p.setFont(menu.font());
+        p.setPen(Qt::white);
+        p.drawText(QRect(QPoint(0, 0), unitRect.size()).adjusted(22, 0, -12, 0),
+                   Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine | Qt::TextShowMnemonic,
+                   normal->text());
+    }
+    wanted.setDevicePixelRatio(1.0);
+    const QImage item = shown.copy(device);
+    int differ = 0;
+    int text = 0;
+    for (int y = 0; y < item.height(); ++y)
+        for (int x = 0; x < item.width(); ++x) {
+            differ += item.pixel(x, y) != wanted.pixel(x, y);
+            text += wanted.pixel(x, y) != mixed;
+        }
+    EXPECT_GT(text, 20);
+    EXPECT_EQ(differ, 0) << "of " << text << " text pixels at ratio " << ratio;
+
+    // The highlighted item: a green bar whose outline is whole pixels, with
+    // the mixed background right outside it.
+    const QRect bar = Device(menu.actionGeometry(copy), ratio);
+    for (const QPoint p : {bar.topLeft(), bar.bottomRight(), bar.topLeft() + QPoint(line, line)})
+        EXPECT_EQ(shown.pixel(p), kGreen) << p.x() << "," << p.y();
+    EXPECT_EQ(shown.pixel(bar.left() + bar.width() / 2, bar.bottom() + 1), mixed);
+
+    // The separator: a green line of whole pixels across the middle.
+    const QList<QAction*> actions = menu.actions();
+    const QRect separator = Device(menu.actionGeometry(actions[2]), ratio);
+    const int middle = qRound(menu.actionGeometry(actions[2]).height() / 2 * ratio);
+    for (int dy = -1; dy <= line; ++dy) {
+        const QRgb expected = dy >= 0 && dy < line ? kGreen : mixed;
+        EXPECT_EQ(shown.pixel(separator.center().x(), separator.top() + middle + dy), expected)
+            << dy;
+    }
+    EXPECT_EQ(shown.pixel(0, 0), kGreen);
+    EXPECT_EQ(shown.pixel(shown.width() - 1, shown.height() - 1), kGreen);
     menu.hide();
 }
 
