@@ -11,10 +11,15 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import harness  # noqa: E402
+import macro_cases  # noqa: E402
 import scale_pictures as pictures  # noqa: E402
-from harness import PANEL_TITLE, Failure, Skip, check, wait_for  # noqa: E402
+from harness import BUTTON_PAGE_SKIN, PANEL_TITLE, Failure, Skip, check, wait_for  # noqa: E402
 
 SCALE = 2
+# Dialogs drawn from their own skins: the entry of the function menu that
+# opens each, its title and its skin.
+DIALOGS = [(macro_cases.MENU_MACRO_MANAGER, "Macro Manager", macro_cases.MANAGER_SKIN),
+           (macro_cases.MENU_COMBO_KEY, "Combo Key", macro_cases.COMBO_SKIN)]
 
 
 def screenshot(display):
@@ -30,7 +35,9 @@ def screenshot(display):
         os.unlink(path)
 
 
-def x11_scale_two_draws_the_2x_pictures(s):
+def start_at_scale_two(s):
+    """The program at Qt's scale factor 2, its main window in the top-left
+    corner; (program, main window)."""
     program = s.start(env=dict(s.env, QT_SCALE_FACTOR=str(SCALE)))
     main = s.wait_main_shown(pid=program.pid)
     # The simulated mouse's panel goes aside (there is no window manager).
@@ -38,6 +45,12 @@ def x11_scale_two_draws_the_2x_pictures(s):
         s.display.xdotool("windowmove", str(panel), "2400", "0")
     s.display.xdotool("windowmove", str(main), "0", "0")
     time.sleep(1.0)
+    s.scale = SCALE  # skin points on the screen
+    return program, main
+
+
+def x11_scale_two_draws_the_2x_pictures(s):
+    program, main = start_at_scale_two(s)
     x, y, w, h = s.display.geometry(main)
     check((w, h) == (980 * SCALE, 640 * SCALE), f"the main window is {w}x{h}")
     # A loaded machine may take a while to draw and shape the moved window.
@@ -71,8 +84,42 @@ def x11_scale_two_draws_the_2x_pictures(s):
     pictures.report("X11, QT_SCALE_FACTOR=2", compared, bad, share, reference)
 
 
+def x11_scale_two_menu_and_dialogs_at_device_resolution(s):
+    """The function menu and two dialogs at Qt's scale factor 2: the menu's
+    frame is two device pixels of the skin's green and its captions are drawn
+    at device resolution; each dialog equals its 2x pictures outside its
+    controls."""
+    program, main = start_at_scale_two(s)
+    s.click_page(main, BUTTON_PAGE_SKIN, f"Btn{macro_cases.BUTTON + 1}")
+    menu = wait_for(lambda: s.other_windows(program, main), 5, what="the function menu")[0]
+    time.sleep(0.5)  # drawn
+    shot = screenshot(s.display)
+    rect = s.display.geometry(menu)
+    share, steep = pictures.menu_figures(shot, rect, SCALE, "x11 function menu")
+    pictures.save_crop(shot, rect, "x11-scale2-menu.png")
+    s.key("Escape")
+    wait_for(lambda: not s.other_windows(program, main), 5, what="the menu to close")
+    for position, title, skin in DIALOGS:
+        dialog = macro_cases.open_dialog(s, main, position, title)
+        x, y, w, h = s.display.geometry(dialog)
+        _, compared, bad = pictures.settled(lambda: screenshot(s.display), (x, y), s.skins, SCALE,
+                                            differences=pictures.skin_differences_of(skin))
+        check(compared > 100000, f"{title}: only {compared} pixels could be compared")
+        check(not bad, f"{title}: {len(bad)} pixels differ from the 2x pictures, as (x, y, shown, "
+              f"file): {[b for b in bad if b][:8]}")
+        print(f"X11, QT_SCALE_FACTOR=2, {title}: {compared} pixels compared with the 2x "
+              f"pictures, none differ")
+        # The combo key dialog takes Escape as a key: each closes by its Cancel.
+        s.click_item(dialog, skin, "BUTTON_CANCEL")
+        macro_cases.wait_closed(s, title)
+    print(f"X11, QT_SCALE_FACTOR=2, function menu: uniform 2x2 blocks in its captions "
+          f"{share:.3f}, steep steps {steep}")
+
+
 CASES = {
     "x11_scale_two_draws_the_2x_pictures": x11_scale_two_draws_the_2x_pictures,
+    "x11_scale_two_menu_and_dialogs_at_device_resolution":
+        x11_scale_two_menu_and_dialogs_at_device_resolution,
 }
 
 

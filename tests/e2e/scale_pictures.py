@@ -131,14 +131,34 @@ def window_differences(shot, origin, skins, scale):
     return compared, bad
 
 
-def settled(take, origin, skins, scale, timeout=15.0):
+def skin_differences(shot, origin, skins, skin_file, scale):
+    """Where a window drawn from the skin description `skin_file`, shown at
+    device point `origin` of `shot`, differs from its normal picture at
+    `scale`, inside its outline and outside its controls; as
+    window_differences."""
+    with open(os.path.join(skins, skin_file), encoding="latin-1") as f:
+        files = dict(line.split("=", 1) for line in f.read().splitlines()
+                     if "=" in line and not line.startswith(";"))
+    suffix = "" if scale == 1 else f"@{scale}x"
+    named = lambda key: os.path.join(  # noqa: E731
+        skins, files[key].strip().replace(".bmp", f"{suffix}.bmp"))
+    picture = read_picture(named("Normal"))
+    outline = _inside_rows(read_picture(named("Mask")))
+    grow = lambda r: (r[0] - 1, r[1] - 1, r[2] + 2, r[3] + 2)  # noqa: E731
+    bad = []
+    compared = _compare(shot, origin, picture, outline,
+                        [grow(r) for r in read_skin(skins, skin_file).values()], scale, bad)
+    return compared, bad
+
+
+def settled(take, origin, skins, scale, timeout=15.0, differences=window_differences):
     """Screenshots from `take()` until the window matches its pictures or
     `timeout` seconds passed; (the last screenshot, pixels compared,
-    differences) as window_differences gives them."""
+    differences) as `differences(shot, origin, skins, scale)` gives them."""
     deadline = time.monotonic() + timeout
     while True:
         shot = take()
-        compared, bad = window_differences(shot, origin, skins, scale)
+        compared, bad = differences(shot, origin, skins, scale)
         if not bad or time.monotonic() > deadline:
             return shot, compared, bad
         time.sleep(0.5)
@@ -160,6 +180,77 @@ def uniform_share(shot, rect):
             if a[:3] == a[3:] == b[:3] == b[3:]:
                 uniform += 1
     return uniform / blocks if blocks else 0.0
+
+
+def caption_uniform_share(shot, rect):
+    """Of the 2x2 blocks of device rectangle `rect` that hold light (caption)
+    pixels, the share whose four pixels are one colour: a caption enlarged
+    from window units has every such block uniform, one drawn at device
+    resolution has most of them ragged at its edges. None without captions."""
+    sw, _, rgb = shot
+    x0, y0, w, h = rect
+    blocks = uniform = 0
+    for y in range(y0, y0 + h - 1, 2):
+        for x in range(x0, x0 + w - 1, 2):
+            pixels = [rgb[((y + j) * sw + x + i) * 3:((y + j) * sw + x + i) * 3 + 3]
+                      for j in (0, 1) for i in (0, 1)]
+            if not any(min(p) > 128 for p in pixels):
+                continue
+            blocks += 1
+            uniform += pixels.count(pixels[0]) == 4
+    return uniform / blocks if blocks else None
+
+
+def skin_differences_of(skin_file):
+    """skin_differences for one skin, as `settled` takes it."""
+    return lambda shot, origin, skins, scale: skin_differences(shot, origin, skins, skin_file,
+                                                               scale)
+
+
+def is_green(pixel):
+    r, g, b = pixel
+    return g >= 160 and r <= 100 and b <= 100
+
+
+def menu_figures(shot, rect, scale, what):
+    """Checks a menu shown at device rectangle `rect` of `shot` at an integer
+    `scale`: its outermost `scale` rows and columns are the frame's green, and
+    its captions are drawn at device resolution: fewer than half of their 2x2
+    blocks uniform (not enlarged pixel by pixel) and steep steps at their
+    edges (not enlarged smoothly). Returns (that share, the steep steps)."""
+    sw, _, rgb = shot
+    x, y, w, h = rect
+    pixel = lambda px, py: tuple(rgb[(py * sw + px) * 3:(py * sw + px) * 3 + 3])  # noqa: E731
+    edges = [pixel(x + i, y + d) for i in range(8, w - 8, 4) for d in range(scale)]
+    edges += [pixel(x + d, y + j) for j in range(8, h - 8, 4) for d in range(scale)]
+    green = sum(map(is_green, edges)) / len(edges)
+    if green < 0.95:
+        raise Failure(f"{what}: {green:.2f} of its outer {scale} device pixels are green")
+    inside = (x + 2 * scale, y + 2 * scale, w - 4 * scale, h - 4 * scale)
+    share = caption_uniform_share(shot, inside)
+    if share is None or share >= 0.5:
+        raise Failure(f"{what}: {share} of the 2x2 blocks of its captions are uniform: "
+                      f"enlarged from window units")
+    steep = steep_steps(shot, inside)
+    if steep < 100:
+        raise Failure(f"{what}: {steep} steep steps in its captions: smoothed up from window "
+                      f"units")
+    return share, steep
+
+
+def steep_steps(shot, rect):
+    """How many horizontally neighbouring pixels of device rectangle `rect`
+    differ in brightness by more than 160 of 255: a caption enlarged
+    smoothly from window units climbs in at least two steps, one drawn at
+    device resolution often in one."""
+    sw, _, rgb = shot
+    x0, y0, w, h = rect
+    count = 0
+    for y in range(y0, y0 + h):
+        row = rgb[(y * sw + x0) * 3:(y * sw + x0 + w) * 3]
+        light = [row[i] + row[i + 1] + row[i + 2] for i in range(0, len(row), 3)]
+        count += sum(abs(a - b) > 3 * 160 for a, b in zip(light, light[1:]))
+    return count
 
 
 def button_list_rect(skins, origin, scale):
