@@ -14,7 +14,8 @@ sys.path.insert(0, os.path.join(HERE, "..", "e2e"))
 import harness  # noqa: E402
 import scale_pictures as pictures  # noqa: E402
 from harness import Failure, Skip, check, wait_for  # noqa: E402
-from wayland_cases import APP_ID, on  # noqa: E402
+import compositors  # noqa: E402
+from wayland_cases import APP_ID, BUTTON, MANAGER_SKIN, MENU_MACRO_MANAGER, on  # noqa: E402
 
 SCALE = 2
 
@@ -55,8 +56,61 @@ def sway_scale_two_draws_the_2x_pictures(comp, r):
     pictures.report("sway, output scale 2", compared, bad, share, reference)
 
 
+def menu_rect(shot, corner, scale):
+    """The device rectangle of the menu whose green frame starts at layout
+    point `corner`: as far as its top row and left column stay green."""
+    sw, sh, _ = shot
+    x, y = corner[0] * scale, corner[1] * scale
+    green = lambda px, py: pictures.is_green(compositors.pixel(shot, px, py))  # noqa: E731
+    right, bottom = x, y
+    while right + 1 < sw and green(right + 1, y):
+        right += 1
+    while bottom + 1 < sh and green(x, bottom + 1):
+        bottom += 1
+    return x, y, right - x + 1, bottom - y + 1
+
+
+@on("sway", size=(1280 * SCALE, 800 * SCALE), scale=SCALE)
+def sway_scale_two_menu_and_dialog_at_device_resolution(comp, r):
+    """On an output at scale 2 the function menu's frame is two device
+    pixels of green and its captions are drawn at device resolution; the
+    macro manager equals its 2x pictures outside its controls."""
+    r.start()
+    rect = r.wait_main()
+    keyboard = comp.keyboard()
+    pointer = comp.pointer()
+    px, py = r.page_offset()
+    bx, by, bw, _ = harness.read_skin(r.skins, harness.BUTTON_PAGE_SKIN)[f"Btn{BUTTON + 1}"]
+    corner = (rect[0] + px + bx + bw + 1, rect[1] + py + by + 1)
+    pointer.click(*r.item_point(rect, harness.BUTTON_PAGE_SKIN, f"Btn{BUTTON + 1}", (px, py)))
+    shot = wait_for(lambda: (lambda s: s if menu_rect(s, corner, SCALE)[3] > 100 else None)(
+        comp.screenshot()), 8, what="the function menu")
+    time.sleep(0.5)  # drawn
+    shot = comp.screenshot()
+    mrect = menu_rect(shot, corner, SCALE)
+    share, steep = pictures.menu_figures(shot, mrect, SCALE, "sway function menu")
+    pictures.save_crop(shot, mrect, "sway-scale2-menu.png")
+    # The first entry opens the macro manager.
+    for _ in range(MENU_MACRO_MANAGER + 1):
+        keyboard.press("down")
+    keyboard.press("enter")
+    node = wait_for(lambda: comp.find_window(name="Macro Manager"), 10, what="the macro manager")
+    time.sleep(0.5)
+    node = comp.find_window(name="Macro Manager") or node
+    origin = (node["rect"]["x"] * SCALE, node["rect"]["y"] * SCALE)
+    _, compared, bad = pictures.settled(comp.screenshot, origin, r.skins, SCALE,
+                                        differences=pictures.skin_differences_of(MANAGER_SKIN))
+    check(compared > 100000, f"only {compared} pixels of the macro manager could be compared")
+    check(not bad, f"{len(bad)} pixels of the macro manager differ from the 2x pictures, as "
+          f"(x, y, shown, file): {[b for b in bad if b][:8]}")
+    print(f"sway, output scale 2: the macro manager's {compared} pixels equal the 2x pictures; "
+          f"function menu: uniform 2x2 blocks in its captions {share:.3f}, steep steps {steep}")
+
+
 CASES = {
     "sway_scale_two_draws_the_2x_pictures": sway_scale_two_draws_the_2x_pictures,
+    "sway_scale_two_menu_and_dialog_at_device_resolution":
+        sway_scale_two_menu_and_dialog_at_device_resolution,
 }
 
 
