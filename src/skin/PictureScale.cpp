@@ -112,4 +112,21 @@ QRegion LogicalRegion(const QRegion& deviceRegion, int scale) {
     return region;
 }
 
+QRegion CoveringRegion(const QRegion& deviceRegion, int scale) {
+    if (scale <= 1) {
+        return deviceRegion;
+    }
+    std::vector<QRect> rects;
+    for (const QRect& r : deviceRegion) {
+        rects.emplace_back(QPoint(r.left() / scale, r.top() / scale),
+                           QPoint(r.right() / scale, r.bottom() / scale));
+    }
+    // Neighbouring device rectangles may share a unit: united one by one.
+    QRegion region;
+    for (const QRect& r : rects) {
+        region += r;
+    }
+    return region;
+}
+
 } // namespace halvorn

@@ -64,5 +64,8 @@ inline QSize LogicalSize(const QImage& picture) {
 // The window units of a region given in device pixels at `scale`: a unit
 // belongs to it when its top-left device pixel does.
 QRegion LogicalRegion(const QRegion& deviceRegion, int scale);
+// The window units any device pixel of which lies in a region given in
+// device pixels at `scale`.
+QRegion CoveringRegion(const QRegion& deviceRegion, int scale);
 
 } // namespace halvorn

@@ -3,6 +3,7 @@
 #include "desktop/PointerButtons.h"
 #include "desktop/Session.h"
 #include "skin/Picture.h"
+#include "skin/PictureScale.h"
 #include "skin/Skin.h"
 #include "skinhost/SkinAccessible.h"
 #include "skinhost/SkinItemKey.h"
@@ -98,6 +99,15 @@ int SkinHostWidget::SetOwnerShapeAt(const std::optional<QRegion>& shape, int sca
         deviceClip_ = *shape;
         deviceClipScale_ = scale;
         ApplyDeviceShape();
+        // A translucent window is cut by its painting; its mask says only
+        // where it takes the pointer and which part of it is brought to the
+        // screen. That part reaches every unit the outline touches, so that
+        // the device pixels of a unit cut in two show too: left to the
+        // units inside, a window that came from a screen of another density
+        // kept those pixels as first drawn there, transparent.
+        QWidget* owner = window();
+        if (clip_ && owner->testAttribute(Qt::WA_TranslucentBackground))
+            owner->setMask(CoveringRegion(*shape, scale).translated(mapTo(owner, QPoint(0, 0))));
     }
     return result;
 }

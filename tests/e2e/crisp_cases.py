@@ -2,7 +2,8 @@
 """The main window under X11 with Qt's scale factor at 2: it is drawn from the
 skin's 2x pictures, pixel for pixel, with its captions at device resolution,
 not enlarged from the 1x pictures. The crispness of its button list is
-printed beside a GTK window's at the same scale."""
+printed beside a GTK window's at the same scale. The function menu's captions
+are drawn at device resolution too, and two dialogs equal their 2x pictures."""
 
 import os
 import subprocess
@@ -84,7 +85,7 @@ def x11_scale_two_draws_the_2x_pictures(s):
     pictures.report("X11, QT_SCALE_FACTOR=2", compared, bad, share, reference)
 
 
-def x11_scale_two_menu_and_dialogs_at_device_resolution(s):
+def x11_scale_two_menu_and_dialogs(s):
     """The function menu and two dialogs at Qt's scale factor 2: the menu's
     frame is two device pixels of the skin's green and its captions are drawn
     at device resolution; each dialog equals its 2x pictures outside its
@@ -118,8 +119,7 @@ def x11_scale_two_menu_and_dialogs_at_device_resolution(s):
 
 CASES = {
     "x11_scale_two_draws_the_2x_pictures": x11_scale_two_draws_the_2x_pictures,
-    "x11_scale_two_menu_and_dialogs_at_device_resolution":
-        x11_scale_two_menu_and_dialogs_at_device_resolution,
+    "x11_scale_two_menu_and_dialogs": x11_scale_two_menu_and_dialogs,
 }
 
 

@@ -98,6 +98,14 @@ TEST(PictureScale, FileNamesAndRegions) {
     EXPECT_EQ(PictureScaleFor(3.0), 2);
     // A unit belongs to the region when its top-left device pixel does.
     EXPECT_EQ(LogicalRegion(QRegion(1, 0, 4, 3), 2), QRegion(1, 0, 2, 2));
+    // The units it touches: a staircase cut at device pixels (a diagonal
+    // outline) is covered whole, each step's half unit included.
+    EXPECT_EQ(CoveringRegion(QRegion(1, 0, 4, 3), 2), QRegion(0, 0, 3, 2));
+    QRegion stairs;
+    for (int y = 0; y < 4; ++y)
+        stairs += QRect(3 - y, y, 5 + y, 1);
+    EXPECT_EQ(CoveringRegion(stairs, 2), QRegion(1, 0, 3, 1) + QRegion(0, 1, 4, 1));
+    EXPECT_EQ(CoveringRegion(stairs, 1), stairs);
 }
 
 } // namespace

@@ -2,7 +2,9 @@
 """The main window on headless sway with its output at scale 2: it is drawn
 from the skin's 2x pictures, pixel for pixel, its cut corners at device
 pixels, its captions at device resolution. The crispness of its button list
-is printed beside a GTK window's on the same output."""
+is printed beside a GTK window's on the same output. The function menu and the
+macro manager at scale 2, and the window moved between outputs of scale 1
+and 2, drawn each time from the pictures of its output's scale."""
 
 import os
 import sys
@@ -71,7 +73,7 @@ def menu_rect(shot, corner, scale):
 
 
 @on("sway", size=(1280 * SCALE, 800 * SCALE), scale=SCALE)
-def sway_scale_two_menu_and_dialog_at_device_resolution(comp, r):
+def sway_scale_two_menu_and_dialog(comp, r):
     """On an output at scale 2 the function menu's frame is two device
     pixels of green and its captions are drawn at device resolution; the
     macro manager equals its 2x pictures outside its controls."""
@@ -107,10 +109,48 @@ def sway_scale_two_menu_and_dialog_at_device_resolution(comp, r):
           f"function menu: uniform 2x2 blocks in its captions {share:.3f}, steep steps {steep}")
 
 
+def output_shot(comp, output):
+    """(width, height, rgb) of one output, in its own device pixels."""
+    result = comp.run(["grim", "-o", output, "-t", "ppm", "-"], timeout=15, text=False)
+    check(result.returncode == 0, f"grim -o {output} failed: "
+          f"{result.stderr.decode(errors='replace')}")
+    return compositors.read_ppm(result.stdout)
+
+
+@on("sway", size=(1280, 800))
+def sway_window_follows_the_scale_of_its_output(comp, r):
+    """A second output at scale 2 beside the first at scale 1: the window
+    moved there is drawn from the 2x pictures, pixel for pixel, and moved
+    back from the 1x pictures again, each time within 15 s."""
+    comp.swaymsg("command", "create_output")
+    second = wait_for(lambda: next((o["name"] for o in comp.swaymsg("get_outputs")
+                                    if o["name"] != "HEADLESS-1"), None), 10,
+                      what="the second output")
+    comp.swaymsg("command", f"output {second} resolution {1280 * SCALE}x{800 * SCALE} "
+                 f"position 1280 0 scale {SCALE}")
+    r.start()
+    r.wait_main()
+    figures = []
+    for output, scale, left in (("HEADLESS-1", 1, 0), (second, SCALE, 1280), ("HEADLESS-1", 1, 0)):
+        comp.swaymsg("command", f'[app_id="{APP_ID}" title="^{harness.TITLE}$"] '
+                     f"move container to output {output}")
+        rect = wait_for(lambda: (lambda m: m if m and left <= m[0] < left + 1280 else None)(
+            r.main_rect()), 10, what=f"the window on {output}")
+        origin = ((rect[0] - left) * scale, rect[1] * scale)
+        _, compared, bad = pictures.settled(lambda: output_shot(comp, output), origin, r.skins,
+                                            scale)
+        check(compared > 100000 * scale * scale,
+              f"on {output} only {compared} pixels could be compared")
+        check(not bad, f"on {output} at scale {scale}: {len(bad)} pixels differ from the "
+              f"{scale}x pictures, as (x, y, shown, file): {[b for b in bad if b][:8]}")
+        figures.append(f"{output} (scale {scale}) {compared} pixels")
+    print("sway, moved between outputs: every pixel equals the pictures on " + ", ".join(figures))
+
+
 CASES = {
     "sway_scale_two_draws_the_2x_pictures": sway_scale_two_draws_the_2x_pictures,
-    "sway_scale_two_menu_and_dialog_at_device_resolution":
-        sway_scale_two_menu_and_dialog_at_device_resolution,
+    "sway_scale_two_menu_and_dialog": sway_scale_two_menu_and_dialog,
+    "sway_window_follows_the_scale_of_its_output": sway_window_follows_the_scale_of_its_output,
 }
 
 
