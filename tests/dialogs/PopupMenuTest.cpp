@@ -10,6 +10,7 @@
 #include <QPalette>
 #include <QProxyStyle>
 #include <QScreen>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QWindow>
 
@@ -351,6 +352,44 @@ TEST_F(MenuSkinAtScale, TextIsDrawnAtTheScreensResolutionInsideWholePixelLines) 
     EXPECT_EQ(shown.pixel(0, 0), kGreen);
     EXPECT_EQ(shown.pixel(shown.width() - 1, shown.height() - 1), kGreen);
     menu.hide();
+}
+
+TEST_F(MenuSkinAtScale, CheckPictureTakesItsTwiceFileWhereThereIsOne) {
+    const QRgb red = qRgb(220, 0, 0);
+    const QRgb blue = qRgb(0, 0, 220);
+    const struct {
+        bool twice;
+        QRgb shown;
+    } cases[] = {{false, red}, {true, blue}};
+    for (const auto& c : cases) {
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        // Each picture's bottom-left pixel is its transparent colour.
+        const auto write = [](const QString& path, int side, QRgb colour) {
+            QImage picture(side, side, QImage::Format_RGB32);
+            picture.fill(colour);
+            picture.setPixel(0, side - 1, qRgb(255, 255, 255));
+            ASSERT_TRUE(picture.save(path, "BMP"));
+        };
+        write(dir.filePath(QStringLiteral("check.bmp")), 16, red);
+        if (c.twice)
+            write(dir.filePath(QStringLiteral("check@2x.bmp")), 32, blue);
+        MenuSkinSettings settings;
+        settings.checkPicture = dir.filePath(QStringLiteral("check.bmp"));
+        Install(settings);
+        QMenu menu;
+        QAction* checked = menu.addAction(QStringLiteral("On"));
+        checked->setCheckable(true);
+        checked->setChecked(true);
+        MenuCapture capture(menu);
+        const QImage shown = Show(menu);
+        const qreal ratio = menu.devicePixelRatioF();
+        const QRect r = menu.actionGeometry(checked);
+        const QPoint centre(qRound((r.left() + 10) * ratio),
+                            qRound((r.top() + (r.height() - 16) / 2 + 8) * ratio));
+        EXPECT_EQ(shown.pixel(centre), c.shown) << "with a 2x file: " << c.twice;
+        menu.hide();
+    }
 }
 
 TEST(PercentToWeight, ClampsAndScales) {
