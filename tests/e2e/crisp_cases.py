@@ -89,7 +89,7 @@ def x11_scale_two_menu_and_dialogs(s):
     """The function menu and two dialogs at Qt's scale factor 2: the menu's
     frame is two device pixels of the skin's green and its captions are drawn
     at device resolution; each dialog equals its 2x pictures outside its
-    controls."""
+    controls, its title drawn at device resolution."""
     program, main = start_at_scale_two(s)
     s.click_page(main, BUTTON_PAGE_SKIN, f"Btn{macro_cases.BUTTON + 1}")
     menu = wait_for(lambda: s.other_windows(program, main), 5, what="the function menu")[0]
@@ -108,8 +108,14 @@ def x11_scale_two_menu_and_dialogs(s):
         check(compared > 100000, f"{title}: only {compared} pixels could be compared")
         check(not bad, f"{title}: {len(bad)} pixels differ from the 2x pictures, as (x, y, shown, "
               f"file): {[b for b in bad if b][:8]}")
+        tx, ty, tw, th = harness.read_skin(s.skins, skin)["Caption Title"]
+        shot = screenshot(s.display)
+        title_share, title_steep = pictures.caption_figures(
+            shot, (x + tx * SCALE, y + ty * SCALE, tw * SCALE, th * SCALE), f"{title}'s title",
+            least_steep=20)
         print(f"X11, QT_SCALE_FACTOR=2, {title}: {compared} pixels compared with the 2x "
-              f"pictures, none differ")
+              f"pictures, none differ; its title: uniform 2x2 blocks {title_share:.3f}, steep "
+              f"steps {title_steep}")
         # The combo key dialog takes Escape as a key: each closes by its Cancel.
         s.click_item(dialog, skin, "BUTTON_CANCEL")
         macro_cases.wait_closed(s, title)

@@ -226,13 +226,21 @@ def menu_figures(shot, rect, scale, what):
     green = sum(map(is_green, edges)) / len(edges)
     if green < 0.95:
         raise Failure(f"{what}: {green:.2f} of its outer {scale} device pixels are green")
-    inside = (x + 2 * scale, y + 2 * scale, w - 4 * scale, h - 4 * scale)
-    share = caption_uniform_share(shot, inside)
+    return caption_figures(shot, (x + 2 * scale, y + 2 * scale, w - 4 * scale, h - 4 * scale),
+                           what)
+
+
+def caption_figures(shot, rect, what, least_steep=100):
+    """Checks that the captions in device rectangle `rect` of `shot` are drawn
+    at device resolution: fewer than half of their 2x2 blocks uniform (not
+    enlarged pixel by pixel) and at least `least_steep` steep steps at their
+    edges (not enlarged smoothly). Returns (that share, the steep steps)."""
+    share = caption_uniform_share(shot, rect)
     if share is None or share >= 0.5:
         raise Failure(f"{what}: {share} of the 2x2 blocks of its captions are uniform: "
                       f"enlarged from window units")
-    steep = steep_steps(shot, inside)
-    if steep < 100:
+    steep = steep_steps(shot, rect)
+    if steep < least_steep:
         raise Failure(f"{what}: {steep} steep steps in its captions: smoothed up from window "
                       f"units")
     return share, steep

@@ -76,7 +76,8 @@ def menu_rect(shot, corner, scale):
 def sway_scale_two_menu_and_dialog(comp, r):
     """On an output at scale 2 the function menu's frame is two device
     pixels of green and its captions are drawn at device resolution; the
-    macro manager equals its 2x pictures outside its controls."""
+    macro manager equals its 2x pictures outside its controls, its title drawn
+    at device resolution."""
     r.start()
     rect = r.wait_main()
     keyboard = comp.keyboard()
@@ -100,12 +101,17 @@ def sway_scale_two_menu_and_dialog(comp, r):
     time.sleep(0.5)
     node = comp.find_window(name="Macro Manager") or node
     origin = (node["rect"]["x"] * SCALE, node["rect"]["y"] * SCALE)
-    _, compared, bad = pictures.settled(comp.screenshot, origin, r.skins, SCALE,
-                                        differences=pictures.skin_differences_of(MANAGER_SKIN))
+    shot, compared, bad = pictures.settled(comp.screenshot, origin, r.skins, SCALE,
+                                           differences=pictures.skin_differences_of(MANAGER_SKIN))
     check(compared > 100000, f"only {compared} pixels of the macro manager could be compared")
     check(not bad, f"{len(bad)} pixels of the macro manager differ from the 2x pictures, as "
           f"(x, y, shown, file): {[b for b in bad if b][:8]}")
-    print(f"sway, output scale 2: the macro manager's {compared} pixels equal the 2x pictures; "
+    tx, ty, tw, th = harness.read_skin(r.skins, MANAGER_SKIN)["Caption Title"]
+    title_share, title_steep = pictures.caption_figures(
+        shot, (origin[0] + tx * SCALE, origin[1] + ty * SCALE, tw * SCALE, th * SCALE),
+        "the macro manager's title", least_steep=20)
+    print(f"sway, output scale 2: the macro manager's {compared} pixels equal the 2x pictures, "
+          f"its title: uniform 2x2 blocks {title_share:.3f}, steep steps {title_steep}; "
           f"function menu: uniform 2x2 blocks in its captions {share:.3f}, steep steps {steep}")
 
 
