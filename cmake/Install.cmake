@@ -19,6 +19,9 @@ endforeach()
 # Programs. The skin viewer is a tool for skin authors, not a command users
 # need on their PATH.
 install(TARGETS halvorn-mouse halvorn-mousectl RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# The GUI library the halvorn-mouse launcher loads, private to it: in a folder
+# of its own, where no other program's loader looks (src/app/CMakeLists.txt).
+install(TARGETS halvorn-mouse-gui LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}/halvorn-mouse)
 if(TARGET halvorn-skinview)
     install(TARGETS halvorn-skinview
             RUNTIME DESTINATION ${CMAKE_INSTALL_LIBEXECDIR}/halvorn-mouse)

@@ -78,6 +78,9 @@ done
 check "GNOME Shell extension of game switching" \
     test -f "$WORK/root/usr/share/gnome-shell/extensions/front-program@halvorn-mouse.example/metadata.json"
 check "no developer tool in /usr/bin" test ! -e "$WORK/root/usr/bin/halvorn-skinview"
+MULTIARCH=$(dpkg-architecture -qDEB_HOST_MULTIARCH)
+check "the GUI library in the program's private folder" \
+    test -f "$WORK/root/usr/lib/$MULTIARCH/halvorn-mouse/libhalvorn-mouse-gui.so"
 
 echo "== install"
 # Every file outside the changing parts of the system, before and after.
@@ -100,6 +103,10 @@ check "halvorn-mouse --version without a display" sh -c \
     "/usr/bin/halvorn-mouse --version | grep -qx 'halvorn-mouse $VERSION'"
 check "halvorn-mouse --help without a display" sh -c \
     "/usr/bin/halvorn-mouse --help | grep -q -- '--simulate'"
+# The launcher links no GUI library: a second start, Destroy, --help and
+# --version map none.
+check "halvorn-mouse links QtCore and no GUI library" sh -c \
+    "ldd /usr/bin/halvorn-mouse | grep -q libQt6Core && ! ldd /usr/bin/halvorn-mouse | grep -q 'libQt6Gui\|libQt6Widgets'"
 usage_error() { # usage_error TEXT COMMAND...: TEXT on stderr, nothing on stdout, exit status 2
     text=$1
     shift

@@ -37,6 +37,30 @@ SingleInstance::SingleInstance(QString runtimeFolder, QString whyNoFolder)
     , whyNoFolder_(std::move(whyNoFolder))
     , debugOutput_([](const QString& line) { qCDebug(lcInstance, "%s", qUtf8Printable(line)); }) {}
 
+SingleInstance::SingleInstance(QString runtimeFolder, Handles handles)
+    : SingleInstance(std::move(runtimeFolder)) {
+    if (handles.lock >= 0) {
+        lock_ = std::make_unique<InstanceLock>(LockPath(), handles.lock);
+    }
+    if (handles.socket >= 0) {
+        server_ = std::make_unique<InstanceServer>();
+        server_->Adopt(SocketPath(), handles.socket);
+    }
+}
+
+SingleInstance::Handles SingleInstance::HandOver() {
+    Handles handles;
+    if (lock_) {
+        handles.lock = lock_->TakeDescriptor();
+        lock_.reset();
+    }
+    if (server_) {
+        handles.socket = server_->TakeSocket();
+        server_.reset();
+    }
+    return handles;
+}
+
 SingleInstance::~SingleInstance() {
     StopListening();
     Release();

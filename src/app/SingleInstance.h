@@ -33,6 +33,23 @@ public:
     explicit SingleInstance(QString runtimeFolder, QString whyNoFolder = {});
     ~SingleInstance();
 
+    SingleInstance(const SingleInstance&) = delete;
+    SingleInstance& operator=(const SingleInstance&) = delete;
+
+    // What a Start that gave Run holds, as plain descriptors, so that the
+    // part of the process that goes on to the GUI can take it over: the
+    // launcher and the GUI library each have their own copy of this class.
+    struct Handles {
+        int lock = -1;   // the locked lock file; -1 when running unguarded
+        int socket = -1; // the listening socket; -1 when it could not be made
+    };
+    // The instance taken over from another object's HandOver in this
+    // process: it holds the lock and listens from the event loop that runs.
+    SingleInstance(QString runtimeFolder, Handles handles);
+    // Gives the lock and the socket up, still held and listening (later
+    // starts wait in the socket's queue); this object then holds nothing.
+    Handles HandOver();
+
     // The home folder of this process. The running instance leaves it in
     // its lock file, so that a later start with another home can say which
     // home the running program uses.

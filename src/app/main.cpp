@@ -1,170 +1,126 @@
 // halvorn-mouse: the configuration program of the Halvorn wireless mouse. It
 // keeps to one instance per user and lives in the tray; its window appears
 // when the mouse's receiver does.
+//
+// This executable is a launcher on QtCore alone. A second start that only
+// shows or ends the running instance, --help and --version are done here,
+// before any GUI library is mapped: the dynamic loader's work for QtGui,
+// QtWidgets and the desktop's libraries was most of such a start's time.
+// Only a process that is to run the program loads the GUI library
+// (libhalvorn-mouse-gui.so) and hands over to it.
 
-#include "app/Application.h"
 #include "app/CommandLine.h"
+#include "app/EarlyStart.h"
+#include "app/GuiEntry.h"
 #include "app/SingleInstance.h"
-#include "desktop/Session.h"
 #include "halvorn/Version.h"
-#include "settings/Paths.h"
+#include "platform/InstanceLock.h"
 
-#include <QApplication>
 #include <QCoreApplication>
-#include <QMessageBox>
-#include <QTextStream>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 
-#include <exception>
+#include <algorithm>
+#include <dlfcn.h>
 #include <optional>
 
 namespace {
 
-void PrintLine(FILE* stream, const QString& text) {
-    QTextStream(stream) << text << Qt::endl;
+using namespace halvorn;
+
+QString LoaderError() {
+    const char* error = dlerror();
+    return error ? QString::fromLocal8Bit(error) : QStringLiteral("unknown error");
 }
 
-// What escapes the start-up is shown, as the last word of a failed start.
-int ShowFatal(const QString& text) {
-    PrintLine(stderr, QStringLiteral("halvorn-mouse: %1").arg(text));
-    QMessageBox::critical(nullptr, QLatin1String(halvorn::kProgramTitle), text);
-    return 1;
+// The folder of this executable, links resolved: a copy of the program finds
+// the library that came with it, wherever it was put.
+QString ProgramFolder() {
+    return QFileInfo(QFile::symLinkTarget(QStringLiteral("/proc/self/exe"))).absolutePath();
 }
 
-QString VersionLine() {
-    return QStringLiteral("halvorn-mouse %1").arg(QLatin1String(halvorn::kVersion));
+// Loads the GUI library and finds its entry, or says why it cannot. It is
+// looked for beside the program (the build tree, a portable copy), then
+// where the installed program keeps it, by the path from the one folder to
+// the other, so a package installed under any prefix finds its own.
+HalvornGuiMain LoadGui(QString& error) {
+    const QString name = QLatin1String(kGuiLibraryName);
+    const QString folder = ProgramFolder();
+    const QStringList candidates = {
+        folder + QLatin1Char('/') + name,
+        QDir::cleanPath(folder + QStringLiteral("/" HALVORN_GUI_LIBRARY_FROM_PROGRAM "/") + name),
+    };
+    const auto found = std::find_if(candidates.begin(), candidates.end(),
+                                    [](const QString& path) { return QFileInfo::exists(path); });
+    if (found == candidates.end()) {
+        error = QStringLiteral("the program's library %1 is missing: it is neither beside the "
+                               "program nor in %2")
+                    .arg(name, QFileInfo(candidates.at(1)).path());
+        return nullptr;
+    }
+    const QString& path = *found;
+    void* library = dlopen(QFile::encodeName(path).constData(), RTLD_NOW | RTLD_LOCAL);
+    if (!library) {
+        error = QStringLiteral("cannot load the program's library %1: %2").arg(path, LoaderError());
+        return nullptr;
+    }
+    // Never unloaded: the program ends with it.
+    const auto version = reinterpret_cast<HalvornGuiVersion>(dlsym(library, kGuiVersionSymbol));
+    const auto entry = reinterpret_cast<HalvornGuiMain>(dlsym(library, kGuiMainSymbol));
+    if (!version || !entry) {
+        error = QStringLiteral("%1 is not the program's library: %2").arg(path, LoaderError());
+        return nullptr;
+    }
+    if (qstrcmp(version(), kVersion) != 0) {
+        error = QStringLiteral("%1 is of version %2, the program of version %3")
+                    .arg(path, QLatin1String(version()), QLatin1String(kVersion));
+        return nullptr;
+    }
+    return entry;
 }
 
-// A bad option (usage on stderr, status 2), --help and --version; nothing
-// for a command line that starts the program.
-std::optional<int> AnswerOptions(const halvorn::CommandLine& commandLine) {
-    using halvorn::CommandLineUsage;
-    if (!commandLine.Ok()) {
-        PrintLine(stderr, QStringLiteral("halvorn-mouse: %1").arg(commandLine.error));
-        PrintLine(stderr, CommandLineUsage());
-        return 2;
-    }
-    if (commandLine.help) {
-        PrintLine(stdout, CommandLineUsage());
-        return 0;
-    }
-    if (commandLine.version) {
-        PrintLine(stdout, VersionLine());
-        return 0;
-    }
-    return std::nullopt;
-}
-
-// --help, --version and, where no display can be had, a bad option are
-// answered before Qt's GUI starts, which would end the program without a
-// display. Otherwise the options are read after Qt has taken its own (-platform).
-std::optional<int> AnswerWithoutGui(int argc, char* argv[]) {
-    using namespace halvorn;
-    QStringList arguments;
-    for (int i = 0; i < argc; ++i) {
-        arguments.append(QString::fromLocal8Bit(argv[i]));
-    }
-    const CommandLine commandLine = ParseCommandLine(arguments);
-    const bool noDisplay = !halvorn::CurrentSession().DisplayPossible();
-    if (!commandLine.Ok() && !noDisplay) {
-        return std::nullopt;
-    }
-    return AnswerOptions(commandLine);
-}
-
-// Whether the raw command line holds only our own words and options, so
-// that it reads the same before and after Qt's GUI takes its options (all of
-// which start with '-'). Only then is the instance checked before the GUI.
-bool OnlyOurOwnArguments(int argc, char* argv[]) {
-    QStringList arguments;
-    for (int i = 0; i < argc; ++i) {
-        arguments.append(QString::fromLocal8Bit(argv[i]));
-    }
-    if (!halvorn::ParseCommandLine(arguments).Ok()) {
-        return false;
-    }
-    for (qsizetype i = 1; i < arguments.size(); ++i) {
-        const QString& argument = arguments.at(i);
-        if (argument.startsWith(u'-') && !argument.startsWith(QLatin1String("--"))) {
-            return false;
-        }
-    }
-    return true;
-}
-
-// Takes the instance lock or hands the start over to the running instance;
-// a status when this process ends here.
-std::optional<int> CheckInstance(halvorn::SingleInstance& instance,
-                                 const halvorn::CommandLine& commandLine) {
-    using namespace halvorn;
-    instance.SetHome(FoldersFor(QCoreApplication::arguments()).home);
-    const auto outcome =
-        instance.Start(commandLine.endMode, [](const QString& line) { PrintLine(stderr, line); });
-    if (outcome == SingleInstance::Outcome::Done) {
-        return 0;
-    }
-    if (outcome == SingleInstance::Outcome::Failed) {
+int RunGui(int argc, char* argv[], const HalvornInstanceHandOver* handOver) {
+    QString error;
+    const HalvornGuiMain entry = LoadGui(error);
+    if (!entry) {
+        PrintLine(stderr, QStringLiteral("halvorn-mouse: %1").arg(error));
         return 1;
     }
-    return std::nullopt;
+    return entry(argc, argv, handOver);
 }
 
 } // namespace
 
 int main(int argc, char* argv[]) {
-    using namespace halvorn;
-    if (const std::optional<int> status = AnswerWithoutGui(argc, argv)) {
-        return *status;
+    const QStringList arguments = RawArguments(argc, argv);
+    const CommandLine commandLine = ParseCommandLine(arguments);
+    if (commandLine.Ok() && (commandLine.help || commandLine.version)) {
+        return *AnswerOptions(commandLine);
+    }
+    // Qt's own options, or a bad option that may be one of Qt's: read by the
+    // GUI, as a whole.
+    if (!OnlyOurOwnArguments(arguments)) {
+        return RunGui(argc, argv, nullptr);
     }
 
     // The instance check comes before the settings are read, so a second
-    // start touches no file of the running instance and shows nothing.
+    // start touches no file of the running instance and shows nothing. A
+    // second start and Destroy end here, without a display too.
     const InstanceFolder runtime = InstanceRuntimeFolder();
     SingleInstance instance(runtime.path, runtime.error);
-    bool checked = false;
-    if (OnlyOurOwnArguments(argc, argv)) {
-        // A second start and Destroy only talk to the running instance: they
-        // do it on QtCore alone, before any connection to the display, and
-        // only the process that becomes the instance goes on to the GUI.
+    SingleInstance::Handles handles;
+    {
         QCoreApplication core(argc, argv);
         if (const std::optional<int> status =
                 CheckInstance(instance, ParseCommandLine(QCoreApplication::arguments()))) {
             return *status;
         }
-        // The socket listens already, so later starts queue up; it is taken
-        // up again by the GUI's event loop.
-        if (InstanceServer* server = instance.Server())
-            server->SetPaused(true);
-        checked = true;
+        // The socket listens already, so later starts queue up until the
+        // GUI's event loop takes it over.
+        handles = instance.HandOver();
     }
-
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("halvorn-mouse"));
-    QApplication::setDesktopFileName(QStringLiteral("halvorn-mouse"));
-    // The window closing only hides it; the program ends through Exit.
-    QApplication::setQuitOnLastWindowClosed(false);
-
-    const CommandLine commandLine = ParseCommandLine(QApplication::arguments());
-    if (const std::optional<int> status = AnswerOptions(commandLine)) {
-        return *status;
-    }
-    if (!checked) {
-        if (const std::optional<int> status = CheckInstance(instance, commandLine)) {
-            return *status;
-        }
-    } else if (InstanceServer* server = instance.Server()) {
-        server->SetPaused(false);
-    }
-
-    try {
-        Application application(commandLine, instance);
-        int exitCode = 0;
-        if (!application.Start(exitCode)) {
-            return exitCode;
-        }
-        return QApplication::exec();
-    } catch (const std::exception& error) {
-        return ShowFatal(QString::fromLocal8Bit(error.what()));
-    } catch (...) {
-        return ShowFatal(QString());
-    }
+    const QByteArray folder = runtime.path.toUtf8();
+    const HalvornInstanceHandOver handOver{handles.lock, handles.socket, folder.constData()};
+    return RunGui(argc, argv, &handOver);
 }

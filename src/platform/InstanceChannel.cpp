@@ -144,6 +144,19 @@ bool InstanceServer::Listen(const QString& path) {
     return true;
 }
 
+void InstanceServer::Adopt(const QString& path, int fd) {
+    fd_ = fd;
+    path_ = path;
+    SetPaused(false);
+}
+
+int InstanceServer::TakeSocket() {
+    SetPaused(true);
+    const int fd = fd_;
+    fd_ = -1;
+    return fd;
+}
+
 void InstanceServer::Accept() {
     for (;;) {
         const int fd = accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);

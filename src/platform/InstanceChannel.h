@@ -55,6 +55,13 @@ public:
 
     // Listens on `path`; false (with Error()) when the socket cannot be made.
     bool Listen(const QString& path);
+    // Takes over `fd`, a socket listening on `path` that TakeSocket gave up
+    // elsewhere in this process, and watches it from the running event loop.
+    void Adopt(const QString& path, int fd);
+    // Gives up the listening socket, still listening and its file left in
+    // place, for another part of this process to Adopt; -1 when none. Later
+    // starts wait in its queue meanwhile.
+    int TakeSocket();
     QString Error() const { return error_; }
     // Peers rejected so far because they ran as another user (tests).
     int RejectedPeers() const { return rejectedPeers_; }

@@ -79,6 +79,21 @@ InstanceLock::InstanceLock(const QString& path)
     fd_ = -1;
 }
 
+InstanceLock::InstanceLock(const QString& path, int lockedFd)
+    : path_(path)
+    , status_(lockedFd >= 0 ? Status::Acquired : Status::Failed)
+    , fd_(lockedFd) {}
+
+int InstanceLock::TakeDescriptor() {
+    if (status_ != Status::Acquired) {
+        return -1;
+    }
+    const int fd = fd_;
+    fd_ = -1;
+    status_ = Status::Failed;
+    return fd;
+}
+
 bool InstanceLock::Describe(const QString& text) {
     if (status_ != Status::Acquired) {
         return false;

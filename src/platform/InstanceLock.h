@@ -34,6 +34,9 @@ public:
     // Tries to take the lock on `path` without waiting; the file is created
     // with mode 0600 when missing.
     explicit InstanceLock(const QString& path);
+    // Takes over the lock on `path` that this process holds already through
+    // `lockedFd` (given up by TakeDescriptor elsewhere in the process).
+    InstanceLock(const QString& path, int lockedFd);
     ~InstanceLock();
 
     InstanceLock(const InstanceLock&) = delete;
@@ -50,6 +53,10 @@ public:
     // Why the lock failed (Failed only); empty otherwise.
     QString Error() const { return error_; }
     QString Path() const { return path_; }
+
+    // Gives up the descriptor, still locked, to whoever takes the lock over in
+    // this process; this object no longer holds it. -1 unless Acquired.
+    int TakeDescriptor();
 
 private:
     QString path_;

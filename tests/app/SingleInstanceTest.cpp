@@ -13,6 +13,7 @@
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
+#include <optional>
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -218,6 +219,43 @@ TEST(SingleInstance, SecondStartSignalsShowAndEndModeAloneEndsAtOnce) {
     SingleInstance third(folder.Path());
     EXPECT_EQ(third.Start(false, collect), SingleInstance::Outcome::Done);
     EXPECT_TRUE(lines.empty());
+}
+
+// The launcher hands its lock and listening socket to the GUI's own copy of
+// the class: the lock is never free meanwhile, a start made in between waits
+// in the socket's queue and reaches the adopter, and only the adopter's end
+// frees the lock and removes the socket.
+TEST(SingleInstance, AHandedOverInstanceKeepsTheLockAndTheStartsMadeMeanwhile) {
+    test::App();
+    PrivateFolder folder;
+    auto quiet = [](const QString&) {
+    };
+    std::optional<SingleInstance> launcher(std::in_place, folder.Path());
+    ASSERT_EQ(launcher->Start(false, quiet), SingleInstance::Outcome::Run);
+    const QString lockPath = launcher->LockPath();
+    const QString socketPath = launcher->SocketPath();
+    const SingleInstance::Handles handles = launcher->HandOver();
+    ASSERT_GE(handles.lock, 0);
+    ASSERT_GE(handles.socket, 0);
+    EXPECT_EQ(launcher->Server(), nullptr);
+    launcher.reset();
+
+    EXPECT_EQ(InstanceLock(lockPath).State(), InstanceLock::Status::HeldByOther);
+    InstanceClient early;
+    ASSERT_TRUE(early.Connect(socketPath));
+    ASSERT_TRUE(early.Send(InstanceMessage::Show));
+    {
+        SingleInstance gui(folder.Path(), handles);
+        ASSERT_NE(gui.Server(), nullptr);
+        Received received;
+        received.Attach(*gui.Server());
+        ASSERT_TRUE(WaitUntil([&] { return !received.messages.empty(); }));
+        EXPECT_EQ(received.messages, std::vector<InstanceMessage>{InstanceMessage::Show});
+        SingleInstance later(folder.Path());
+        EXPECT_EQ(later.Start(false, quiet), SingleInstance::Outcome::Done);
+    }
+    EXPECT_EQ(InstanceLock(lockPath).State(), InstanceLock::Status::Acquired);
+    EXPECT_FALSE(QFile::exists(socketPath));
 }
 
 // Where the guard cannot work, the program says so; end mode fails when it

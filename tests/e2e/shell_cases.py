@@ -3,6 +3,8 @@
 the single instance with its show and end messages, and unplugging."""
 
 import os
+import shutil
+import subprocess
 import sys
 import time
 
@@ -97,6 +99,95 @@ def hand_over_needs_no_display(s):
     wait_for(lambda: not first.running(), 5, what="the instance to end")
     check(second.stderr() == "" and ender.stderr() == "",
           f"they said {second.stderr()!r} and {ender.stderr()!r}")
+
+
+def loaded_objects(folder, name):
+    """The shared objects the dynamic loader opened in the runs whose
+    LD_DEBUG=files output went to folder/name.<pid>, as one text."""
+    text = ""
+    for entry in sorted(os.listdir(folder)):
+        if entry.startswith(name + "."):
+            with open(os.path.join(folder, entry)) as f:
+                text += f.read()
+    return text
+
+
+def talking_to_the_instance_loads_no_gui(s):
+    """--help, --version, a second start and Destroy are done by the launcher
+    on QtCore alone: no GUI library is mapped. The instance itself loads it
+    (which shows that the loader's record would name it)."""
+    traces = os.path.join(s.dir, "ld")
+    os.makedirs(traces)
+
+    def traced(name):
+        return dict(s.env, LD_DEBUG="files", LD_DEBUG_OUTPUT=os.path.join(traces, name))
+
+    def run(name, *params):
+        program = s.start(*params, simulate=False, name=name, env=traced(name))
+        check(program.wait(10) == 0, f"{name} ended with {program.proc.returncode}: "
+              f"{program.stderr()!r}")
+        return program
+
+    check(run("version", "--version").stdout().strip().startswith("halvorn-mouse "),
+          "--version printed no version")
+    check("Usage: halvorn-mouse" in run("help", "--help").stdout(), "--help printed no usage")
+    run("lone_destroy", "Destroy")
+    first = s.start("Hide", env=traced("instance"))
+    check(s.stays_hidden(1.0), "the window showed despite Hide")
+    run("second")
+    s.wait_main_shown(pid=first.pid)
+    run("destroy", "Destroy")
+    wait_for(lambda: not first.running(), 5, what="the instance to end")
+
+    check("libhalvorn-mouse-gui.so" in loaded_objects(traces, "instance")
+          and "libQt6Gui" in loaded_objects(traces, "instance"),
+          "the instance's loader record names no GUI library")
+    for name in ("version", "help", "lone_destroy", "second", "destroy"):
+        loaded = loaded_objects(traces, name)
+        check("libQt6Core" in loaded, f"no loader record of {name}")
+        for library in ("libhalvorn-mouse-gui.so", "libQt6Gui", "libQt6Widgets"):
+            check(library not in loaded, f"{name} loaded {library}")
+
+
+def a_copy_of_the_program_finds_its_library_or_says_why_not(s):
+    """A copy of the launcher loads the library beside it; without one, or
+    with a broken one, a start fails with status 1 and says which file and
+    why, while --version still answers."""
+    copy_dir = os.path.join(s.dir, "copy")
+    os.makedirs(copy_dir)
+    copy = os.path.join(copy_dir, "halvorn-mouse")
+    shutil.copy2(s.program, copy)
+    library = os.path.join(copy_dir, "libhalvorn-mouse-gui.so")
+
+    def run(*params, env=None):
+        return subprocess.run([copy, *params], env=env or s.env, capture_output=True, text=True,
+                              timeout=60)
+
+    version = run("--version")
+    check(version.returncode == 0 and version.stdout.startswith("halvorn-mouse "),
+          f"--version of a lone copy: {version.returncode} {version.stderr!r}")
+    cases = [
+        # (library beside the copy, what the start says)
+        (None, "libhalvorn-mouse-gui.so is missing: it is neither beside the program nor in"),
+        (b"", f"cannot load the program's library {library}"),
+    ]
+    for content, said in cases:
+        if content is not None:
+            with open(library, "wb") as f:
+                f.write(content)
+        started = run("--simulate")
+        check(started.returncode == 1 and said in started.stderr,
+              f"with library {content!r}: {started.returncode} {started.stderr!r}")
+    check(not s.main_windows(), "a copy without its library showed a window")
+
+    # With the real library beside it, the copy's GUI reads a bad option.
+    shutil.copy2(os.path.join(s.build_dir, "libhalvorn-mouse-gui.so"), library)
+    traces = os.path.join(s.dir, "ld")
+    bogus = run("--bogus", env=dict(s.env, LD_DEBUG="files", LD_DEBUG_OUTPUT=traces))
+    check(bogus.returncode == 2 and "Usage: halvorn-mouse" in bogus.stderr,
+          f"--bogus: {bogus.returncode} {bogus.stderr!r}")
+    check(f"file={library}" in loaded_objects(s.dir, "ld"),
+          "the copy did not load the library beside it")
 
 
 def another_home_is_told_which_home_runs(s):
@@ -220,6 +311,8 @@ CASES = {
     "second_start_shows_and_destroy_ends": second_start_shows_and_destroy_ends,
     "second_start_during_a_start_into_the_tray": second_start_during_a_start_into_the_tray,
     "hand_over_needs_no_display": hand_over_needs_no_display,
+    "talking_to_the_instance_loads_no_gui": talking_to_the_instance_loads_no_gui,
+    "a_copy_of_the_program_finds_its_library_or_says_why_not": a_copy_of_the_program_finds_its_library_or_says_why_not,  # noqa: E501
     "another_home_is_told_which_home_runs": another_home_is_told_which_home_runs,
     "without_a_private_runtime_folder": without_a_private_runtime_folder,
     "unplug_hides_the_window": unplug_hides_the_window,
