@@ -207,18 +207,47 @@ def function_menu_at_scale(comp, r, d):
                  what=f"the menu to close after the {kind} click")
 
 
+def amber_pixels(comp, r, drect, shot):
+    """Pixels of the kept-keys line's amber, also where the screen behind a
+    question of GNOME Shell is dimmed (the hue, at any brightness)."""
+    x, y, w, h = read_skin(r.skins, MANAGER_SKIN)["Caption Capture Limit"]
+    count = 0
+    for j in range(h):
+        for i in range(w):
+            red, green, blue = compositors.pixel(shot, drect[0] + x + i, drect[1] + y + j)
+            count += red >= 50 and red - blue >= red // 2 and 0.65 * red <= green <= 0.95 * red
+    return count
+
+
 def capture_takes_super_b_and_alt_tab(comp, r, d):
     """The macro manager records Super+B and Alt+Tab, which the desktop
     keeps otherwise, and says nothing about kept keys. GNOME Shell first
-    asks whether the program may take them; Enter answers Allow."""
+    asks whether the program may take them, and meanwhile the line about
+    kept keys shows; Enter answers Allow, and the line goes."""
     r.start()
     rect = wait_main(r, d)
     drect = open_recording(comp, r, d, d, find=lambda c, title: placed(d, title), rect=rect,
                            settle=2.0)
     if comp.name == "gnome":
+        # While GNOME Shell asks, capture does not hold: the line says so,
+        # dimmed with everything behind the question.
+        line = [0]
+
+        def line_shown():
+            line[0] = amber_pixels(comp, r, drect, d.screenshot())
+            return line[0] > 20
+
+        try:
+            wait_for(line_shown, 10, interval=0.5, what="the line about kept keys during the question")
+        except Failure:
+            raise Failure(f"while GNOME Shell asks, the line about kept keys shows {line[0]} pixels") from None
         d.press("enter")
-    wait_for(lambda: limit_line_pixels(comp, r, drect, d.screenshot()) == 0, 10, interval=0.5,
-             what="the line about kept keys to go")
+
+    def line_gone():
+        shot = d.screenshot()
+        return limit_line_pixels(comp, r, drect, shot) == 0 and amber_pixels(comp, r, drect, shot) == 0
+
+    wait_for(line_gone, 10, interval=0.5, what="the line about kept keys to go")
     d.press("leftmeta", "b")
     time.sleep(0.3)
     d.press("leftalt", "tab")
