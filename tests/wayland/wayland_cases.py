@@ -49,12 +49,27 @@ class Run:
         self.control = os.path.join(comp.work, "sim-control")
         self.log = os.path.join(comp.work, "device.log")
         self.proc = None
+        self.env = {}
+
+    def judge_exit(self):
+        """The program's next start runs with the test's sanitizer options
+        and its leak suppressions (copied where the compositor's user can
+        read them), so that its exit status says whether it ended clean."""
+        supp = os.path.join(self.c.work, "lsan.supp")
+        shutil.copy(os.path.join(HERE, "..", "lsan.supp"), supp)
+        os.chmod(supp, 0o644)
+        # Qt's libraries have no frame pointers: only the slow unwinder
+        # reaches the Qt functions the suppressions name.
+        asan = os.environ.get("ASAN_OPTIONS", "detect_leaks=1")
+        self.env = {"ASAN_OPTIONS": f"{asan}:fast_unwind_on_malloc=0",
+                    "UBSAN_OPTIONS": os.environ.get("UBSAN_OPTIONS", ""),
+                    "LSAN_OPTIONS": f"suppressions={supp}"}
 
     def start(self, *params):
         args = [self.program, *params, "--simulate", "--home", self.home, "--device-log", self.log,
                 "--sim-control", self.control]
         self.stderr = self.c.log("program.stderr")
-        self.proc = self.c.popen(args, env={"HALVORN_NO_DEVICE": "1"}, stdout=subprocess.DEVNULL,
+        self.proc = self.c.popen(args, env={"HALVORN_NO_DEVICE": "1", **self.env}, stdout=subprocess.DEVNULL,
                                  stderr=self.stderr)
         wait_for(lambda: os.path.exists(self.control) or self.proc.poll() is not None, 20,
                  what="the control socket")
@@ -519,6 +534,7 @@ def sway_tray_menu_items_work(comp, r):
     (waybar) from the item's exported menu; its first item shows the
     window, its last (Exit) ends the program."""
     start_tray_host(comp)
+    r.judge_exit()
     r.start("Hide")
     wait_for(lambda: registered_item(comp), 15, what="the tray item at the host")
     # The simulated mouse's panel goes to another workspace: below the bar
@@ -559,8 +575,10 @@ def sway_tray_menu_items_work(comp, r):
         r.proc.wait(timeout=10)
     except subprocess.TimeoutExpired:
         raise Failure("the program still runs after Exit in the tray menu") from None
-    # Its status is not judged here: the program runs without the test's
-    # sanitizer options and leak suppressions in the compositor's session.
+    r.stderr.flush()
+    with open(os.path.join(comp.log_dir, "program.stderr"), errors="replace") as f:
+        tail = f.read()[-3000:]
+    check(r.proc.returncode == 0, f"Exit ended the program with status {r.proc.returncode}: {tail}")
 
 
 def starts_and_runs(comp, r):
