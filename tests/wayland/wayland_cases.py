@@ -222,7 +222,8 @@ def menu_frame_shown(shot, corner, scale, zoom=1.0, length=36):
 
 def menu_opens_beside_button_at_scale(scale):
     """At `scale`, with the output 1280x800 layout pixels: a quick click
-    (pressed and let go at once) and a slow one on button 3's caption, each
+    (pressed and let go at once), a slow one and a double click (the menu
+    stays open) on button 3's caption, each
     into the window while another window of the program has the focus, open
     the function menu as a popup beside the caption in the skin's frame: no
     new window in sway's tree, the main window keeps the focus, the green
@@ -246,7 +247,7 @@ def menu_opens_beside_button_at_scale(scale):
         check(not menu_frame_shown(comp.screenshot(), corner, scale),
               "green frame pixels beside the caption before any click")
         views = len(comp.windows())
-        for kind in ("quick", "slow"):
+        for kind in ("quick", "slow", "double"):
             # The click is the one that brings the window to the front.
             comp.swaymsg("command", f'[title="^{harness.PANEL_TITLE}$"] focus')
             time.sleep(0.3)
@@ -256,12 +257,19 @@ def menu_opens_beside_button_at_scale(scale):
             if kind == "slow":
                 time.sleep(0.6)
             pointer.button(False)
+            if kind == "double":
+                pointer.button(True)
+                pointer.button(False)
             try:
                 wait_for(lambda: menu_frame_shown(comp.screenshot(), corner, scale), 8,
                          what="the menu frame")
-            except Failure:
+                if kind == "double":
+                    # The second click, handled after the menu opened, leaves it open.
+                    time.sleep(1.0)
+                    check(menu_frame_shown(comp.screenshot(), corner, scale), "the menu closed again")
+            except Failure as why:
                 raise Failure(f"scale {scale}, {kind} click: no menu frame beside the caption "
-                              f"at {corner}; views: {[n.get('name') for n in comp.windows()]}")
+                              f"at {corner} ({why}); views: {[n.get('name') for n in comp.windows()]}")
             check(len(comp.windows()) == views,
                   f"scale {scale}, {kind} click: the menu is a window of its own in the tree")
             main = comp.find_window(app_id=APP_ID, name=TITLE)
