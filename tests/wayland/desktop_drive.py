@@ -311,7 +311,8 @@ class Desktop:
         return image
 
     def windows(self):
-        return json.loads(self._ask("windows"))
+        # Longer than the KWin driver's own 30 s of retried scripts.
+        return json.loads(self._ask("windows", 40))
 
     def find_window(self, title):
         """(x, y, width, height) of the window titled `title`, or None (also
