@@ -7,14 +7,17 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QFontMetrics>
 #include <QHash>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
 #include <QProxyStyle>
 #include <QStyleFactory>
+#include <QStyleHints>
 #include <QStyleOptionMenuItem>
 #include <QTransform>
 #include <QWindow>
@@ -809,8 +812,60 @@ MenuCapture::~MenuCapture() {
     s.capturing = false;
 }
 
+namespace {
+
+QRect& MenuOpener() {
+    static QRect area;
+    return area;
+}
+
+// Keeps the menu open through the second press of a double click on the
+// control it opened from (and that press's release), which would otherwise
+// close it right after it opened.
+class SecondClickKeeper : public QObject {
+public:
+    explicit SecondClickKeeper(QRect opener)
+        : opener_(opener) {
+        opened_.start();
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        const QEvent::Type type = event->type();
+        if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonDblClick &&
+            type != QEvent::MouseButtonRelease)
+            return QObject::eventFilter(watched, event);
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        if (type == QEvent::MouseButtonRelease) {
+            const bool kept = swallowRelease_;
+            swallowRelease_ = false;
+            return kept;
+        }
+        const auto* menu = qobject_cast<QMenu*>(watched);
+        const QPoint at = mouse->globalPosition().toPoint();
+        if (!menu || menu->geometry().contains(at) || !opener_.contains(at) ||
+            opened_.elapsed() > QGuiApplication::styleHints()->mouseDoubleClickInterval())
+            return false;
+        swallowRelease_ = true;
+        return true;
+    }
+
+private:
+    QRect opener_;
+    QElapsedTimer opened_;
+    bool swallowRelease_ = false;
+};
+
+} // namespace
+
+void SetMenuOpener(const QRect& globalArea) {
+    MenuOpener() = globalArea;
+}
+
 QAction* PopupMenu(QMenu& menu, const QPoint& screenPos, QWidget* owner) {
     QAction* chosen = nullptr;
+    SecondClickKeeper keeper(MenuOpener());
+    if (!MenuOpener().isEmpty())
+        menu.installEventFilter(&keeper);
     // A screen reader's Press triggers an item without the menu's own
     // activation, which would leave the menu open and the choice unseen:
     // such an item is the choice, and the menu closes as after a click.
@@ -834,7 +889,9 @@ QAction* PopupMenu(QMenu& menu, const QPoint& screenPos, QWidget* owner) {
     }
     for (const QMetaObject::Connection& link : links)
         QObject::disconnect(link);
+    menu.removeEventFilter(&keeper);
     SetMenuMinWidth(0);
+    SetMenuOpener(QRect());
     return chosen ? chosen : triggered.data();
 }
 

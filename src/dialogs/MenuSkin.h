@@ -67,6 +67,13 @@ bool MenuSkinActive();
 void SetMenuMinWidth(int width);
 int MenuMinWidth();
 
+// The control the next popup opens from, in global coordinates: a press on
+// it within the double-click interval of the menu opening (the second click
+// of a double click) leaves the menu open instead of closing it, so that a
+// quick double click does not open the menu and take it away again; a later
+// click there still closes it. Cleared when the popup call ends.
+void SetMenuOpener(const QRect& globalArea);
+
 // Opens `menu` at `screenPos` and waits until it closes, as QMenu::exec does;
 // the chosen action or null. Every popup menu of the program goes through
 // here. With the look switched off the menu opens as it is.

@@ -562,9 +562,13 @@ void AssignmentDialog::NameForTools() {
 }
 
 QString AssignmentDialog::CaptureLimit() const {
-    // Said whenever a capture runs without the whole keyboard, so that a
-    // combination the desktop takes for itself is not silently lost.
-    if (!captureInstalled_ || !isVisible() || grab_.DesktopKeysReach())
+    // Said whenever a capture is wanted without the whole keyboard, so that a
+    // combination the desktop takes for itself is not silently lost: also
+    // while the capture waits for the dialog to be in front again (GNOME
+    // Shell takes the focus while it asks whether the program may have the
+    // desktop's keys).
+    const bool wanted = captureInstalled_ || captureWanted_;
+    if (!wanted || !isVisible() || (captureInstalled_ && grab_.DesktopKeysReach()))
         return QString();
     return QStringLiteral("Keys the desktop keeps (Alt+Tab, Super) cannot be captured here.");
 }

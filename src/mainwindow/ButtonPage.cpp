@@ -251,6 +251,8 @@ QAction* MainWindow::PopupAtItem(QMenu& menu, Skin& skin, const SkinControl& con
     QPoint origin; // where the skin's picture lies in the window
     if (&skin == buttonPageSkin_.get() || &skin == dpiPageSkin_.get())
         origin = pageOrigin_;
+    // The second click of a double click on the item keeps its menu open.
+    SetMenuOpener(QRect(mapToGlobal(origin + QPoint(rect.left, rect.top)), rect.ToQRect().size()));
     return PopupAtPoint(menu, mapToGlobal(origin + local), rect.Width());
 }
 

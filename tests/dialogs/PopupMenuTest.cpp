@@ -6,10 +6,12 @@
 #include <QAction>
 #include <QApplication>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPalette>
 #include <QProxyStyle>
 #include <QScreen>
+#include <QStyleHints>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QWindow>
@@ -546,6 +548,53 @@ TEST(PopupMenuOwner, TheMenuIsAPopupOfTheWindowItOpensFrom) {
         EXPECT_EQ(parent, c.expected->windowHandle()) << c.what;
         EXPECT_EQ(subParent, menu.windowHandle()) << c.what << ": the submenu";
     }
+}
+
+// A press on the control the menu opened from, as the second click of a
+// double click, leaves the menu open; a press elsewhere, or a deliberate
+// later click on the control, closes it as before.
+TEST(PopupMenuOpener, TheSecondClickOfADoubleClickKeepsTheMenuOpen) {
+    UninstallMenuSkin();
+    QStyleHints* hints = QGuiApplication::styleHints();
+    const int interval = hints->mouseDoubleClickInterval();
+    QWidget owner;
+    owner.setGeometry(0, 0, 300, 200);
+    owner.show();
+    const QRect opener(10, 10, 80, 20);
+
+    struct Case {
+        const char* what;
+        QPoint at;
+        int intervalMs; // far longer, or far shorter, than the wait
+        int afterMs;
+        bool open;
+    };
+    for (const Case& c :
+         {Case{"on the control at once", QPoint(30, 20), 60000, 0, true},
+          Case{"elsewhere at once", QPoint(30, 150), 60000, 0, false},
+          Case{"on the control after the interval", QPoint(30, 20), 1, 50, false}}) {
+        hints->setMouseDoubleClickInterval(c.intervalMs);
+        QMenu menu;
+        menu.addAction(QStringLiteral("Copy"));
+        bool stillOpen = false;
+        auto press = [&] {
+            for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+                QMouseEvent event(type, QPointF(menu.mapFromGlobal(c.at)), QPointF(c.at),
+                                  Qt::LeftButton,
+                                  type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
+                                  Qt::NoModifier);
+                QApplication::sendEvent(&menu, &event);
+            }
+            QCoreApplication::processEvents();
+            stillOpen = menu.isVisible();
+            menu.close();
+        };
+        QTimer::singleShot(c.afterMs, &menu, press);
+        SetMenuOpener(opener);
+        PopupMenu(menu, QPoint(100, 20), &owner);
+        EXPECT_EQ(stillOpen, c.open) << c.what;
+    }
+    hints->setMouseDoubleClickInterval(interval);
 }
 
 } // namespace

@@ -185,9 +185,12 @@ TEST_F(AssignmentDialogTest, CaptureWaitsWhileAnotherProgramIsInFront) {
     ButtonSlot slot = ComboSlot();
     Open(AssignmentDialogKind::ComboKey, slot);
     ASSERT_TRUE(form->CaptureInstalled());
+    const QString limit = QStringLiteral("Caption Capture Limit");
     Q_EMIT qApp->applicationStateChanged(Qt::ApplicationInactive);
     EXPECT_FALSE(form->CaptureInstalled());
     EXPECT_TRUE(form->CaptureWanted());
+    // A capture that waits holds no keys: the line says so meanwhile.
+    EXPECT_FALSE(Caption(limit).isEmpty());
     Q_EMIT qApp->applicationStateChanged(Qt::ApplicationActive);
     EXPECT_TRUE(form->CaptureInstalled());
 

@@ -225,6 +225,10 @@ class Compositor:
         self.name = name
         self.size = size
         self.scale = scale
+        # Device pixels per pixel of the layout (window places, the pointer):
+        # the scale, but 1 where the layout is in device pixels (GNOME
+        # Shell's default at whole scales).
+        self.units = scale or 1
         self.uid, self.gid = _test_user()
         self.marker = f"halvorn-harness-{uuid.uuid4().hex}"
         self.procs = []
@@ -851,6 +855,14 @@ def _start_gnome(c, driven):
     display = "wayland-gnome"
     env = {"DBUS_SYSTEM_BUS_ADDRESS": f"unix:path={system_socket}", "XDG_SESSION_TYPE": "wayland",
            "XDG_CURRENT_DESKTOP": "GNOME", "GSETTINGS_BACKEND": "memory", "NO_AT_BRIDGE": "1"}
+    if c.scale and c.scale != int(c.scale):
+        # Scales other than whole numbers need mutter's logical layout, an
+        # experimental feature; the memory backend keeps only defaults, so
+        # the feature comes in as the default of a private schema copy.
+        # Whole scales keep GNOME's default, the physical layout: windows,
+        # pointer and rectangles in device pixels, the program drawn at the
+        # scale within them.
+        env["GSETTINGS_SCHEMA_DIR"] = _schemas_with_logical_layout(c)
     proc = c.popen(["gnome-shell", "--headless", "--wayland", "--no-x11", f"--wayland-display={display}",
                     "--virtual-monitor", f"{width}x{height}"], env=env,
                    stdout=c.log("gnome-shell.log"), stderr=subprocess.STDOUT)
@@ -868,6 +880,59 @@ def _start_gnome(c, driven):
         _wait(extensions_interface, START_TIMEOUT, "gnome-shell's extensions interface", alive=proc)
         c.run(["gdbus", "call", "--session", "--dest", "org.gnome.Shell", "--object-path", "/org/gnome/Shell",
                "--method", "org.gnome.Shell.Extensions.EnableExtension", WINDOW_RECTS_EXTENSION], check=True)
+    if c.scale:
+        _set_gnome_scale(c)
+
+
+def _schemas_with_logical_layout(c):
+    folder = os.path.join(c.dir, "schemas")
+    os.makedirs(folder)
+    system = "/usr/share/glib-2.0/schemas"
+    for name in os.listdir(system):
+        if name.endswith((".xml", ".override")):
+            shutil.copy(os.path.join(system, name), folder)
+    with open(os.path.join(folder, "zz-halvorn-tests.gschema.override"), "w") as f:
+        f.write("[org.gnome.mutter]\nexperimental-features=['scale-monitor-framebuffer']\n")
+    subprocess.run(["glib-compile-schemas", folder], check=True, timeout=30)
+    for name in [""] + os.listdir(folder):
+        os.chmod(os.path.join(folder, name), 0o755 if not name else 0o644)
+    return folder
+
+
+# Sets the virtual monitor's scale through mutter's display configuration (a
+# temporary configuration: the shell asks no question about keeping it); the
+# nearest of the scales mutter offers for the mode, which keep the layout
+# size whole.
+_GNOME_SCALE_SCRIPT = """
+import sys
+from gi.repository import Gio, GLib
+bus = Gio.bus_get_sync(Gio.BusType.SESSION, None)
+where = ("org.gnome.Mutter.DisplayConfig", "/org/gnome/Mutter/DisplayConfig", "org.gnome.Mutter.DisplayConfig")
+def call(method, args):
+    return bus.call_sync(*where, method, args, None, Gio.DBusCallFlags.NONE, 10000, None).unpack()
+serial, monitors, logical, props = call("GetCurrentState", None)
+(connector, _, _, _), modes, _ = monitors[0]
+mode = next(m for m in modes if m[6].get("is-current"))
+scale = min(mode[5], key=lambda s: abs(s - float(sys.argv[1])))
+call("ApplyMonitorsConfig", GLib.Variant("(uua(iiduba(ssa{sv}))a{sv})",
+     (serial, 1, [(0, 0, scale, 0, True, [(connector, mode[0], {})])], {})))
+serial, monitors, logical, props = call("GetCurrentState", None)
+print(logical[0][2], props.get("layout-mode"))
+"""
+
+
+def _set_gnome_scale(c):
+    result = c.run(["/usr/bin/python3", "-c", _GNOME_SCALE_SCRIPT, str(c.scale)], timeout=20)
+    words = result.stdout.split()
+    if result.returncode != 0 or len(words) != 2 or abs(float(words[0]) - c.scale) > 0.01:
+        raise Failure(f"gnome-shell took no scale {c.scale}: {result.stdout} {result.stderr[-800:]}")
+    # Layout mode 1 is logical (windows, pointer and rectangles in layout
+    # pixels, as on the other compositors), 2 physical.
+    physical = c.scale == int(c.scale)
+    if words[1] != ("2" if physical else "1"):
+        raise Failure(f"gnome-shell's layout mode is {words[1]} at scale {c.scale}")
+    if physical:
+        c.units = 1
 
 
 def _install_extension(c, source):

@@ -88,11 +88,33 @@ class _GnomeDriver:
         # there: no acceleration on a virtual device.
         if self.position is None:
             self._session("NotifyPointerMotionRelative", self.GLib.Variant("(dd)", (100000.0, 100000.0)))
-            width, height = (int(v) for v in os.environ["HALVORN_OUTPUT_SIZE"].split("x"))
-            self.position = (width - 1.0, height - 1.0)
-        dx, dy = x - self.position[0], y - self.position[1]
-        self._session("NotifyPointerMotionRelative", self.GLib.Variant("(dd)", (float(dx), float(dy))))
-        self.position = (x, y)
+            self.position = self._pointer()
+        # In the physical layout at a whole scale (GNOME's default), mutter
+        # speeds relative motion up by the monitor's scale, so that the
+        # pointer crosses the screen as fast as at scale 1. Where the pointer
+        # lands is read back, and a miss corrected.
+        speed = float(os.environ.get("HALVORN_MOTION_SCALE", "1"))
+        for attempt in range(4):
+            dx, dy = x - self.position[0], y - self.position[1]
+            if abs(dx) < 1 and abs(dy) < 1:
+                break
+            if attempt:
+                print(f"pointer for ({x}, {y}) at {self.position}", file=sys.stderr, flush=True)
+            self._session("NotifyPointerMotionRelative", self.GLib.Variant("(dd)", (dx / speed, dy / speed)))
+            self.position = self._pointer()
+
+    def _pointer(self):
+        """The pointer's place once it has stopped moving (mutter moves it
+        in its input thread, a moment after the call)."""
+        last = None
+        for _ in range(10):
+            time.sleep(0.03)
+            now = tuple(self._call("org.gnome.Shell", "/org/halvorn/tests/WindowRects",
+                                   "org.halvorn.tests.WindowRects", "Pointer", None))
+            if now == last:
+                break
+            last = now
+        return last
 
     def button(self, code, pressed):
         self._session("NotifyPointerButton", self.GLib.Variant("(ib)", (code, pressed)))
@@ -255,7 +277,7 @@ class Desktop:
             shutil.copy(os.path.join(HERE, name), os.path.join(os.path.dirname(copy), name))
             os.chmod(os.path.join(os.path.dirname(copy), name), 0o644)
         env = {"HALVORN_KWIN_LOG": os.path.join(c.log_dir, "kwin.log"),
-               "HALVORN_OUTPUT_SIZE": f"{c.size[0]}x{c.size[1]}"}
+               "HALVORN_MOTION_SCALE": str((c.scale or 1) / c.units)}
         self.proc = c.popen([SYSTEM_PYTHON, copy, c.name], env=env, stdin=subprocess.PIPE,
                             stdout=subprocess.PIPE, stderr=c.log("drive.log"), text=True, bufsize=1)
         self._reply(20)
@@ -289,7 +311,8 @@ class Desktop:
         return image
 
     def windows(self):
-        return json.loads(self._ask("windows"))
+        # Longer than the KWin driver's own 30 s of retried scripts.
+        return json.loads(self._ask("windows", 40))
 
     def find_window(self, title):
         """(x, y, width, height) of the window titled `title`, or None (also

@@ -21,7 +21,7 @@ import desktop_drive  # noqa: E402
 import harness  # noqa: E402
 from harness import BUTTON_PAGE_SKIN, FRAME_SKIN, PANEL_TITLE, TITLE, Failure, Skip, check, read_skin, wait_for  # noqa: E402
 from wayland_cases import (BUTTON, GREEN, MANAGER_SKIN, Run, close_to, limit_line_pixels,  # noqa: E402
-                           open_recording)
+                           menu_frame_shown, open_recording)
 
 FRONT_EXTENSION = "front-program@halvorn-mouse.example"
 SETTLE_S = 0.5
@@ -44,6 +44,11 @@ def driven(name, **kw):
     return wrap
 
 
+def at_scale(name, scale):
+    """Compositor `name` with one output of 1280x800 layout pixels at `scale`."""
+    return driven(name, size=(round(1280 * scale), round(800 * scale)), scale=scale)
+
+
 def shell_property(comp, name):
     result = comp.run(["gdbus", "call", "--session", "--dest", "org.gnome.Shell", "--object-path",
                        "/org/gnome/Shell", "--method", "org.freedesktop.DBus.Properties.Get",
@@ -60,12 +65,19 @@ def leave_overview(comp, d):
     wait_for(lambda: shell_property(comp, "OverviewActive") == "(<false>,)", 10, what="the overview to close")
 
 
-def wait_main(r, d):
+def wait_main(r, d, zoom=1):
     """The main window's rectangle once shown, raised above the simulated
-    mouse's panel by a click on its title."""
+    mouse's panel by a click on its title where the panel does not lie over
+    it (`zoom` layout pixels to a skin pixel: at GNOME's physical layout at
+    scale 2 both windows are twice as large, and the panel covers the
+    title's left part)."""
     rect = wait_for(lambda: d.find_window(TITLE), 20, what="the main window")
     time.sleep(1.0)
-    d.click(rect[0] + 300, rect[1] + 12)
+    panel = d.find_window(PANEL_TITLE)
+    x = rect[0] + 300 * zoom
+    if panel and panel[0] <= x < panel[0] + panel[2]:
+        x = panel[0] + panel[2] + 40
+    d.click(x, rect[1] + 12 * zoom)
     time.sleep(0.5)
     return d.find_window(TITLE)
 
@@ -150,18 +162,92 @@ def function_menu_beside_its_item(comp, r, d):
     d.press("esc")
 
 
+def function_menu_at_scale(comp, r, d):
+    """At the output's scale (1280x800 layout pixels, GNOME Shell at scale 2
+    in its default physical layout): a quick click (pressed and let go at
+    once) and a slow one on button 3's caption each open the function menu
+    beside the caption in the skin's frame, and Escape closes it."""
+    r.start()
+    zoom = comp.scale / comp.units  # layout pixels per skin pixel
+    rect = wait_main(r, d, zoom)
+    px, py = r.page_offset()
+    bx, by, bw, bh = read_skin(r.skins, BUTTON_PAGE_SKIN)[f"Btn{BUTTON + 1}"]
+    corner = (rect[0] + (px + bx + bw + 1) * zoom, rect[1] + (py + by + 1) * zoom)
+    caption = (rect[0] + (px + bx + bw // 2) * zoom, rect[1] + (py + by + bh // 2) * zoom)
+
+    def shown(shot):
+        return menu_frame_shown(shot, corner, comp.units, zoom)
+
+    check(not shown(d.screenshot()), "green frame pixels beside the caption before any click")
+    for kind in ("quick", "slow"):
+        d.move(*caption)
+        time.sleep(0.3)
+        d.button(True)
+        if kind == "slow":
+            time.sleep(0.6)
+        d.button(False)
+        shot = [None]
+
+        def framed():
+            shot[0] = d.screenshot()
+            return shown(shot[0])
+
+        # A screenshot of a large output takes seconds under load, and the
+        # first after the menu maps may still miss its frame.
+        try:
+            wait_for(framed, 15, interval=0.2, what="the menu frame")
+        except Failure:
+            raise Failure(f"{comp.name} at scale {comp.scale}, {kind} click: no menu frame beside the "
+                          f"caption at {corner}; windows: {d.windows()}") from None
+        inner = compositors.pixel(shot[0], int((corner[0] + 3 * zoom) * comp.units),
+                                  int((corner[1] + 40 * zoom) * comp.units))
+        check(max(inner) <= 80, f"{kind} click: the menu's background is not the dark mix: {inner}")
+        d.press("esc")
+        wait_for(lambda: not shown(d.screenshot()), 15, interval=0.2,
+                 what=f"the menu to close after the {kind} click")
+
+
+def amber_pixels(comp, r, drect, shot):
+    """Pixels of the kept-keys line's amber, also where the screen behind a
+    question of GNOME Shell is dimmed (the hue, at any brightness)."""
+    x, y, w, h = read_skin(r.skins, MANAGER_SKIN)["Caption Capture Limit"]
+    count = 0
+    for j in range(h):
+        for i in range(w):
+            red, green, blue = compositors.pixel(shot, drect[0] + x + i, drect[1] + y + j)
+            count += red >= 50 and red - blue >= red // 2 and 0.65 * red <= green <= 0.95 * red
+    return count
+
+
 def capture_takes_super_b_and_alt_tab(comp, r, d):
     """The macro manager records Super+B and Alt+Tab, which the desktop
     keeps otherwise, and says nothing about kept keys. GNOME Shell first
-    asks whether the program may take them; Enter answers Allow."""
+    asks whether the program may take them, and meanwhile the line about
+    kept keys shows; Enter answers Allow, and the line goes."""
     r.start()
     rect = wait_main(r, d)
     drect = open_recording(comp, r, d, d, find=lambda c, title: placed(d, title), rect=rect,
                            settle=2.0)
     if comp.name == "gnome":
+        # While GNOME Shell asks, capture does not hold: the line says so,
+        # dimmed with everything behind the question.
+        line = [0]
+
+        def line_shown():
+            line[0] = amber_pixels(comp, r, drect, d.screenshot())
+            return line[0] > 20
+
+        try:
+            wait_for(line_shown, 10, interval=0.5, what="the line about kept keys during the question")
+        except Failure:
+            raise Failure(f"while GNOME Shell asks, the line about kept keys shows {line[0]} pixels") from None
         d.press("enter")
-    wait_for(lambda: limit_line_pixels(comp, r, drect, d.screenshot()) == 0, 10, interval=0.5,
-             what="the line about kept keys to go")
+
+    def line_gone():
+        shot = d.screenshot()
+        return limit_line_pixels(comp, r, drect, shot) == 0 and amber_pixels(comp, r, drect, shot) == 0
+
+    wait_for(line_gone, 10, interval=0.5, what="the line about kept keys to go")
     d.press("leftmeta", "b")
     time.sleep(0.3)
     d.press("leftalt", "tab")
@@ -261,6 +347,12 @@ CASES = {
     "kwin_game_switching": driven("kwin")(game_switching_between_two_programs),
     "kwin_scale2_function_menu_beside_its_item": driven("kwin", size=(2560, 1600), scale=2)(
         function_menu_beside_its_item),
+    "gnome_function_menu_at_scale_125": at_scale("gnome", 1.25)(function_menu_at_scale),
+    "gnome_function_menu_at_scale_150": at_scale("gnome", 1.5)(function_menu_at_scale),
+    "gnome_function_menu_at_scale_200": at_scale("gnome", 2)(function_menu_at_scale),
+    "kwin_function_menu_at_scale_125": at_scale("kwin", 1.25)(function_menu_at_scale),
+    "kwin_function_menu_at_scale_150": at_scale("kwin", 1.5)(function_menu_at_scale),
+    "kwin_function_menu_at_scale_200": at_scale("kwin", 2)(function_menu_at_scale),
 }
 
 

@@ -49,12 +49,27 @@ class Run:
         self.control = os.path.join(comp.work, "sim-control")
         self.log = os.path.join(comp.work, "device.log")
         self.proc = None
+        self.env = {}
+
+    def judge_exit(self):
+        """The program's next start runs with the test's sanitizer options
+        and its leak suppressions (copied where the compositor's user can
+        read them), so that its exit status says whether it ended clean."""
+        supp = os.path.join(self.c.work, "lsan.supp")
+        shutil.copy(os.path.join(HERE, "..", "lsan.supp"), supp)
+        os.chmod(supp, 0o644)
+        # Qt's libraries have no frame pointers: only the slow unwinder
+        # reaches the Qt functions the suppressions name.
+        asan = os.environ.get("ASAN_OPTIONS", "detect_leaks=1")
+        self.env = {"ASAN_OPTIONS": f"{asan}:fast_unwind_on_malloc=0",
+                    "UBSAN_OPTIONS": os.environ.get("UBSAN_OPTIONS", ""),
+                    "LSAN_OPTIONS": f"suppressions={supp}"}
 
     def start(self, *params):
         args = [self.program, *params, "--simulate", "--home", self.home, "--device-log", self.log,
                 "--sim-control", self.control]
         self.stderr = self.c.log("program.stderr")
-        self.proc = self.c.popen(args, env={"HALVORN_NO_DEVICE": "1"}, stdout=subprocess.DEVNULL,
+        self.proc = self.c.popen(args, env={"HALVORN_NO_DEVICE": "1", **self.env}, stdout=subprocess.DEVNULL,
                                  stderr=self.stderr)
         wait_for(lambda: os.path.exists(self.control) or self.proc.poll() is not None, 20,
                  what="the control socket")
@@ -207,7 +222,8 @@ def menu_frame_shown(shot, corner, scale, zoom=1.0, length=36):
 
 def menu_opens_beside_button_at_scale(scale):
     """At `scale`, with the output 1280x800 layout pixels: a quick click
-    (pressed and let go at once) and a slow one on button 3's caption, each
+    (pressed and let go at once), a slow one and a double click (the menu
+    stays open) on button 3's caption, each
     into the window while another window of the program has the focus, open
     the function menu as a popup beside the caption in the skin's frame: no
     new window in sway's tree, the main window keeps the focus, the green
@@ -231,7 +247,7 @@ def menu_opens_beside_button_at_scale(scale):
         check(not menu_frame_shown(comp.screenshot(), corner, scale),
               "green frame pixels beside the caption before any click")
         views = len(comp.windows())
-        for kind in ("quick", "slow"):
+        for kind in ("quick", "slow", "double"):
             # The click is the one that brings the window to the front.
             comp.swaymsg("command", f'[title="^{harness.PANEL_TITLE}$"] focus')
             time.sleep(0.3)
@@ -241,12 +257,19 @@ def menu_opens_beside_button_at_scale(scale):
             if kind == "slow":
                 time.sleep(0.6)
             pointer.button(False)
+            if kind == "double":
+                pointer.button(True)
+                pointer.button(False)
             try:
                 wait_for(lambda: menu_frame_shown(comp.screenshot(), corner, scale), 8,
                          what="the menu frame")
-            except Failure:
+                if kind == "double":
+                    # The second click, handled after the menu opened, leaves it open.
+                    time.sleep(1.0)
+                    check(menu_frame_shown(comp.screenshot(), corner, scale), "the menu closed again")
+            except Failure as why:
                 raise Failure(f"scale {scale}, {kind} click: no menu frame beside the caption "
-                              f"at {corner}; views: {[n.get('name') for n in comp.windows()]}")
+                              f"at {corner} ({why}); views: {[n.get('name') for n in comp.windows()]}")
             check(len(comp.windows()) == views,
                   f"scale {scale}, {kind} click: the menu is a window of its own in the tree")
             main = comp.find_window(app_id=APP_ID, name=TITLE)
@@ -519,6 +542,7 @@ def sway_tray_menu_items_work(comp, r):
     (waybar) from the item's exported menu; its first item shows the
     window, its last (Exit) ends the program."""
     start_tray_host(comp)
+    r.judge_exit()
     r.start("Hide")
     wait_for(lambda: registered_item(comp), 15, what="the tray item at the host")
     # The simulated mouse's panel goes to another workspace: below the bar
@@ -559,8 +583,10 @@ def sway_tray_menu_items_work(comp, r):
         r.proc.wait(timeout=10)
     except subprocess.TimeoutExpired:
         raise Failure("the program still runs after Exit in the tray menu") from None
-    # Its status is not judged here: the program runs without the test's
-    # sanitizer options and leak suppressions in the compositor's session.
+    r.stderr.flush()
+    with open(os.path.join(comp.log_dir, "program.stderr"), errors="replace") as f:
+        tail = f.read()[-3000:]
+    check(r.proc.returncode == 0, f"Exit ended the program with status {r.proc.returncode}: {tail}")
 
 
 def starts_and_runs(comp, r):

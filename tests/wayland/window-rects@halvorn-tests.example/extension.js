@@ -6,6 +6,7 @@ const { Gio } = imports.gi;
 const IFACE = `<node>
   <interface name="org.halvorn.tests.WindowRects">
     <method name="Get"><arg type="s" direction="out"/></method>
+    <method name="Pointer"><arg type="i" direction="out"/><arg type="i" direction="out"/></method>
   </interface>
 </node>`;
 
@@ -30,6 +31,11 @@ class WindowRects {
             };
         });
         return JSON.stringify(rects);
+    }
+
+    Pointer() {
+        const [x, y] = global.get_pointer();
+        return [x, y];
     }
 }
 
