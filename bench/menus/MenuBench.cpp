@@ -1,6 +1,9 @@
 // Costs of the skinned popup menus. "Plain" runs the same menu without the
 // menu look, which is Qt's own cost; the difference is what the look adds
 // (screen copy, blur and mix once per menu window, restyling the menus).
+// Plain and skinned runs alternate (--rounds=N of each, default 10); every
+// round is printed with its ratio on wall time, the X server's work
+// included, and the median of the rounds' ratios.
 
 #include "desktop/ScreenGrab.h"
 #include "dialogs/MenuSkin.h"
@@ -100,7 +103,7 @@ double Median(std::vector<double> values) {
     return values.size() % 2 ? values[mid] : (values[mid - 1] + values[mid]) / 2;
 }
 
-// Every repetition of a case with and without the look side by side, then
+// Every round of a case with and without the look side by side, then
 // the median ratio on wall time, which the target is set on.
 void PrintRatio(const char* name, double target) {
     const auto& runs = Runs();
@@ -116,13 +119,13 @@ void PrintRatio(const char* name, double target) {
         if (p.wall <= 0 || p.processor <= 0)
             continue;
         wallRatios.push_back(s.wall / p.wall);
-        std::printf("%s, run %zu: skinned %.2f ms wall (%.2f ms processor), plain %.2f ms wall "
+        std::printf("%s, round %zu: skinned %.2f ms wall (%.2f ms processor), plain %.2f ms wall "
                     "(%.2f ms processor), ratio %.2f wall, %.2f processor\n",
                     name, i + 1, s.wall * 1e3, s.processor * 1e3, p.wall * 1e3, p.processor * 1e3,
                     s.wall / p.wall, s.processor / p.processor);
     }
     if (!wallRatios.empty())
-        std::printf("%s: median wall ratio %.2f over %zu runs (target <= %.1f)\n", name,
+        std::printf("%s: median wall ratio %.2f over %zu rounds (target <= %.1f)\n", name,
                     Median(wallRatios), wallRatios.size(), target);
 }
 
@@ -191,7 +194,6 @@ void BM_OpenFirstLevel(benchmark::State& state) {
         menu.root.hide();
     });
 }
-BENCHMARK(BM_OpenFirstLevel)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // The first opening of a menu, as a click on a button row makes it the
 // first time: the menu and its window are made, shown, painted and closed.
@@ -205,7 +207,6 @@ void BM_OpenNewMenu(benchmark::State& state) {
         menu.root.hide();
     });
 }
-BENCHMARK(BM_OpenNewMenu)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void BM_OpenSubmenu(benchmark::State& state) {
     InstallLook(state.range(0) != 0);
@@ -219,7 +220,6 @@ void BM_OpenSubmenu(benchmark::State& state) {
     });
     menu.root.hide();
 }
-BENCHMARK(BM_OpenSubmenu)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void BM_HighlightChange(benchmark::State& state) {
     InstallLook(state.range(0) != 0);
@@ -239,7 +239,6 @@ void BM_HighlightChange(benchmark::State& state) {
     });
     menu.root.hide();
 }
-BENCHMARK(BM_HighlightChange)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 // The screen copy under a menu window of the function menu's size: the part
 // of an opening that the window system decides.
@@ -251,7 +250,46 @@ void BM_ScreenCopy(benchmark::State& state) {
     for (auto _ : state)
         benchmark::DoNotOptimize(GrabScreenArea(QRect(200, 150, 160, 280)).constBits());
 }
-BENCHMARK(BM_ScreenCopy)->Unit(benchmark::kMicrosecond);
+
+// The cases with and without the look, registered so that they alternate:
+// each round runs every case plain and skinned one after the other (which
+// goes first alternates too), so that a machine whose load drifts weighs on
+// both alike and each round's ratio compares neighbouring runs.
+void RegisterInterleaved(int rounds) {
+    struct Case {
+        const char* name;
+        void (*function)(benchmark::State&);
+        benchmark::TimeUnit unit;
+    };
+    const Case cases[] = {
+        {"BM_OpenFirstLevel", BM_OpenFirstLevel, benchmark::kMillisecond},
+        {"BM_OpenNewMenu", BM_OpenNewMenu, benchmark::kMillisecond},
+        {"BM_OpenSubmenu", BM_OpenSubmenu, benchmark::kMillisecond},
+        {"BM_HighlightChange", BM_HighlightChange, benchmark::kMicrosecond},
+    };
+    for (int round = 0; round < rounds; ++round) {
+        for (const Case& c : cases) {
+            for (const int skinned : {round % 2, 1 - round % 2})
+                benchmark::RegisterBenchmark(c.name, c.function)->Arg(skinned)->Unit(c.unit);
+        }
+    }
+    benchmark::RegisterBenchmark("BM_ScreenCopy", BM_ScreenCopy)->Unit(benchmark::kMicrosecond);
+}
+
+// Takes --rounds=N (default 10) out of the arguments.
+int TakeRounds(int& argc, char** argv) {
+    int rounds = 10;
+    int kept = 1;
+    for (int i = 1; i < argc; ++i) {
+        const std::string argument = argv[i];
+        if (argument.rfind("--rounds=", 0) == 0)
+            rounds = std::max(1, std::atoi(argument.c_str() + 9));
+        else
+            argv[kept++] = argv[i];
+    }
+    argc = kept;
+    return rounds;
+}
 
 } // namespace
 
@@ -259,6 +297,8 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     std::printf("platform: %s, screen copy: %s\n", qPrintable(QGuiApplication::platformName()),
                 halvorn::ScreenGrabAvailable() ? "real" : "stand-in picture");
+    const int rounds = TakeRounds(argc, argv);
+    RegisterInterleaved(rounds);
     benchmark::Initialize(&argc, argv);
     KeepingReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);

@@ -49,14 +49,30 @@ ApplyResult ProfileApply::ApplyProfile(ApplySave save) {
     link_.upload.StopResendTimer();
     Q_EMIT Started();
 
-    QString unsaved;
-    if (!MakeCurrent(store_, -1, settings_, home_, &unsaved))
-        report_.unsavedFile = unsaved;
-    ApplyPointerSettings();
-    if (save == ApplySave::Profiles && !SaveProfiles(store_, home_, -1, &unsaved) &&
-        report_.unsavedFile.isEmpty())
-        report_.unsavedFile = unsaved;
-    report_.result = link_.upload.Upload() ? ApplyResult::Sent : ApplyResult::Failed;
+    // The shown profile is current from here on (the upload's settings come
+    // from it). Its files and the desktop's pointer settings are written
+    // while the mouse takes the first command, in the pause after it, so
+    // that the first command does not wait for them; after the upload when
+    // it ended before.
+    const bool current = SetCurrent(store_, -1, settings_);
+    bool written = false;
+    const auto write = [&] {
+        if (written)
+            return;
+        written = true;
+        QString unsaved;
+        if (current && !WriteCurrent(settings_, home_, &unsaved))
+            report_.unsavedFile = unsaved;
+        ApplyPointerSettings();
+        if (save == ApplySave::Profiles && !SaveProfiles(store_, home_, -1, &unsaved) &&
+            report_.unsavedFile.isEmpty())
+            report_.unsavedFile = unsaved;
+    };
+    link_.channel.WhileWaiting(write);
+    const bool sent = link_.upload.Upload();
+    link_.channel.WhileWaiting({});
+    write();
+    report_.result = sent ? ApplyResult::Sent : ApplyResult::Failed;
 
     Q_EMIT Finished(report_);
     return report_.result;

@@ -1,8 +1,9 @@
 #pragma once
 // Apply: makes the shown profile the current one (config.ini), sets the
 // desktop's pointer settings from it, saves all five profiles and uploads it
-// into the mouse, in that order. The window and `halvorn-mousectl apply` both
-// run it; they decide what to tell the user about its report.
+// into the mouse; the files are written in the pause after the upload's
+// first command. The window and `halvorn-mousectl apply` both run it; they
+// decide what to tell the user about its report.
 
 #include "device/DeviceLink.h"
 #include "profiles/ProfileStore.h"

@@ -71,10 +71,21 @@ bool CommandChannel::Send(const DeviceCommand& command) {
     if (command.NeedsPause() && !gate_.Terminating()) {
         ackTimer_.stop();
         ackTimer_.start(pauseMs);
+        RunWhileWaiting();
         WaitUntil([&] { return !ackTimer_.isActive() || gate_.Terminating(); });
+    } else {
+        RunWhileWaiting();
     }
     sending_ = false;
     return true;
+}
+
+void CommandChannel::RunWhileWaiting() {
+    if (!whileWaiting_)
+        return;
+    const std::function<void()> work = std::move(whileWaiting_);
+    whileWaiting_ = {};
+    work();
 }
 
 void CommandChannel::Acknowledge(uint8_t code) {

@@ -38,11 +38,19 @@ public:
     // Raised after every command with its outcome (progress, messages).
     std::function<void(const DeviceCommand&, bool ok)> OnCommandDone;
 
+    // Work that overlaps the next command the mouse took: it runs once the
+    // echo came, at the start of the command's pause (which goes on
+    // meanwhile), or at once when it has none. Runs once; an empty one
+    // withdraws what was set.
+    void WhileWaiting(std::function<void()> work) { whileWaiting_ = std::move(work); }
+
 private:
     bool Send(const DeviceCommand& command);
+    void RunWhileWaiting();
 
     ReceiverLink& link_;
     const DeviceGate& gate_;
+    std::function<void()> whileWaiting_;
     DeviceCommand lastCommand_;
     bool ackPending_ = false;
     bool sending_ = false;

@@ -104,6 +104,7 @@ IniFile::IniFile(QString path)
         return;
     }
     QByteArray data = file.readAll();
+    held_ = data;
     if (data.startsWith(kUtf8Bom)) {
         bom_ = kUtf8Bom;
         data.remove(0, kUtf8Bom.size());
@@ -221,7 +222,15 @@ void IniFile::SetString(const QString& section, const QString& key, const QStrin
 bool IniFile::Save() const {
     if (!writable_)
         return false;
-    return WriteFileAtomically(path_, Serialize(), nullptr);
+    // Apply saves the same keys every time: what was read and left as it
+    // was is not read again to be compared, nor written.
+    const QByteArray data = Serialize();
+    if (held_ && *held_ == data)
+        return true;
+    if (!WriteFileAtomically(path_, data, nullptr))
+        return false;
+    held_ = data;
+    return true;
 }
 
 bool IniFile::WriteString(const QString& section, const QString& key, const QString& value) {

@@ -13,6 +13,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <optional>
 #include <vector>
 
 namespace halvorn {
@@ -71,6 +72,8 @@ private:
     QByteArray bom_;
     bool writable_ = true;
     std::vector<Line> lines_;
+    // The file's bytes as last read or written here; none before either.
+    mutable std::optional<QByteArray> held_;
 };
 
 } // namespace halvorn

@@ -8,6 +8,7 @@
 #include <QMap>
 
 #include <algorithm>
+#include <optional>
 
 namespace halvorn {
 
@@ -68,6 +69,17 @@ public:
 
     QString Where(PointerSetting) const override { return "file " + path_; }
 
+    // A set of changes reads the file once and writes it once, if at all.
+    void Begin() override {
+        held_ = Read();
+        changed_ = false;
+    }
+    bool Commit() override {
+        const std::optional<QMap<QString, int>> held = std::move(held_);
+        held_.reset();
+        return !held || !changed_ || Write(*held);
+    }
+
     std::optional<PointerAcceleration> Acceleration() const override {
         const QMap<QString, int> values = Read();
         return PointerAcceleration{Value(values, kThreshold1), Value(values, kThreshold2),
@@ -82,7 +94,7 @@ public:
         values[kThreshold1.name] = value.threshold1;
         values[kThreshold2.name] = value.threshold2;
         values[kAcceleration.name] = value.acceleration;
-        return Write(values);
+        return Store(values);
     }
     bool SetSpeed(int speed) override { return Set(kSpeed, speed); }
     bool SetDoubleClickTime(int milliseconds) override { return Set(kDoubleClick, milliseconds); }
@@ -96,10 +108,22 @@ private:
     bool Set(const FileKey& key, int value) {
         QMap<QString, int> values = Read();
         values[key.name] = value;
-        return Write(values);
+        return Store(values);
+    }
+
+    // Within Begin .. Commit the values are held until Commit; otherwise
+    // they are written now.
+    bool Store(const QMap<QString, int>& values) {
+        if (!held_)
+            return Write(values);
+        held_ = values;
+        changed_ = true;
+        return true;
     }
 
     QMap<QString, int> Read() const {
+        if (held_)
+            return *held_;
         QMap<QString, int> values;
         QFile file(path_);
         // A FIFO or a device could block the open; only a regular file is read.
@@ -131,6 +155,9 @@ private:
     }
 
     QString path_;
+    // The values of a set of changes in progress, and whether it set any.
+    std::optional<QMap<QString, int>> held_;
+    bool changed_ = false;
 };
 
 } // namespace

@@ -75,20 +75,30 @@ void SetShownProfile(ProfileStore& store, int index) {
         store.shown_ = index;
 }
 
-bool MakeCurrent(ProfileStore& store, int index, AppSettings& settings, const QString& home,
-                 QString* unsaved) {
+bool SetCurrent(ProfileStore& store, int index, AppSettings& settings) {
     if (index < 0)
         index = store.ShownProfile();
     if (!IsProfileIndex(index))
         return false;
     store.SetCurrentProfile(index);
     settings.currentProfile = index;
+    return true;
+}
+
+bool WriteCurrent(const AppSettings& settings, const QString& home, QString* unsaved) {
+    if (!IsProfileIndex(settings.currentProfile))
+        return false;
     const SettingsFiles files = SettingsFiles::InFolder(home, {});
-    if (WriteCurrentProfile(index, settings.dpiIndicator, files))
+    if (WriteCurrentProfile(settings.currentProfile, settings.dpiIndicator, files))
         return true;
     if (unsaved)
         *unsaved = files.config;
     return false;
+}
+
+bool MakeCurrent(ProfileStore& store, int index, AppSettings& settings, const QString& home,
+                 QString* unsaved) {
+    return SetCurrent(store, index, settings) && WriteCurrent(settings, home, unsaved);
 }
 
 void AssignTemplate(ProfileStore& store, int button, TemplateId id) {

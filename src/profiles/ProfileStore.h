@@ -100,6 +100,10 @@ void SetShownProfile(ProfileStore& store, int index);
 // goes to `unsaved` when given).
 bool MakeCurrent(ProfileStore& store, int index, AppSettings& settings, const QString& home,
                  QString* unsaved = nullptr);
+// Its two halves: the change in memory (false for a value that is no
+// profile), and the write of the settings' current profile to config.ini.
+bool SetCurrent(ProfileStore& store, int index, AppSettings& settings);
+bool WriteCurrent(const AppSettings& settings, const QString& home, QString* unsaved = nullptr);
 
 // Replaces the FunctionRecord of button 0..9 of the shown profile by a
 // template; the AssignmentDetails stay.

@@ -39,6 +39,28 @@ void MapPicturesOnTheirOwn() {
     (void)mapped;
 }
 
+// A picture in the back buffer's form, a palette picture through its
+// colours, at 96 dots per inch: captions drawn into it take the pixel sizes
+// the skins were drawn for.
+QImage BackBufferFrom(const QImage& normal) {
+    QImage buffer;
+    if (normal.format() != QImage::Format_Indexed8) {
+        buffer = CopyPicture(normal);
+    } else {
+        buffer = NewPictureImage(normal.width(), normal.height(), kPictureFormat);
+        if (!buffer.isNull()) {
+            buffer.setDevicePixelRatio(normal.devicePixelRatio());
+            const QSize size = LogicalSize(normal);
+            CopyArea(buffer, normal, SkinRect{0, 0, size.width(), size.height()});
+        }
+    }
+    if (!buffer.isNull()) {
+        buffer.setDotsPerMeterX(kDotsPerMetre96);
+        buffer.setDotsPerMeterY(kDotsPerMetre96);
+    }
+    return buffer;
+}
+
 } // namespace
 
 Skin::Skin(SkinHost* host, SkinEvent onButton)
@@ -68,7 +90,8 @@ std::unique_ptr<Skin> Skin::Create(const QString& folder, const QString& file, i
         if (skin->outOfSight_)
             host->DropPicture();
         else
-            host->PresentPicture(skin->backBuffer_, QRect(QPoint(0, 0), skin->Size()));
+            skin->hostSharesBuffer_ =
+                host->PresentBuffer(skin->backBuffer_, QRect(QPoint(0, 0), skin->Size()));
         host->MoveHost(QPoint(x, y));
         host->AttachSkin(skin.get());
     }
@@ -124,11 +147,7 @@ bool Skin::Load(const QString& folder, const QString& file, QString* error, Skin
 void Skin::NewBackBuffer() {
     // The back buffer is a picture of its own: placeholders write into the
     // normal picture and the back buffer separately.
-    backBuffer_ = CopyPicture(imgNormal_);
-    if (!backBuffer_.isNull()) {
-        backBuffer_.setDotsPerMeterX(kDotsPerMetre96);
-        backBuffer_.setDotsPerMeterY(kDotsPerMetre96);
-    }
+    backBuffer_ = BackBufferFrom(imgNormal_);
 }
 
 QSize Skin::Size() const {
@@ -154,6 +173,7 @@ void Skin::SetPictureScale(int scale) {
     }
     scale_ = scale;
     imgNormal_ = std::move(description.normal);
+    placed_.clear();
     imgOver_ = std::move(description.over);
     imgDown_ = std::move(description.down);
     imgDisable_ = std::move(description.disable);
@@ -184,23 +204,7 @@ void Skin::ComeIntoSight() const {
         return;
     }
     outOfSight_ = false;
-    if (imgNormal_.format() == QImage::Format_Indexed8) {
-        // Read with its file's indices: the colours they stand for now.
-        QImage normal = NewPictureImage(imgNormal_.width(), imgNormal_.height(), kPictureFormat);
-        if (!normal.isNull()) {
-            normal.setDevicePixelRatio(imgNormal_.devicePixelRatio());
-            const QSize size = LogicalSize(imgNormal_);
-            CopyArea(normal, imgNormal_, SkinRect{0, 0, size.width(), size.height()});
-            normal.setDotsPerMeterX(imgNormal_.dotsPerMeterX());
-            normal.setDotsPerMeterY(imgNormal_.dotsPerMeterY());
-        }
-        imgNormal_ = normal;
-    }
-    backBuffer_ = CopyPicture(imgNormal_);
-    if (!backBuffer_.isNull()) {
-        backBuffer_.setDotsPerMeterX(kDotsPerMetre96);
-        backBuffer_.setDotsPerMeterY(kDotsPerMetre96);
-    }
+    backBuffer_ = BackBufferFrom(imgNormal_);
     // Each control once, at the place of its last asking.
     std::vector<SkinControl*> order;
     std::vector<const SkinControl*> seen;
@@ -212,8 +216,8 @@ void Skin::ComeIntoSight() const {
     }
     paintsOutOfSight_.clear();
     paintsOutOfSight_.shrink_to_fit();
-    const SkinPictures pictures{imgNormal_,  imgOver_,    imgDown_,
-                                imgDisable_, arrowImage_, arrowKeyColour_};
+    const SkinPictures pictures{imgNormal_,  imgOver_,        imgDown_, imgDisable_,
+                                arrowImage_, arrowKeyColour_, &placed_};
     for (auto it = order.rbegin(); it != order.rend(); ++it) {
         PaintSkinButton(pictures, backBuffer_, font_, **it);
     }
@@ -260,8 +264,8 @@ void Skin::Present(bool force) {
     // A host that let go of its copy gets the whole picture when the window
     // shows again.
     if (host_ && !hostCopyDropped_) {
-        host_->PresentPicture(backBuffer_,
-                              force ? QRect(QPoint(0, 0), LogicalSize(backBuffer_)) : dirtyRect_);
+        hostSharesBuffer_ = host_->PresentBuffer(
+            backBuffer_, force ? QRect(QPoint(0, 0), LogicalSize(backBuffer_)) : dirtyRect_);
     }
     dirty_ = false;
     dirtyRect_ = QRect();
@@ -274,8 +278,8 @@ void Skin::PaintButton(SkinControl& button) {
     }
     Unpack();
     Touched();
-    const SkinPictures pictures{imgNormal_,  imgOver_,    imgDown_,
-                                imgDisable_, arrowImage_, arrowKeyColour_};
+    const SkinPictures pictures{imgNormal_,  imgOver_,        imgDown_, imgDisable_,
+                                arrowImage_, arrowKeyColour_, &placed_};
     const QRect changed = PaintSkinButton(pictures, backBuffer_, font_, button);
     if (!changed.isEmpty()) {
         dirtyRect_ |= changed;
@@ -538,16 +542,15 @@ void GiveBackFreedPictures() {
 void Skin::PackPictures(bool dropHostCopy) {
     // Out of sight nothing was drawn: there is nothing to pack, and the host
     // holds nothing.
+    bool freed = false;
     if (!packed_ && !outOfSight_) {
         if (dirty_) {
             // What was drawn but not yet shown goes to the host first.
             Present(false);
         }
         packedPictures_.clear();
-        for (QImage* picture : {&imgNormal_, &backBuffer_}) {
-            packedPictures_.emplace_back(*picture);
-            *picture = QImage();
-        }
+        packedPictures_.emplace_back(imgNormal_);
+        imgNormal_ = QImage();
         for (SkinPicture* picture : {&imgOver_, &imgDown_, &imgDisable_}) {
             picture->Pack();
         }
@@ -557,7 +560,7 @@ void Skin::PackPictures(bool dropHostCopy) {
             }
         }
         packed_ = true;
-        GiveBackFreedPictures();
+        freed = true;
     }
     if (idleTimer_) {
         idleTimer_->stop();
@@ -566,11 +569,23 @@ void Skin::PackPictures(bool dropHostCopy) {
         host_->DropPicture();
         hostCopyDropped_ = true;
     }
+    // A host that draws from the back buffer itself keeps it as it is while
+    // it shows it.
+    const bool hostShowsBuffer = host_ && hostSharesBuffer_ && !hostCopyDropped_;
+    if (packed_ && packedPictures_.size() == 1 && !backBuffer_.isNull() && !hostShowsBuffer) {
+        packedPictures_.emplace_back(backBuffer_);
+        backBuffer_ = QImage();
+        freed = true;
+    }
+    if (freed) {
+        GiveBackFreedPictures();
+    }
 }
 
 void Skin::Unpack() const {
     ComeIntoSight();
     if (packed_) {
+        // The normal picture, and the back buffer when it was packed too.
         QImage* pictures[] = {&imgNormal_, &backBuffer_};
         for (size_t i = 0; i < packedPictures_.size(); ++i) {
             *pictures[i] = packedPictures_[i].Unpack();
@@ -585,7 +600,8 @@ void Skin::UnpackPictures() {
     if (hostCopyDropped_) {
         hostCopyDropped_ = false;
         if (host_) {
-            host_->PresentPicture(backBuffer_, QRect(QPoint(0, 0), LogicalSize(backBuffer_)));
+            hostSharesBuffer_ =
+                host_->PresentBuffer(backBuffer_, QRect(QPoint(0, 0), LogicalSize(backBuffer_)));
         }
     }
 }
@@ -863,18 +879,22 @@ bool Skin::ShowPicture(const QString& name, const QString& folder, const QString
     shownPictures_.erase(std::remove_if(shownPictures_.begin(), shownPictures_.end(), same),
                          shownPictures_.end());
     shownPictures_.emplace_back(name, folder + file);
-    // Written into the normal picture too, so that later repaints of the
-    // region keep showing it.
+    // Part of the normal picture from now on, so that later repaints of the
+    // region keep showing it; kept beside it, the latest on top, so that a
+    // palette normal picture keeps its indices.
     const QRect r = DeviceRect(b->Area.Rect, scale_);
     const QImage part = picture.copy(0, 0, r.width(), r.height());
-    for (QImage* target : {&imgNormal_, &backBuffer_}) {
-        QRect area = r & target->rect();
-        for (int y = area.top(); y <= area.bottom(); ++y) {
-            const int sy = y - r.top();
-            const int sx = area.left() - r.left();
-            std::memcpy(target->scanLine(y) + size_t(area.left()) * 4,
-                        part.constScanLine(sy) + size_t(sx) * 4, size_t(area.width()) * 4);
-        }
+    const auto placedHere = [&](const PlacedPicture& placed) {
+        return placed.control == name;
+    };
+    placed_.erase(std::remove_if(placed_.begin(), placed_.end(), placedHere), placed_.end());
+    placed_.push_back(PlacedPicture{name, r, part});
+    const QRect area = r & backBuffer_.rect();
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        const int sy = y - r.top();
+        const int sx = area.left() - r.left();
+        std::memcpy(backBuffer_.scanLine(y) + size_t(area.left()) * 4,
+                    part.constScanLine(sy) + size_t(sx) * 4, size_t(area.width()) * 4);
     }
     Present(true);
     return true;

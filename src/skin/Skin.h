@@ -7,6 +7,7 @@
 #include "skin/Picture.h"
 #include "skin/SkinControl.h"
 #include "skin/SkinHost.h"
+#include "skin/SkinPainter.h"
 #include "skin/SkinPicture.h"
 
 #include <QFont>
@@ -164,9 +165,11 @@ public:
 
     // Keeps the pictures (state pictures and back buffer) compressed until
     // something draws with them, presents them or asks for them; they come
-    // back with exactly the pixels they had. With dropHostCopy the host also
-    // lets go of the copy it shows, for a skin whose window is hidden: the
-    // host gets the whole picture again when the pictures come back.
+    // back with exactly the pixels they had. The back buffer stays as it is
+    // while a host draws from it (SkinHost::PresentBuffer). With
+    // dropHostCopy the host also lets go of the copy it shows, for a skin
+    // whose window is hidden: the host gets the whole picture again when
+    // the pictures come back.
     void PackPictures(bool dropHostCopy);
     // Brings the pictures back now, and the host's copy if it was dropped:
     // before the window shows again.
@@ -178,7 +181,10 @@ public:
     // never does.
     void SetPackWhenIdle(int ms);
 
-    // What the skin holds, for owners and tests.
+    // What the skin holds, for owners and tests. The normal picture is as
+    // its file gives it: the pictures shown in placeholders lie over it
+    // (PlacedPictures).
+    const std::vector<PlacedPicture>& PlacedPictures() const { return placed_; }
     const QImage& ImgNormal() const {
         Unpack();
         return imgNormal_;
@@ -261,6 +267,8 @@ private:
     mutable std::vector<PackedPicture> packedPictures_;
     mutable bool packed_ = false;
     mutable bool hostCopyDropped_ = false;
+    // The host draws from the back buffer itself (SkinHost::PresentBuffer).
+    bool hostSharesBuffer_ = false;
     // Made out of sight and not drawn yet; the controls that asked to be
     // drawn meanwhile, in order (with repeats).
     mutable bool outOfSight_ = false;
@@ -285,6 +293,8 @@ private:
     QString file_;
     // The placeholders' pictures (control name, file), in the order shown.
     std::vector<std::pair<QString, QString>> shownPictures_;
+    // Their pixels, over the normal picture.
+    std::vector<PlacedPicture> placed_;
     struct OwnFiles {
         QString folder, normal, over, down, mask;
         SkinRect rect;

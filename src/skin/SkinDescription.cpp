@@ -256,8 +256,7 @@ bool ReadSkinDescription(const QString& folder, const QString& file, SkinDescrip
             return true;
         }
         QString why;
-        target = outOfSight ? LoadStatePictureAt(folder + name, scale, &why)
-                            : LoadSkinImageAt(folder + name, scale, &why);
+        target = LoadStatePictureAt(folder + name, scale, &why);
         if (!why.isEmpty()) {
             if (error) {
                 *error = why;

@@ -113,10 +113,11 @@ struct SkinDescription {
 // Reads folder + file (plain concatenation: folder ends in '/'). A missing
 // description reads as empty. False, with *error set, when a picture file
 // exists but does not decode. The pictures come at `scale` device pixels to a
-// window unit (PictureScale.h); the controls are in window units. For a
-// window made out of sight (outOfSight), the normal picture is read as
-// LoadStatePicture gives it and no state picture is decoded ahead: nothing is
-// drawn with them until it shows.
+// window unit (PictureScale.h); the controls are in window units. The normal
+// picture is read as LoadStatePicture gives it: like the state pictures it
+// only gives parts of itself to the back buffer. For a window made out of
+// sight (outOfSight) no state picture is decoded ahead: nothing is drawn with
+// them until it shows.
 bool ReadSkinDescription(const QString& folder, const QString& file, SkinDescription& out,
                          QString* error = nullptr, int scale = 1, bool outOfSight = false);
 

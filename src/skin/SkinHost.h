@@ -27,6 +27,16 @@ public:
     // in window units (its device pixel ratio says how many device pixels
     // each is); changed is in window units.
     virtual void PresentPicture(const QImage& picture, const QRect& changed) = 0;
+    // The same for the skin's own back buffer, which lives as long as the
+    // skin: a host may draw from it directly rather than keep a copy of
+    // its own, and then says so (true). The skin then keeps the buffer
+    // unpacked while the host shows it; the host repaints what changed and
+    // lets go of the buffer on DropPicture, on a PresentPicture of another
+    // picture, and when the skin detaches.
+    virtual bool PresentBuffer(const QImage& buffer, const QRect& changed) {
+        PresentPicture(buffer, changed);
+        return false;
+    }
     // Lets go of the copy shown, for a skin that is out of sight (its window
     // hidden, or covered by a sibling): nothing is drawn until the next
     // present. A host that keeps no copy of its own needs nothing more.

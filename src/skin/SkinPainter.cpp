@@ -36,7 +36,7 @@ void CopyFromOrigin(QImage& backBuffer, const QImage& picture, const SkinRect& r
 }
 
 void DrawSlider(const SkinPictures& pictures, QImage& backBuffer, SkinControl& b) {
-    CopyArea(backBuffer, pictures.normal, b.TrackArea.Rect);
+    CopyPart(backBuffer, pictures, pictures.normal, b.TrackArea.Rect);
     const SkinRect& thumb = b.ThumbArea.Rect;
     if (pictures.down.Image().isNull() || thumb.IsEmpty()) {
         return;
@@ -90,7 +90,7 @@ SkinRect GaugeFillRect(const SkinControl& b) {
 }
 
 void DrawGauge(const SkinPictures& pictures, QImage& backBuffer, const SkinControl& b) {
-    CopyArea(backBuffer, pictures.normal, b.Area.Rect);
+    CopyPart(backBuffer, pictures, pictures.normal, b.Area.Rect);
     const QImage& fillPicture =
         b.GaugeFillPercent() > b.GaugeThreshold ? pictures.over.Image() : pictures.down.Image();
     CopyArea(backBuffer, fillPicture, GaugeFillRect(b));
@@ -233,15 +233,43 @@ void DrawOwnPictures(const SkinPictures& pictures, QImage& backBuffer, const Ski
             CopyFromOrigin(backBuffer, ownPicture, rect);
         }
     } else if (const QImage& skin = skinPicture(); !skin.isNull()) {
-        if (!mask.isNull()) {
-            KeyedCopy(backBuffer, skin, rect, kWhite, mask, QPoint(0, 0));
+        if (mask.isNull()) {
+            CopyPart(backBuffer, pictures, skin, rect);
+        } else if (&skin == &pictures.normal) {
+            // The normal picture as the back buffer has it, placed pictures
+            // and all: at the same place, so that the mask reads it there.
+            QImage whole = NewPictureImage(backBuffer.width(), backBuffer.height(), kPictureFormat);
+            if (!whole.isNull()) {
+                whole.setDevicePixelRatio(backBuffer.devicePixelRatio());
+                CopyPart(whole, pictures, skin, rect);
+                KeyedCopy(backBuffer, whole, rect, kWhite, mask, QPoint(0, 0));
+            }
         } else {
-            CopyArea(backBuffer, skin, rect);
+            KeyedCopy(backBuffer, skin, rect, kWhite, mask, QPoint(0, 0));
         }
     }
 }
 
 } // namespace
+
+void CopyPart(QImage& backBuffer, const SkinPictures& pictures, const QImage& picture,
+              const SkinRect& rect) {
+    CopyArea(backBuffer, picture, rect);
+    if (&picture != &pictures.normal || !pictures.placed || picture.isNull() ||
+        backBuffer.format() != kPictureFormat) {
+        return;
+    }
+    const QRect device = DeviceRect(rect, PictureScaleOf(backBuffer)) & backBuffer.rect();
+    for (const PlacedPicture& placed : *pictures.placed) {
+        const QRect r = device & placed.device & picture.rect();
+        for (int y = r.top(); y <= r.bottom(); ++y) {
+            std::memcpy(backBuffer.scanLine(y) + size_t(r.left()) * 4,
+                        placed.picture.constScanLine(y - placed.device.top()) +
+                            size_t(r.left() - placed.device.left()) * 4,
+                        size_t(r.width()) * 4);
+        }
+    }
+}
 
 const QImage& StatePicture(const SkinPictures& pictures, const SkinControl& button,
                            const SkinArea& area) {
@@ -325,10 +353,10 @@ QRect PaintSkinButton(const SkinPictures& pictures, QImage& backBuffer, const QF
     }
     switch (button.Kind) {
     case SkinControlKind::Spin:
-        CopyArea(backBuffer, pictures.normal, button.SpinTextArea.Rect);
-        CopyArea(backBuffer, StatePicture(pictures, button, button.SpinUpArea),
+        CopyPart(backBuffer, pictures, pictures.normal, button.SpinTextArea.Rect);
+        CopyPart(backBuffer, pictures, StatePicture(pictures, button, button.SpinUpArea),
                  button.SpinUpArea.Rect);
-        CopyArea(backBuffer, StatePicture(pictures, button, button.SpinDownArea),
+        CopyPart(backBuffer, pictures, StatePicture(pictures, button, button.SpinDownArea),
                  button.SpinDownArea.Rect);
         break;
     case SkinControlKind::Slider:
@@ -344,7 +372,8 @@ QRect PaintSkinButton(const SkinPictures& pictures, QImage& backBuffer, const QF
     case SkinControlKind::Check:
     case SkinControlKind::Swatch:
     case SkinControlKind::Picture:
-        CopyArea(backBuffer, StatePicture(pictures, button, button.Area), button.Area.Rect);
+        CopyPart(backBuffer, pictures, StatePicture(pictures, button, button.Area),
+                 button.Area.Rect);
         break;
     }
     DrawCaption(backBuffer, font, button);

@@ -53,6 +53,10 @@ SkinHostWidget::~SkinHostWidget() {
 }
 
 void SkinHostWidget::PresentPicture(const QImage& picture, const QRect& changed) {
+    if (buffer_) {
+        buffer_ = nullptr;
+        picture_ = QImage();
+    }
     if (picture_.size() != picture.size() || picture_.format() != picture.format() ||
         picture_.devicePixelRatio() != picture.devicePixelRatio()) {
         picture_ = CopyPicture(picture);
@@ -72,11 +76,29 @@ void SkinHostWidget::PresentPicture(const QImage& picture, const QRect& changed)
     ScheduleNotify();
 }
 
+bool SkinHostWidget::PresentBuffer(const QImage& buffer, const QRect& changed) {
+    const bool same = buffer_ == &buffer && bufferSize_ == buffer.size() &&
+                      bufferRatio_ == buffer.devicePixelRatio();
+    picture_ = QImage();
+    buffer_ = &buffer;
+    bufferSize_ = buffer.size();
+    bufferRatio_ = buffer.devicePixelRatio();
+    if (!same) {
+        resize(LogicalSize(buffer));
+        update();
+        return true;
+    }
+    update(changed);
+    ScheduleNotify();
+    return true;
+}
+
 void SkinHostWidget::DropPicture() {
     // The host keeps its place and size and is not repainted: it is out of
     // sight, and a resize or an update would repaint the page that covers it.
     // The next present brings the whole picture back.
     picture_ = QImage();
+    buffer_ = nullptr;
 }
 
 void SkinHostWidget::MoveHost(QPoint pos) {
@@ -205,13 +227,14 @@ bool SkinHostWidget::PrimaryButtonDown() const {
 }
 
 QSize SkinHostWidget::sizeHint() const {
-    return LogicalSize(picture_);
+    return LogicalSize(Picture());
 }
 
 void SkinHostWidget::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
     painter.setCompositionMode(QPainter::CompositionMode_Source);
-    const int scale = PictureScaleOf(picture_);
+    const QImage& picture = Picture();
+    const int scale = PictureScaleOf(picture);
     // The pictures are drawn for this screen's density, or (a fractional
     // ratio, or a screen the window just moved to) scaled smoothly to it.
     const bool exact = devicePixelRatioF() == qreal(scale);
@@ -228,11 +251,11 @@ void SkinHostWidget::paintEvent(QPaintEvent* event) {
     }
     if (exact) {
         for (const QRect& r : event->region()) {
-            painter.drawImage(QRectF(r), picture_, QRectF(DeviceRect(r, scale)));
+            painter.drawImage(QRectF(r), picture, QRectF(DeviceRect(r, scale)));
         }
     } else {
         painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
-        painter.drawImage(QRectF(QPointF(0, 0), QSizeF(LogicalSize(picture_))), picture_);
+        painter.drawImage(QRectF(QPointF(0, 0), QSizeF(LogicalSize(picture))), picture);
     }
     if (FocusRingShown())
         PaintFocusRing(painter, FocusRingRect());
@@ -343,6 +366,12 @@ void SkinHostWidget::AttachSkin(Skin* skin) {
 void SkinHostWidget::DetachSkin(Skin* skin) {
     if (skin != skin_)
         return;
+    // The back buffer goes with its skin; what it showed stays until the
+    // next skin presents.
+    if (buffer_) {
+        picture_ = CopyPicture(*buffer_);
+        buffer_ = nullptr;
+    }
     ForgetAccessibles();
     skin_ = nullptr;
     focused_ = nullptr;

@@ -33,9 +33,10 @@ public:
     enum class Action { Press, Increase, Decrease };
 
     // The picture shown now (the last presented back buffer).
-    const QImage& Picture() const { return picture_; }
+    const QImage& Picture() const { return buffer_ ? *buffer_ : picture_; }
 
     void PresentPicture(const QImage& picture, const QRect& changed) override;
+    bool PresentBuffer(const QImage& buffer, const QRect& changed) override;
     void DropPicture() override;
     void MoveHost(QPoint pos) override;
     void RaiseHost() override;
@@ -146,7 +147,13 @@ private:
     // The tools' object for one control, made on first use.
     QAccessibleInterface* AccessibleFor(SkinControl* control);
 
+    // A copy of a presented picture, or the skin's own back buffer, which
+    // the host then draws from directly (one picture less in memory for
+    // every skinned window).
     QImage picture_;
+    const QImage* buffer_ = nullptr;
+    QSize bufferSize_;
+    qreal bufferRatio_ = 1.0;
     // The owner's outline in this control's coordinates, when the owner is
     // translucent: the picture is shown only inside it.
     std::optional<QRegion> clip_;

@@ -8,6 +8,7 @@
 #include "profiles/FunctionTemplates.h"
 #include "profiles/ProfileFiles.h"
 
+#include <QDir>
 #include <QFile>
 
 using namespace halvorn;
@@ -223,6 +224,64 @@ TEST_F(DeviceFixture, ApplySetsThePointerSettingsThatAreInRange) {
     EXPECT_EQ(pointer->WheelLines().value_or(-1), wheelBefore);
     ASSERT_TRUE(pointer->Acceleration().has_value());
     EXPECT_NE(pointer->Acceleration()->acceleration, 0);
+}
+
+} // namespace
+
+namespace {
+
+// A desktop store that notes what the mouse had been sent when an Apply
+// began to set it, and whether config.ini had been written by then.
+class NotingPointerSettings final : public PointerSettings {
+public:
+    std::function<void()> onBegin;
+    QString Where(PointerSetting) const override { return {}; }
+    std::optional<PointerAcceleration> Acceleration() const override { return std::nullopt; }
+    std::optional<int> Speed() const override { return std::nullopt; }
+    std::optional<int> DoubleClickTime() const override { return std::nullopt; }
+    std::optional<int> WheelLines() const override { return std::nullopt; }
+    bool SetAcceleration(const PointerAcceleration&) override { return true; }
+    bool SetSpeed(int) override { return true; }
+    bool SetDoubleClickTime(int) override { return true; }
+    bool SetWheelLines(int) override { return true; }
+    void Begin() override { onBegin(); }
+};
+
+// The first command does not wait for an Apply's files: they are written in
+// the pause after its echo, or after the upload when it ended at the first
+// command; either way before Apply returns.
+class ApplyFiles : public DeviceFixture {
+protected:
+    void Check(bool firstEchoed) {
+        receiverDevice->Mouse().faults.noEchoForCommand = firstEchoed ? 0 : 1;
+        const QString config = QDir(home.path()).filePath("config.ini");
+        ASSERT_FALSE(QFile::exists(config));
+        NotingPointerSettings pointer;
+        std::vector<size_t> sentThen;
+        bool configThen = false;
+        pointer.onBegin = [&] {
+            sentThen.push_back(Sent().size());
+            configThen = QFile::exists(config);
+        };
+        apply->SetPointerSettings(&pointer);
+        SetShownProfile(store, 1);
+        EXPECT_EQ(apply->ApplyProfile(), firstEchoed ? ApplyResult::Sent : ApplyResult::Failed);
+        apply->SetPointerSettings(nullptr);
+        EXPECT_EQ(sentThen, std::vector<size_t>{1});
+        EXPECT_TRUE(configThen);
+        for (int i = 0; i < ProfileCount; ++i)
+            EXPECT_TRUE(QFile::exists(ProfileFilePath(home.path(), i))) << i;
+        ASSERT_FALSE(Sent().empty());
+        EXPECT_EQ(Sent().front(), FactoryButtons().front());
+    }
+};
+
+TEST_F(ApplyFiles, WrittenInThePauseAfterTheFirstCommand) {
+    Check(true);
+}
+
+TEST_F(ApplyFiles, WrittenAfterAnUploadThatEndedAtTheFirstCommand) {
+    Check(false);
 }
 
 } // namespace

@@ -156,7 +156,7 @@ void WriteFile(const QString& path, const QByteArray& bytes) {
 SyntheticSkin::SyntheticSkin(const QStringList& controlLines, const Options& o) {
     const QString f = Folder();
     QByteArray ini = "[SCREEN]\nNormal=normal.bmp\n";
-    WriteFile(f + "normal.bmp", EncodeBmp(Solid(o.width, o.height, kNormal)));
+    WriteFile(f + "normal.bmp", EncodeBmp(Solid(o.width, o.height, kNormal), o.normalBits));
     if (o.over) {
         ini += "Over=over.bmp\n";
         WriteFile(f + "over.bmp", EncodeBmp(Solid(o.width, o.height, kOver), o.stateBits));

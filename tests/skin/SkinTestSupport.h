@@ -49,6 +49,8 @@ public:
         // Bits per pixel of the state pictures' files; 8 writes the palette
         // files that the skin decodes only when it first draws with them.
         int stateBits = 24;
+        // The same for the normal picture's file.
+        int normalBits = 24;
     };
     SyntheticSkin(const QStringList& controlLines, const Options& options);
     explicit SyntheticSkin(const QStringList& controlLines)

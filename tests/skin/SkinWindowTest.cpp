@@ -341,6 +341,36 @@ TEST(SkinWindow, SwatchRecoloursLightPixels) {
     EXPECT_EQ(At(*skin, 5, 5), Colour24(0x0000FF));
 }
 
+// A picture shown in a placeholder is part of the normal picture: a control
+// over it that is drawn again shows it, in the window's files' colours
+// around it, whether the normal picture came from a palette file (which
+// keeps its indices) or not, and after packing and at the finer scale.
+TEST(SkinWindow, ShownPictureStaysUnderControlsDrawnAgain) {
+    constexpr Colour24 kPicture = 0x33CC66;
+    for (const int bits : {8, 24}) {
+        SCOPED_TRACE(bits);
+        Harness h({"Place,0,0,10,10", "Over,5,5,20,20"}, {.normalBits = bits});
+        test::WriteFile(h.files.Folder() + "picture.bmp",
+                        test::EncodeBmp(test::Solid(10, 10, kPicture)));
+        h.skin->MakePicture("Place");
+        ASSERT_TRUE(h.skin->ShowPicture("Place", h.files.Folder(), "picture.bmp"));
+        EXPECT_EQ(h.skin->ImgNormal().format() == QImage::Format_Indexed8, bits == 8);
+        for (int round = 0; round < 3; ++round) {
+            if (round == 1) {
+                h.skin->PackPictures(true);
+                h.skin->UnpackPictures();
+            } else if (round == 2) {
+                h.skin->SetPictureScale(2);
+            }
+            h.skin->RepaintAll();
+            const int s = h.skin->PictureScale();
+            EXPECT_EQ(At(*h.skin, 2 * s, 2 * s), kPicture) << round;
+            EXPECT_EQ(At(*h.skin, 7 * s, 7 * s), kPicture) << round << ": under the control";
+            EXPECT_EQ(At(*h.skin, 12 * s, 12 * s), kNormal) << round;
+        }
+    }
+}
+
 TEST(SkinWindow, LeaveTimerReleasesWhenPointerLeaves) {
     Harness h(kTwoButtons);
     h.skin->RepaintAll();

@@ -2,6 +2,8 @@
 // press, move and release, and the outline it gives its window.
 
 #include "skinhost/SkinHostWidget.h"
+#include "SkinTestSupport.h"
+#include "skin/Skin.h"
 #include "support/TestApplication.h"
 
 #include <QApplication>
@@ -34,6 +36,33 @@ TEST(SkinHostWidget, PresentCopiesOnlyTheChangedPart) {
     EXPECT_EQ(host.Picture().pixel(15, 15), 0xFF000000u) << "outside the changed part";
     host.PresentPicture(QImage(), QRect());
     EXPECT_EQ(host.size(), QSize(0, 0)) << "an empty skin shrinks the host";
+}
+
+// A skin's host shows the skin's back buffer itself: a window holds one
+// picture of what it shows, not two. What it shows stays through idle
+// packing and after the skin is gone; a hidden skin's host holds nothing.
+TEST(SkinHostWidget, ShowsTheSkinsBackBufferWithoutACopy) {
+    test::SyntheticSkin files({"A,10,10,20,20"}, {.stateBits = 8, .normalBits = 8});
+    QWidget window;
+    auto* host = new SkinHostWidget(&window);
+    auto skin = Skin::Create(files.Folder(), files.File(), 0, 0, host, {});
+    ASSERT_TRUE(skin);
+    skin->SetChecked("A", true); // a part from another picture
+    EXPECT_EQ(skin->ImgNormal().format(), QImage::Format_Indexed8)
+        << "the normal picture of a palette file keeps its indices";
+    EXPECT_EQ(host->Picture().constBits(), skin->BackBuffer().constBits());
+    const QImage shown = host->Picture().copy();
+    EXPECT_EQ(shown.pixel(5, 5), ToQRgb(test::kNormal));
+    EXPECT_EQ(shown.pixel(15, 15), ToQRgb(test::kDown));
+
+    skin->PackPictures(false); // as when idle
+    EXPECT_EQ(host->Picture(), shown);
+    skin->PackPictures(true); // as when hidden
+    EXPECT_TRUE(host->Picture().isNull());
+    skin->UnpackPictures();
+    EXPECT_EQ(host->Picture(), shown);
+    skin.reset();
+    EXPECT_EQ(host->Picture(), shown) << "the host keeps what it showed until the next skin";
 }
 
 TEST(SkinHostWidget, ForwardsPositionAndEventButtonState) {
