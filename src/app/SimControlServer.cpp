@@ -167,24 +167,23 @@ void SimControlServer::ReadFrom(Connection* connection) {
         const QString reply = mouse_.Execute(QString::fromUtf8(line).trimmed());
         if (std::find(connections_.begin(), connections_.end(), connection) == connections_.end())
             return;
-        Send(connection, reply.toUtf8() + '\n');
-        if (connection->closing)
+        if (!Send(connection, reply.toUtf8() + '\n'))
             return;
     }
     if (connection->input.size() >= kMaxLine)
         HangUp(connection, "error line too long\n");
 }
 
-void SimControlServer::Send(Connection* connection, const QByteArray& bytes) {
+bool SimControlServer::Send(Connection* connection, const QByteArray& bytes) {
     connection->output += bytes;
     if (connection->output.size() > kMaxOutput) {
         Drop(connection);
-        return;
+        return false;
     }
-    Flush(connection);
+    return Flush(connection);
 }
 
-void SimControlServer::Flush(Connection* connection) {
+bool SimControlServer::Flush(Connection* connection) {
     while (!connection->output.isEmpty()) {
         const ssize_t n = send(connection->fd, connection->output.constData(),
                                static_cast<size_t>(connection->output.size()), MSG_NOSIGNAL);
@@ -198,18 +197,21 @@ void SimControlServer::Flush(Connection* connection) {
                         [this, connection] { Flush(connection); });
             }
             connection->writer->setEnabled(true);
-            return;
+            return !connection->closing;
         }
         if (n <= 0) {
             Drop(connection);
-            return;
+            return false;
         }
         connection->output.remove(0, n);
     }
     if (connection->writer)
         connection->writer->setEnabled(false);
-    if (connection->closing)
+    if (connection->closing) {
         Drop(connection);
+        return false;
+    }
+    return true;
 }
 
 void SimControlServer::HangUp(Connection* connection, const QByteArray& lastLine) {

@@ -48,8 +48,9 @@ private:
 
     void Accept();
     void ReadFrom(Connection* connection);
-    void Send(Connection* connection, const QByteArray& bytes);
-    void Flush(Connection* connection);
+    // Both false when the connection was dropped (and freed) on the way.
+    bool Send(Connection* connection, const QByteArray& bytes);
+    bool Flush(Connection* connection);
     void HangUp(Connection* connection, const QByteArray& lastLine);
     void Drop(Connection* connection);
 
