@@ -26,6 +26,10 @@ if(TARGET halvorn-skinview)
     install(TARGETS halvorn-skinview
             RUNTIME DESTINATION ${CMAKE_INSTALL_LIBEXECDIR}/halvorn-mouse)
 endif()
+# The modules only some sessions load (the Wayland key capture), in the
+# program's private folder of the library folder, where it looks for them
+# (src/platform/PrivateModule.h).
+install(TARGETS halvorn-wayland-keys LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}/halvorn-mouse)
 
 # The generated default skin and the tray icons, read from
 # <prefix>/share/halvorn-mouse by an installed program.

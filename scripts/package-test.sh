@@ -78,9 +78,11 @@ done
 check "GNOME Shell extension of game switching" \
     test -f "$WORK/root/usr/share/gnome-shell/extensions/front-program@halvorn-mouse.example/metadata.json"
 check "no developer tool in /usr/bin" test ! -e "$WORK/root/usr/bin/halvorn-skinview"
-MULTIARCH=$(dpkg-architecture -qDEB_HOST_MULTIARCH)
+MODULES=/usr/lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH)/halvorn-mouse
 check "the GUI library in the program's private folder" \
-    test -f "$WORK/root/usr/lib/$MULTIARCH/halvorn-mouse/libhalvorn-mouse-gui.so"
+    test -f "$WORK/root$MODULES/libhalvorn-mouse-gui.so"
+check "the Wayland key-capture module in the private folder" \
+    test -f "$WORK/root$MODULES/halvorn-wayland-keys.so"
 
 echo "== install"
 # Every file outside the changing parts of the system, before and after.
@@ -125,6 +127,9 @@ check "the autostart entry where desktops read it" \
 check "the launcher where desktops read it" \
     grep -qx 'Exec=halvorn-mouse' /usr/share/applications/halvorn-mouse.desktop
 check "the udev rule where udev reads it" test -f /lib/udev/rules.d/70-halvorn-mouse.rules
+# Loaded only on Wayland, so nothing else would notice a library it lacks.
+check "every library the Wayland key-capture module needs is installed" \
+    sh -c "! ldd '$MODULES/halvorn-wayland-keys.so' | grep -q 'not found'"
 check "the man pages where man finds them" \
     sh -c 'man -w halvorn-mouse >/dev/null && man -w halvorn-mousectl >/dev/null'
 check "bash completion where bash-completion finds it" \
@@ -149,7 +154,11 @@ if timeout 30 xdotool search --sync --onlyvisible --name '^Halvorn Wireless Gami
     import -window "$win" "$WORK/window.png"
     colours=$(identify -format '%k' "$WORK/window.png")
     echo "window: '$title', $(identify -format '%wx%h' "$WORK/window.png"), $colours colours"
-    [ "$title" = "Halvorn Wireless Gaming Mouse" ] && [ "$colours" -gt 16 ] && status=0
+    # An X11 session loads neither the Wayland client, the network nor GIO.
+    unneeded=$(grep -oE 'lib(Qt6WaylandClient|wayland-client|Qt6Network|gio-2\.0)[^/]*$' "/proc/$pid/maps" | sort -u)
+    [ -z "$unneeded" ] || echo "mapped on X11 without need: $unneeded"
+    [ "$title" = "Halvorn Wireless Gaming Mouse" ] && [ "$colours" -gt 16 ] && [ -z "$unneeded" ] &&
+        status=0
 fi
 /usr/bin/halvorn-mouse Destroy >/dev/null 2>&1 || true
 sleep 1

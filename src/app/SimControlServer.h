@@ -1,13 +1,17 @@
 #pragma once
 // The simulated mouse's control socket: scripts and tests connect, send one
 // action per line ("dpi up", "unplug", ...) and read one reply line per
-// action. Only this user can connect.
+// action. Only this user can connect. A plain Unix socket watched by the
+// event loop, so the program needs no network library for it.
 
+#include <QByteArray>
 #include <QObject>
 #include <QString>
 
-class QLocalServer;
-class QLocalSocket;
+#include <vector>
+
+class QSocketNotifier;
+class QTimer;
 
 namespace halvorn {
 
@@ -29,16 +33,33 @@ public:
     void SetIdleLimit(int ms) { idleLimitMs_ = ms; }
     // Connections open now; at most 8 are kept, further ones are refused with
     // an error line.
-    int OpenConnections() const { return open_; }
+    int OpenConnections() const { return static_cast<int>(connections_.size()); }
 
 private:
+    struct Connection {
+        int fd = -1;
+        QSocketNotifier* reader = nullptr;
+        QSocketNotifier* writer = nullptr; // while replies wait for room
+        QTimer* idle = nullptr;
+        QByteArray input;
+        QByteArray output;
+        bool closing = false; // hang up once the output is sent
+    };
+
     void Accept();
-    void ReadLines(QLocalSocket* socket);
+    void ReadFrom(Connection* connection);
+    // Both false when the connection was dropped (and freed) on the way.
+    bool Send(Connection* connection, const QByteArray& bytes);
+    bool Flush(Connection* connection);
+    void HangUp(Connection* connection, const QByteArray& lastLine);
+    void Drop(Connection* connection);
 
     SimulatedMouse& mouse_;
-    QLocalServer* server_ = nullptr;
+    int fd_ = -1;
+    QSocketNotifier* listener_ = nullptr;
+    QString path_;
+    std::vector<Connection*> connections_;
     QString error_;
-    int open_ = 0;
     int idleLimitMs_ = 60000;
 };
 

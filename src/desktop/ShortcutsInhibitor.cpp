@@ -1,100 +1,64 @@
 #include "desktop/ShortcutsInhibitor.h"
 
 #include "desktop/Session.h"
+#include "desktop/ShortcutsInhibitorModule.h"
+#include "platform/PrivateModule.h"
 
-#include "qwayland-keyboard-shortcuts-inhibit-unstable-v1.h"
-
-#include <QGuiApplication>
-#include <QPointer>
-#include <QWindow>
-#include <QtWaylandClient/QWaylandClientExtensionTemplate>
-#include <qpa/qplatformnativeinterface.h>
+#include <cstdio>
+#include <optional>
 
 namespace halvorn {
 
 namespace {
 
-bool IsWayland() {
-    return WindowsOnWayland();
-}
-
-class InhibitManager : public QWaylandClientExtensionTemplate<InhibitManager>,
-                       public QtWayland::zwp_keyboard_shortcuts_inhibit_manager_v1 {
-public:
-    InhibitManager()
-        : QWaylandClientExtensionTemplate<InhibitManager>(1) {
-        // Bound now rather than on the next turn of the event loop: the
-        // first capture asks at once. The display already knows its globals.
-        initialize();
-    }
-    ~InhibitManager() override {
-        if (isActive())
-            destroy();
-    }
+struct InhibitModule {
+    HalvornInhibitSupported* supported = nullptr;
+    HalvornInhibitCreate* create = nullptr;
 };
 
-InhibitManager* Manager() {
-    // One per process, made on first use and freed with the application,
-    // before the connection to the compositor goes.
-    static QPointer<InhibitManager> manager;
-    if (!manager && qGuiApp) {
-        manager = new InhibitManager;
-        manager->setParent(qGuiApp);
-    }
-    return manager;
+// The module, loaded on first use; null (said once on stderr) when it is
+// missing or does not load, and key capture then works as on a compositor
+// without the protocol.
+const InhibitModule* Module() {
+    static const std::optional<InhibitModule> module = []() -> std::optional<InhibitModule> {
+        QString error;
+        void* handle = LoadPrivateModule(QString::fromLatin1(kShortcutsInhibitorModule), &error);
+        InhibitModule functions;
+        if (handle) {
+            functions.supported = reinterpret_cast<HalvornInhibitSupported*>(
+                PrivateModuleSymbol(handle, "halvorn_shortcuts_inhibit_supported"));
+            functions.create = reinterpret_cast<HalvornInhibitCreate*>(
+                PrivateModuleSymbol(handle, "halvorn_shortcuts_inhibit_create"));
+            if (!functions.supported || !functions.create)
+                error = QStringLiteral("the module %1 lacks its functions")
+                            .arg(QString::fromLatin1(kShortcutsInhibitorModule));
+        }
+        if (!error.isEmpty()) {
+            std::fprintf(stderr,
+                         "halvorn-mouse: key capture cannot ask the compositor to pass its own "
+                         "shortcuts on: %s\n",
+                         qPrintable(error));
+            return std::nullopt;
+        }
+        return functions;
+    }();
+    return module ? &*module : nullptr;
 }
-
-class WaylandInhibitor : public ShortcutsInhibitor,
-                         public QtWayland::zwp_keyboard_shortcuts_inhibitor_v1 {
-public:
-    WaylandInhibitor(::zwp_keyboard_shortcuts_inhibitor_v1* object, std::function<void()> onChanged)
-        : QtWayland::zwp_keyboard_shortcuts_inhibitor_v1(object)
-        , onChanged_(std::move(onChanged)) {}
-    ~WaylandInhibitor() override { destroy(); }
-
-    State Current() const override { return state_; }
-
-protected:
-    void zwp_keyboard_shortcuts_inhibitor_v1_active() override { Set(State::Active); }
-    void zwp_keyboard_shortcuts_inhibitor_v1_inactive() override { Set(State::Inactive); }
-
-private:
-    void Set(State state) {
-        if (state_ == state)
-            return;
-        state_ = state;
-        if (onChanged_)
-            onChanged_();
-    }
-
-    State state_ = State::Requested;
-    std::function<void()> onChanged_;
-};
 
 } // namespace
 
 bool ShortcutsInhibitor::Supported() {
-    if (!IsWayland())
+    if (!WindowsOnWayland())
         return false;
-    InhibitManager* manager = Manager();
-    return manager && manager->isActive();
+    const InhibitModule* module = Module();
+    return module && module->supported();
 }
 
 std::unique_ptr<ShortcutsInhibitor> ShortcutsInhibitor::Create(QWindow* window,
                                                                std::function<void()> onChanged) {
     if (!window || !Supported())
         return nullptr;
-    QPlatformNativeInterface* native = QGuiApplication::platformNativeInterface();
-    if (!native || !window->handle())
-        return nullptr;
-    auto* surface = static_cast<::wl_surface*>(native->nativeResourceForWindow("surface", window));
-    auto* seat = static_cast<::wl_seat*>(native->nativeResourceForIntegration("wl_seat"));
-    if (!surface || !seat)
-        return nullptr;
-    ::zwp_keyboard_shortcuts_inhibitor_v1* object = Manager()->inhibit_shortcuts(surface, seat);
-    if (!object)
-        return nullptr;
-    return std::make_unique<WaylandInhibitor>(object, std::move(onChanged));
+    return std::unique_ptr<ShortcutsInhibitor>(Module()->create(window, &onChanged));
 }
 
 } // namespace halvorn

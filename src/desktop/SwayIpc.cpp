@@ -1,11 +1,20 @@
 #include "desktop/SwayIpc.h"
 
 #include <QDeadlineTimer>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonParseError>
-#include <QtEndian>
+#include <QPointer>
+#include <QSocketNotifier>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstring>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 namespace halvorn {
 
@@ -22,8 +31,72 @@ quint32 ReadNative(const char* bytes) {
     return value;
 }
 
+QString SystemText(int error) {
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+// Waits until the descriptor is ready for `events` or the deadline passes;
+// false on time-out.
+bool WaitFor(int fd, short events, QDeadlineTimer deadline) {
+    for (;;) {
+        pollfd entry{fd, events, 0};
+        const qint64 left = deadline.remainingTime();
+        const int n = poll(&entry, 1, left < 0 ? -1 : static_cast<int>(left));
+        if (n < 0 && errno == EINTR)
+            continue;
+        return n > 0;
+    }
+}
+
+enum class Received { Bytes, Closed, Late };
+
+// Appends what the socket holds to buffer, waiting for the first byte until
+// the deadline.
+Received ReceiveSome(int fd, QByteArray& buffer, QDeadlineTimer deadline) {
+    char chunk[16384];
+    for (;;) {
+        const ssize_t n = recv(fd, chunk, sizeof chunk, 0);
+        if (n > 0) {
+            buffer.append(chunk, n);
+            return Received::Bytes;
+        }
+        if (n == 0)
+            return Received::Closed;
+        if (errno == EINTR)
+            continue;
+        if (errno != EAGAIN && errno != EWOULDBLOCK)
+            return Received::Closed;
+        if (deadline.hasExpired() || !WaitFor(fd, POLLIN, deadline))
+            return Received::Late;
+    }
+}
+
+// Writes all of bytes before the deadline; false when the peer is gone or
+// does not take them in time.
+bool SendAll(int fd, const QByteArray& bytes, QDeadlineTimer deadline, QString* error) {
+    qsizetype sent = 0;
+    while (sent < bytes.size()) {
+        const ssize_t n = send(fd, bytes.constData() + sent,
+                               static_cast<size_t>(bytes.size() - sent), MSG_NOSIGNAL);
+        if (n > 0) {
+            sent += n;
+            continue;
+        }
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && !deadline.hasExpired() &&
+            WaitFor(fd, POLLOUT, deadline))
+            continue;
+        *error = n < 0 && errno != EAGAIN && errno != EWOULDBLOCK
+                     ? QStringLiteral("the compositor closed the IPC connection")
+                     : QStringLiteral("the compositor did not take the request in time");
+        return false;
+    }
+    return true;
+}
+
 // Waits on one socket until a whole frame is buffered or the deadline passes.
-bool ReadFrame(QLocalSocket& socket, QByteArray& buffer, QDeadlineTimer deadline, quint32* type,
+bool ReadFrame(int fd, QByteArray& buffer, QDeadlineTimer deadline, quint32* type,
                QByteArray* payload, QString* error) {
     for (;;) {
         bool bad = false;
@@ -31,53 +104,85 @@ bool ReadFrame(QLocalSocket& socket, QByteArray& buffer, QDeadlineTimer deadline
             return true;
         if (bad) {
             *error = QStringLiteral("the compositor's reply is not an IPC message");
-            socket.abort();
             return false;
         }
-        if (socket.state() != QLocalSocket::ConnectedState) {
+        switch (ReceiveSome(fd, buffer, deadline)) {
+        case Received::Bytes:
+            break;
+        case Received::Closed:
             *error = QStringLiteral("the compositor closed the IPC connection");
             return false;
-        }
-        const qint64 left = deadline.remainingTime();
-        if (left == 0 || !socket.waitForReadyRead(static_cast<int>(left))) {
-            if (socket.state() != QLocalSocket::ConnectedState)
-                *error = QStringLiteral("the compositor closed the IPC connection");
-            else
-                *error = QStringLiteral("the compositor did not answer in time");
+        case Received::Late:
+            *error = QStringLiteral("the compositor did not answer in time");
             return false;
         }
-        buffer += socket.readAll();
     }
 }
 
-bool ConnectSocket(QLocalSocket& socket, const QString& path, int timeoutMs, QString* error) {
+// A non-blocking connection to the socket at path, or -1 with *error. A
+// listener whose queue is full is waited for until the time-out, not longer.
+int ConnectSocket(const QString& path, int timeoutMs, QString* error) {
     if (path.isEmpty()) {
         *error = QStringLiteral("no IPC socket is named (SWAYSOCK is not set)");
-        return false;
+        return -1;
     }
-    socket.abort();
-    socket.connectToServer(path);
-    if (!socket.waitForConnected(timeoutMs)) {
-        *error = QStringLiteral("cannot connect to %1: %2").arg(path, socket.errorString());
-        socket.abort();
-        return false;
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const QByteArray encoded = QFile::encodeName(path);
+    if (encoded.size() >= static_cast<qsizetype>(sizeof address.sun_path)) {
+        *error = QStringLiteral("cannot connect to %1: the path is too long").arg(path);
+        return -1;
     }
-    return true;
+    std::memcpy(address.sun_path, encoded.constData(), static_cast<size_t>(encoded.size()));
+    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) {
+        *error = QStringLiteral("cannot connect to %1: %2").arg(path, SystemText(errno));
+        return -1;
+    }
+    // A Unix socket's connect waits for room in the listener's queue for at
+    // most the send time-out.
+    const int limitMs = std::max(timeoutMs, 1);
+    const timeval limit{limitMs / 1000, (limitMs % 1000) * 1000};
+    setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
+    int result = 0;
+    do {
+        result = connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address);
+    } while (result != 0 && errno == EINTR);
+    if (result != 0) {
+        *error = QStringLiteral("cannot connect to %1: %2").arg(path, SystemText(errno));
+        close(fd);
+        return -1;
+    }
+    const timeval none{0, 0};
+    setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &none, sizeof none);
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+    return fd;
 }
 
 } // namespace
 
 SwayIpc::SwayIpc(QObject* parent)
-    : QObject(parent) {
-    connect(&events_, &QLocalSocket::readyRead, this, &SwayIpc::ReadEvents);
-    connect(&events_, &QLocalSocket::disconnected, this, &SwayIpc::EventsLost);
-}
+    : QObject(parent) {}
 
 SwayIpc::~SwayIpc() {
     // Quietly: a destructor must not emit EventsLost into half-gone owners.
-    events_.disconnect(this);
-    events_.abort();
-    requests_.abort();
+    CloseEvents();
+    CloseRequests();
+}
+
+void SwayIpc::CloseRequests() {
+    if (requests_ >= 0)
+        close(requests_);
+    requests_ = -1;
+    requestBuffer_.clear();
+}
+
+void SwayIpc::CloseEvents() {
+    delete eventNotifier_;
+    eventNotifier_ = nullptr;
+    if (events_ >= 0)
+        close(events_);
+    events_ = -1;
 }
 
 QString SwayIpc::SocketPath() {
@@ -90,12 +195,18 @@ QString SwayIpc::SocketPath() {
 bool SwayIpc::Connect(const QString& path, int timeoutMs) {
     path_ = path;
     error_.clear();
-    requestBuffer_.clear();
-    return ConnectSocket(requests_, path, timeoutMs, &error_);
+    CloseRequests();
+    requests_ = ConnectSocket(path, timeoutMs, &error_);
+    return requests_ >= 0;
 }
 
 bool SwayIpc::IsConnected() const {
-    return requests_.state() == QLocalSocket::ConnectedState;
+    if (requests_ < 0)
+        return false;
+    // A compositor that went away (sway restarted) leaves a connection that
+    // has hung up: it counts as none, so the caller connects anew.
+    pollfd entry{requests_, POLLRDHUP, 0};
+    return poll(&entry, 1, 0) == 0 || !(entry.revents & (POLLRDHUP | POLLHUP | POLLERR));
 }
 
 QByteArray SwayIpc::Frame(quint32 type, const QByteArray& payload) {
@@ -132,32 +243,22 @@ bool SwayIpc::TakeFrame(QByteArray& buffer, quint32* type, QByteArray* payload, 
 std::optional<QJsonDocument> SwayIpc::Request(SwayMessage type, const QByteArray& payload,
                                               int timeoutMs) {
     error_.clear();
-    if (!IsConnected()) {
+    if (requests_ < 0) {
         error_ = QStringLiteral("not connected to the compositor's IPC socket");
         return std::nullopt;
     }
     const QDeadlineTimer deadline(timeoutMs);
-    requests_.write(Frame(static_cast<quint32>(type), payload));
-    while (requests_.bytesToWrite() > 0) {
-        const qint64 left = deadline.remainingTime();
-        if (left == 0 || !requests_.waitForBytesWritten(static_cast<int>(left))) {
-            error_ = QStringLiteral("the compositor did not take the request in time");
-            requests_.abort();
-            return std::nullopt;
-        }
-    }
     quint32 replyType = 0;
     QByteArray reply;
-    if (!ReadFrame(requests_, requestBuffer_, deadline, &replyType, &reply, &error_)) {
+    if (!SendAll(requests_, Frame(static_cast<quint32>(type), payload), deadline, &error_) ||
+        !ReadFrame(requests_, requestBuffer_, deadline, &replyType, &reply, &error_)) {
         // A late reply would pair with the next request: start over instead.
-        requests_.abort();
-        requestBuffer_.clear();
+        CloseRequests();
         return std::nullopt;
     }
     if (replyType != static_cast<quint32>(type)) {
         error_ = QStringLiteral("the compositor answered another request (type %1)").arg(replyType);
-        requests_.abort();
-        requestBuffer_.clear();
+        CloseRequests();
         return std::nullopt;
     }
     QJsonParseError parseError{};
@@ -199,32 +300,34 @@ bool SwayIpc::RunCommand(const QString& command, int timeoutMs) {
 bool SwayIpc::Subscribe(const QStringList& events, int timeoutMs) {
     error_.clear();
     eventBuffer_.clear();
-    // The reply is read here, before readyRead reaches ReadEvents.
-    const QSignalBlocker blocker(&events_);
-    if (!ConnectSocket(events_, path_.isEmpty() ? SocketPath() : path_, timeoutMs, &error_))
+    CloseEvents();
+    // The reply is read here, before the event loop watches the connection.
+    events_ = ConnectSocket(path_.isEmpty() ? SocketPath() : path_, timeoutMs, &error_);
+    if (events_ < 0)
         return false;
     const QByteArray payload =
         QJsonDocument(QJsonArray::fromStringList(events)).toJson(QJsonDocument::Compact);
     const QDeadlineTimer deadline(timeoutMs);
-    events_.write(Frame(static_cast<quint32>(SwayMessage::Subscribe), payload));
-    if (!events_.waitForBytesWritten(static_cast<int>(deadline.remainingTime()))) {
-        error_ = QStringLiteral("the compositor did not take the subscription in time");
-        events_.abort();
-        return false;
-    }
     quint32 type = 0;
     QByteArray reply;
+    if (!SendAll(events_, Frame(static_cast<quint32>(SwayMessage::Subscribe), payload), deadline,
+                 &error_)) {
+        CloseEvents();
+        return false;
+    }
     if (!ReadFrame(events_, eventBuffer_, deadline, &type, &reply, &error_)) {
-        events_.abort();
+        CloseEvents();
         return false;
     }
     const QJsonObject answer = QJsonDocument::fromJson(reply).object();
     if (type != static_cast<quint32>(SwayMessage::Subscribe) ||
         !answer.value(QLatin1String("success")).toBool()) {
         error_ = QStringLiteral("the compositor refused the subscription");
-        events_.abort();
+        CloseEvents();
         return false;
     }
+    eventNotifier_ = new QSocketNotifier(events_, QSocketNotifier::Read, this);
+    connect(eventNotifier_, &QSocketNotifier::activated, this, &SwayIpc::ReadEvents);
     // Events that came in the same read as the reply would otherwise wait for
     // the next one.
     if (!eventBuffer_.isEmpty())
@@ -233,7 +336,17 @@ bool SwayIpc::Subscribe(const QStringList& events, int timeoutMs) {
 }
 
 void SwayIpc::ReadEvents() {
-    eventBuffer_ += events_.readAll();
+    if (events_ < 0)
+        return;
+    bool lost = false;
+    for (;;) {
+        const Received received = ReceiveSome(events_, eventBuffer_, QDeadlineTimer(0));
+        if (received != Received::Bytes) {
+            lost = received == Received::Closed;
+            break;
+        }
+    }
+    const QPointer<SwayIpc> alive(this);
     for (;;) {
         quint32 type = 0;
         QByteArray payload;
@@ -242,13 +355,19 @@ void SwayIpc::ReadEvents() {
             if (bad) {
                 error_ = QStringLiteral("the compositor sent bytes that are not an IPC event");
                 eventBuffer_.clear();
-                events_.abort();
+                lost = true;
             }
-            return;
+            break;
         }
         const QJsonDocument document = QJsonDocument::fromJson(payload);
         if (document.isObject())
             Q_EMIT Event(type, document.object());
+        if (!alive || events_ < 0)
+            return;
+    }
+    if (lost) {
+        CloseEvents();
+        Q_EMIT EventsLost();
     }
 }
 

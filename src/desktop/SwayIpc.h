@@ -3,12 +3,13 @@
 #include <QByteArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QLocalSocket>
 #include <QObject>
 #include <QString>
 #include <QStringList>
 
 #include <optional>
+
+class QSocketNotifier;
 
 namespace halvorn {
 
@@ -36,7 +37,9 @@ enum class SwayEvent : quint32 {
 // A client of sway's IPC socket (also i3's and other compositors that speak the
 // same protocol). Requests go over one connection and block for at most the
 // time given, so a compositor that hangs cannot freeze the window; events come
-// over a second connection, read as the event loop delivers them.
+// over a second connection, read as the event loop delivers them. Both are
+// plain Unix sockets: a session that never talks to sway loads no network
+// library for it.
 class SwayIpc : public QObject {
     Q_OBJECT
 
@@ -85,9 +88,12 @@ Q_SIGNALS:
 
 private:
     void ReadEvents();
+    void CloseRequests();
+    void CloseEvents();
 
-    QLocalSocket requests_;
-    QLocalSocket events_;
+    int requests_ = -1;
+    int events_ = -1;
+    QSocketNotifier* eventNotifier_ = nullptr;
     QByteArray requestBuffer_;
     QByteArray eventBuffer_;
     QString path_;

@@ -215,6 +215,26 @@ TEST(SimControlServer, KeepsAFewConnectionsAndRefusesMore) {
     EXPECT_TRUE(WaitUntil([&] { return late.state() == QLocalSocket::UnconnectedState; }));
 }
 
+// A script that sends and never reads its replies costs a bounded amount of
+// memory: once the socket and the kept replies are full, it is dropped.
+TEST(SimControlServer, DropsAPeerThatNeverReadsItsReplies) {
+    test::App();
+    test::PrivateFolder folder;
+    const QString path = folder.Path() + QStringLiteral("control");
+    SimulatedMouse mouse(0x1209, 0x0001);
+    SimControlServer server(mouse);
+    ASSERT_TRUE(server.Listen(path));
+
+    QLocalSocket client;
+    client.connectToServer(path);
+    ASSERT_TRUE(client.waitForConnected(1000));
+    QByteArray lines;
+    for (int i = 0; i < 200000; ++i)
+        lines += "ping\n";
+    client.write(lines);
+    EXPECT_TRUE(WaitUntil([&] { return server.OpenConnections() == 0; }, 20000));
+}
+
 TEST(SimControlServer, RefusesAPathThatIsAFileOrInUse) {
     test::App();
     test::PrivateFolder folder;

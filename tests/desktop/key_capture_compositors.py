@@ -59,7 +59,9 @@ def main():
         with compositors.start(compositor, **kw) as c:
             if compositor == "gnome":
                 front_cases.leave_overview(c)
-            result = c.run([c.install(program, extras=()),
+            # The test program loads the key-capture module beside itself,
+            # as the program does: the build puts it beside the program.
+            result = c.run([c.install(program, extras=("../halvorn-wayland-keys.so",)),
                             "--gtest_filter=KeyboardGrabCompositor.*"],
                            env=dict(sanitizer_options(c), HALVORN_EXPECT_REACH=answer),
                            timeout=60)

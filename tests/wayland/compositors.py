@@ -34,8 +34,8 @@ A `Compositor` has:
   popen(args, env=None, **kw), run(args, timeout=10, env=None, **kw)
            start a command as the user (`env` entries are added to `env`);
   user_dir(path)  makes a folder (and parents below `dir`) owned by the user;
-  install(program, extras=("skins", "libhalvorn-mouse-gui.so"))  copies a
-           program and the named
+  install(program, extras=("skins", "libhalvorn-mouse-gui.so",
+           "halvorn-wayland-keys.so"))  copies a program and the named
            files or folders beside it into `dir/bin`, where the user can run
            it (a build folder under /work may not be open to that user);
   screenshot()  (width, height, rgb bytes) of the whole output;
@@ -293,9 +293,10 @@ class Compositor:
         os.chown(full, self.uid, self.gid)
         return full
 
-    def install(self, program, extras=("skins", "libhalvorn-mouse-gui.so")):
+    def install(self, program, extras=("skins", "libhalvorn-mouse-gui.so", "halvorn-wayland-keys.so")):
         """A copy of `program` (and of `extras` found beside it) the user can
-        run; returns the copy's path."""
+        run (the skins, the GUI library and the module the program loads on
+        Wayland); returns the copy's path."""
         bin_dir = self.user_dir("bin", mode=0o755)
         source_dir = os.path.dirname(os.path.abspath(program))
         target = os.path.join(bin_dir, os.path.basename(program))
