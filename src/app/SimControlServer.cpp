@@ -1,6 +1,7 @@
 #include "app/SimControlServer.h"
 
 #include "app/SimulatedMouse.h"
+#include "platform/UnixSocket.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -28,20 +29,6 @@ constexpr qsizetype kMaxLine = 256;
 constexpr int kMaxConnections = 8;
 // Replies a peer leaves unread beyond this are not kept for it.
 constexpr qsizetype kMaxOutput = 64 * 1024;
-
-QString SystemText(int error) {
-    return QString::fromLocal8Bit(std::strerror(error));
-}
-
-bool MakeAddress(const QString& path, sockaddr_un& address) {
-    const QByteArray encoded = QFile::encodeName(path);
-    std::memset(&address, 0, sizeof address);
-    address.sun_family = AF_UNIX;
-    if (encoded.isEmpty() || encoded.size() >= static_cast<qsizetype>(sizeof address.sun_path))
-        return false;
-    std::memcpy(address.sun_path, encoded.constData(), static_cast<size_t>(encoded.size()));
-    return true;
-}
 
 // True when something accepts connections on the socket at address within
 // timeoutMs.
@@ -78,7 +65,7 @@ SimControlServer::~SimControlServer() {
 bool SimControlServer::Listen(const QString& path) {
     const QFileInfo info(path);
     sockaddr_un address{};
-    if (!MakeAddress(path, address)) {
+    if (!MakeUnixSocketAddress(path, address)) {
         error_ = QStringLiteral("%1 is too long for a socket path").arg(path);
         return false;
     }
@@ -96,13 +83,13 @@ bool SimControlServer::Listen(const QString& path) {
     }
     const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (fd < 0) {
-        error_ = SystemText(errno);
+        error_ = SystemErrorText(errno);
         return false;
     }
     // Only this user may drive the simulated mouse.
     if (bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
         chmod(address.sun_path, 0600) != 0 || listen(fd, kMaxConnections) != 0) {
-        error_ = QStringLiteral("cannot listen on %1: %2").arg(path, SystemText(errno));
+        error_ = QStringLiteral("cannot listen on %1: %2").arg(path, SystemErrorText(errno));
         close(fd);
         return false;
     }

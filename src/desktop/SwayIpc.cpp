@@ -1,5 +1,7 @@
 #include "desktop/SwayIpc.h"
 
+#include "platform/UnixSocket.h"
+
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QJsonArray>
@@ -29,10 +31,6 @@ quint32 ReadNative(const char* bytes) {
     quint32 value = 0;
     std::memcpy(&value, bytes, sizeof value);
     return value;
-}
-
-QString SystemText(int error) {
-    return QString::fromLocal8Bit(std::strerror(error));
 }
 
 // Waits until the descriptor is ready for `events` or the deadline passes;
@@ -127,16 +125,13 @@ int ConnectSocket(const QString& path, int timeoutMs, QString* error) {
         return -1;
     }
     sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    const QByteArray encoded = QFile::encodeName(path);
-    if (encoded.size() >= static_cast<qsizetype>(sizeof address.sun_path)) {
+    if (!MakeUnixSocketAddress(path, address)) {
         *error = QStringLiteral("cannot connect to %1: the path is too long").arg(path);
         return -1;
     }
-    std::memcpy(address.sun_path, encoded.constData(), static_cast<size_t>(encoded.size()));
     const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0) {
-        *error = QStringLiteral("cannot connect to %1: %2").arg(path, SystemText(errno));
+        *error = QStringLiteral("cannot connect to %1: %2").arg(path, SystemErrorText(errno));
         return -1;
     }
     // A Unix socket's connect waits for room in the listener's queue for at
@@ -149,7 +144,7 @@ int ConnectSocket(const QString& path, int timeoutMs, QString* error) {
         result = connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address);
     } while (result != 0 && errno == EINTR);
     if (result != 0) {
-        *error = QStringLiteral("cannot connect to %1: %2").arg(path, SystemText(errno));
+        *error = QStringLiteral("cannot connect to %1: %2").arg(path, SystemErrorText(errno));
         close(fd);
         return -1;
     }

@@ -1,5 +1,7 @@
 #include "platform/InstanceChannel.h"
 
+#include "platform/UnixSocket.h"
+
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QJsonArray>
@@ -20,22 +22,6 @@
 namespace halvorn {
 
 namespace {
-
-QString SystemText(int error) {
-    return QString::fromLocal8Bit(std::strerror(error));
-}
-
-// Fills `address` with `path`; false when the path does not fit.
-bool MakeAddress(const QString& path, sockaddr_un& address) {
-    const QByteArray encoded = QFile::encodeName(path);
-    std::memset(&address, 0, sizeof address);
-    address.sun_family = AF_UNIX;
-    if (encoded.isEmpty() || encoded.size() >= static_cast<qsizetype>(sizeof address.sun_path)) {
-        return false;
-    }
-    std::memcpy(address.sun_path, encoded.constData(), static_cast<size_t>(encoded.size()));
-    return true;
-}
 
 bool PeerCredentials(int fd, ucred& credentials) {
     socklen_t length = sizeof credentials;
@@ -114,7 +100,7 @@ InstanceServer::~InstanceServer() {
 
 bool InstanceServer::Listen(const QString& path) {
     sockaddr_un address{};
-    if (!MakeAddress(path, address)) {
+    if (!MakeUnixSocketAddress(path, address)) {
         error_ = QStringLiteral("socket path too long: %1").arg(path);
         return false;
     }
@@ -127,14 +113,14 @@ bool InstanceServer::Listen(const QString& path) {
     }
     const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (fd < 0) {
-        error_ = SystemText(errno);
+        error_ = SystemErrorText(errno);
         return false;
     }
     // The folder is private already; the mode keeps the socket private even
     // when the folder is not.
     if (bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
         chmod(address.sun_path, 0600) != 0 || listen(fd, 8) != 0) {
-        error_ = SystemText(errno);
+        error_ = SystemErrorText(errno);
         close(fd);
         return false;
     }
@@ -338,7 +324,7 @@ InstanceClient::~InstanceClient() {
 
 bool InstanceClient::Connect(const QString& path) {
     sockaddr_un address{};
-    if (!MakeAddress(path, address)) {
+    if (!MakeUnixSocketAddress(path, address)) {
         return false;
     }
     fd_ = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
