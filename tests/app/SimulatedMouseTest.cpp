@@ -141,13 +141,20 @@ TEST(SimPanel, FollowsUploadsAndChargingLastsUntilItEnds) {
     EXPECT_EQ(chargingReports(), after) << "still charging after the end";
 }
 
-TEST(SimControlServer, AnswersLineByLineAndDropsOverlongLines) {
-    test::App();
+// A control socket listening in a private folder, for a test's clients.
+class SimControlServerListening : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(server.Listen(path)) << server.Error().toStdString(); }
+
+    // The application exists before the mouse and the server are made.
+    QApplication& app = test::App();
     test::PrivateFolder folder;
     const QString path = folder.Path() + QStringLiteral("control");
-    SimulatedMouse mouse(0x1209, 0x0001);
-    SimControlServer server(mouse);
-    ASSERT_TRUE(server.Listen(path)) << server.Error().toStdString();
+    SimulatedMouse mouse{0x1209, 0x0001};
+    SimControlServer server{mouse};
+};
+
+TEST_F(SimControlServerListening, AnswersLineByLineAndDropsOverlongLines) {
 
     QLocalSocket client;
     client.connectToServer(path);
@@ -172,13 +179,7 @@ TEST(SimControlServer, AnswersLineByLineAndDropsOverlongLines) {
 
 // Every open connection costs a descriptor: a few are kept, more are refused
 // with a line that says why, and idle ones give their place up.
-TEST(SimControlServer, KeepsAFewConnectionsAndRefusesMore) {
-    test::App();
-    test::PrivateFolder folder;
-    const QString path = folder.Path() + QStringLiteral("control");
-    SimulatedMouse mouse(0x1209, 0x0001);
-    SimControlServer server(mouse);
-    ASSERT_TRUE(server.Listen(path));
+TEST_F(SimControlServerListening, KeepsAFewConnectionsAndRefusesMore) {
 
     auto ask = [](QLocalSocket& client, const QByteArray& line) {
         client.write(line);
@@ -217,13 +218,7 @@ TEST(SimControlServer, KeepsAFewConnectionsAndRefusesMore) {
 
 // A script that sends and never reads its replies costs a bounded amount of
 // memory: once the socket and the kept replies are full, it is dropped.
-TEST(SimControlServer, DropsAPeerThatNeverReadsItsReplies) {
-    test::App();
-    test::PrivateFolder folder;
-    const QString path = folder.Path() + QStringLiteral("control");
-    SimulatedMouse mouse(0x1209, 0x0001);
-    SimControlServer server(mouse);
-    ASSERT_TRUE(server.Listen(path));
+TEST_F(SimControlServerListening, DropsAPeerThatNeverReadsItsReplies) {
 
     QLocalSocket client;
     client.connectToServer(path);
