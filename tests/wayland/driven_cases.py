@@ -31,7 +31,7 @@ def driven(name, **kw):
     """Runs a case inside compositor `name` with its driver; GNOME Shell's
     overview, where it starts, is closed first with Escape as a user would."""
     def wrap(case):
-        def run():
+        def once():
             with compositors.start(name, driven=True, **kw) as comp:
                 d = desktop_drive.Desktop(comp)
                 try:
@@ -40,8 +40,24 @@ def driven(name, **kw):
                     case(comp, Run(comp), d)
                 finally:
                     d.close()
+
+        def run():
+            try:
+                once()
+            except (Failure, compositors.Failure) as failure:
+                # Now and then, under load, a headless KWin stops running the
+                # scripts that report its windows for good; the program is
+                # not involved, so the case runs once more in a new KWin.
+                if name != "kwin" or KWIN_SCRIPTS_STOPPED not in str(failure):
+                    raise
+                print(f"the KWin of the first try stopped running scripts ({failure}); once more",
+                      file=sys.stderr)
+                once()
         return run
     return wrap
+
+
+KWIN_SCRIPTS_STOPPED = "the KWin script printed nothing"
 
 
 def at_scale(name, scale):
