@@ -12,6 +12,7 @@
 #include "desktop/DesktopNotifications.h"
 #include "desktop/DesktopPointerSettings.h"
 #include "desktop/ScreenFit.h"
+#include "desktop/Session.h"
 #include "device/BatteryState.h"
 #include "device/DeviceEvents.h"
 #include "dialogs/MenuSkin.h"
@@ -46,8 +47,15 @@ void PrintError(const QString& text) {
     QTextStream(stderr) << "halvorn-mouse: " << text << Qt::endl;
 }
 
-// The plain message of a start-up failure, outside any skin.
+// The plain message of a start-up failure, outside any skin, also on stderr
+// for a start from a terminal or a service's log. Where nobody can see or
+// answer a box (Qt's offscreen and minimal platforms draw nowhere) it would
+// wait for ever, so none is shown there.
 void ShowPlainMessage(const QString& text) {
+    PrintError(text);
+    const QString platform = CurrentSession().platform;
+    if (platform == QLatin1String("offscreen") || platform == QLatin1String("minimal"))
+        return;
     // Titled with the program's name: the program title is only set once the
     // start-up has passed, as the window's own caption.
     QMessageBox box(QMessageBox::NoIcon, QCoreApplication::applicationName(), text,
@@ -86,10 +94,8 @@ bool Application::Start(int& exitCode) {
     }
     // Settings are read before any window exists. A value that is not a
     // number is reported and the defaults stand in for the rest.
-    if (const auto error = LoadApplicationSettings()) {
-        PrintError(error->Message());
+    if (const auto error = LoadApplicationSettings())
         ShowPlainMessage(error->Message());
-    }
 
     if (commandLine_.simulate) {
         if (!StartSimulation(exitCode)) {

@@ -1,9 +1,11 @@
 // What both programs say about themselves without a display (--help,
 // --version, a bad option), and that the manual pages and the bash completion
 // name every option and command that --help names.
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -112,6 +114,44 @@ TEST(ProgramTexts, ManualPagesAndCompletionNameEveryOptionAndCommand) {
         for (const QString& word : words)
             EXPECT_TRUE(completion.contains(word)) << command.toStdString();
     }
+}
+
+// With no skin at all the program can only say so and end. On a platform
+// where nobody can see or answer a message box (offscreen), the box must not
+// wait for ever: the message goes to stderr and the start fails.
+TEST(ProgramTexts, NoSkinsOnAPlatformNobodyCanAnswerEndsWithTheMessage) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    // A copy of the program with an empty skins/ beside it: a portable copy
+    // without skins.
+    for (const char* file : {"halvorn-mouse", "libhalvorn-mouse-gui.so"})
+        ASSERT_TRUE(QFile::copy(QStringLiteral(HALVORN_BUILD_DIR "/") + QLatin1String(file),
+                                dir.filePath(QLatin1String(file))))
+            << file;
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("skins")));
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("runtime")));
+    ASSERT_TRUE(QFile::setPermissions(dir.filePath(QStringLiteral("runtime")),
+                                      QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "HALVORN_MOUSE_HOME"})
+        env.remove(QLatin1String(name));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), dir.filePath(QStringLiteral("runtime")));
+    QProcess process;
+    process.setProcessEnvironment(env);
+    process.start(dir.filePath(QStringLiteral("halvorn-mouse")), {});
+    const bool ended = process.waitForFinished(60000);
+    if (!ended) {
+        process.kill();
+        process.waitForFinished();
+    }
+    const QString err = QString::fromUtf8(process.readAllStandardError());
+    ASSERT_TRUE(ended) << "still waiting after 60 s; stderr: " << err.toStdString();
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(process.exitCode(), 1) << err.toStdString();
+    EXPECT_TRUE(err.contains(QStringLiteral("halvorn-mouse: No Skin Files!!")))
+        << err.toStdString();
 }
 
 } // namespace
