@@ -148,11 +148,21 @@ bool WriteStdout(CliContext& context, const QByteArray& bytes) {
 std::optional<int> HandToRunningProgram(CliContext& context, const QStringList& words) {
     // An upload of the running program takes a few seconds at most.
     constexpr int kAnswerLimitMs = 30000;
-    const QString folder = InstanceRuntimeFolder().path;
-    if (folder.isEmpty())
-        return std::nullopt;
+    // The running program may have been started with another
+    // XDG_RUNTIME_DIR than ours (or none): it is looked for in every folder
+    // an instance of this user may use, ours first. Not finding it would
+    // mean writing to the receiver beside it.
+    QStringList folders;
+    if (const QString own = InstanceRuntimeFolder().path; !own.isEmpty())
+        folders << own;
+    for (const QString& folder : InstanceFolderCandidates())
+        if (!folders.contains(folder))
+            folders << folder;
     InstanceClient client;
-    if (!client.Connect(InstanceSocketPath(folder)))
+    const bool found = std::any_of(folders.begin(), folders.end(), [&](const QString& folder) {
+        return client.Connect(InstanceSocketPath(folder));
+    });
+    if (!found)
         return std::nullopt;
     // The home goes as an absolute path with its links resolved: the running
     // program has another working folder, and compares canonical paths.

@@ -1,6 +1,7 @@
 // Commands that talk to the mouse through its receiver: devices, apply,
 // battery. Each can use the simulated mouse instead of a real receiver.
 #include "cli/Commands.h"
+#include "cli/ReceiverHolder.h"
 
 #include "apply/MouseSession.h"
 #include "apply/ProfileApply.h"
@@ -119,10 +120,44 @@ struct DeviceSession {
 
 bool CheckSimState(CliContext& context, const DeviceArgs& args);
 
-bool OpenSession(CliContext& context, const DeviceArgs& args, DeviceSession& session) {
+// A receiver another program of ours has open: its node and that program.
+// Found by the node itself, so a running program that this command could
+// not reach through its socket (started with another XDG_RUNTIME_DIR) is
+// found too, and so is another command line uploading at the same time.
+bool ReceiverHeldElsewhere(CliContext& context, HidController& controller) {
+    QStringList nodes;
+    controller.OnEnumerate = [&](HidDevice& d) {
+        if (d.VendorId() == Settings().vendorId && d.ProductId() == Settings().productId)
+            nodes << d.Path();
+        return true;
+    };
+    controller.Enumerate();
+    controller.OnEnumerate = nullptr;
+    for (const QString& node : nodes) {
+        if (const std::optional<NodeHolder> holder = ProgramHoldingNode(node)) {
+            CliFail(context,
+                    QStringLiteral("the receiver %1 is open in %2 (process %3), which this "
+                                   "command could not reach%4; nothing was sent, so that two "
+                                   "programs do not write to the receiver at once")
+                        .arg(node, holder->program)
+                        .arg(holder->pid)
+                        .arg(holder->program == u"halvorn-mouse"
+                                 ? QStringLiteral(" (was it started with another "
+                                                  "XDG_RUNTIME_DIR? run this command with "
+                                                  "that one)")
+                                 : QString()));
+            return true;
+        }
+    }
+    return false;
+}
+
+// writes: the command sends to the receiver, so it must be the only one of
+// ours that has it open.
+bool OpenSession(CliContext& context, const DeviceArgs& args, DeviceSession& session, bool writes) {
     if (!args.simulate) {
         session.controller = CreateHidController();
-        return true;
+        return !writes || !ReceiverHeldElsewhere(context, *session.controller);
     }
     if (!CheckSimState(context, args))
         return false;
@@ -261,7 +296,7 @@ int RunDevices(CliContext& context, const QStringList& rawArgs) {
     if (!LoadSettingsFor(context))
         return CliFailure;
     DeviceSession session;
-    if (!OpenSession(context, args, session))
+    if (!OpenSession(context, args, session, false))
         return CliFailure;
     HidController& controller = *session.controller;
     const uint16_t vid = Settings().vendorId;
@@ -394,7 +429,7 @@ int ApplyProfileCommand(CliContext& context, const DeviceArgs& args, const QStri
         return CliFail(context, QStringLiteral("%1 is not a valid profile file").arg(file));
 
     DeviceSession session;
-    if (!OpenSession(context, args, session))
+    if (!OpenSession(context, args, session, true))
         return CliFailure;
     // The command line links no desktop library: the desktop's own stores
     // (GSettings) are the window's; here the settings go to the file store.
@@ -543,7 +578,7 @@ int RunBattery(CliContext& context, const QStringList& rawArgs) {
                            .arg(kLowestReading)
                            .arg(kHighestReading));
     DeviceSession session;
-    if (!OpenSession(context, args, session))
+    if (!OpenSession(context, args, session, true))
         return CliFailure;
     MouseSession mouse(session.controller.get(), context.home, MutableSettings());
     mouse.Profiles().SetStartProfile(Settings().currentProfile);

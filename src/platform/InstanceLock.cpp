@@ -54,6 +54,28 @@ InstanceFolder InstanceRuntimeFolder() {
     return {fallback + QLatin1Char('/'), {}};
 }
 
+QStringList InstanceFolderCandidates(const QString& runUserRoot, const QString& systemTemp) {
+    const QString uid = QString::number(static_cast<qulonglong>(getuid()));
+    const QString fallbackName = QStringLiteral("/halvorn-mouse-") + uid;
+    const QStringList places{
+        QString::fromLocal8Bit(qgetenv("XDG_RUNTIME_DIR")),
+        runUserRoot + QLatin1Char('/') + uid,
+        QDir::tempPath() + fallbackName,
+        systemTemp + fallbackName,
+    };
+    QStringList folders;
+    for (const QString& place : places) {
+        if (place.isEmpty() || !IsPrivateFolder(QFile::encodeName(place))) {
+            continue;
+        }
+        const QString folder = QDir::cleanPath(place) + QLatin1Char('/');
+        if (!folders.contains(folder)) {
+            folders << folder;
+        }
+    }
+    return folders;
+}
+
 InstanceLock::InstanceLock(const QString& path)
     : path_(path) {
     const QByteArray encoded = QFile::encodeName(path);

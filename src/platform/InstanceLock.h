@@ -5,6 +5,7 @@
 // leaves a stale lock behind.
 
 #include <QString>
+#include <QStringList>
 
 namespace halvorn {
 
@@ -22,6 +23,18 @@ struct InstanceFolder {
 // folder "halvorn-mouse-<uid>" in the temporary folder, created with mode
 // 0700 and refused when someone else owns it or others can enter it.
 InstanceFolder InstanceRuntimeFolder();
+
+// Every private folder of this user where a running instance may keep its
+// lock and socket, whatever this process's own environment says: the
+// program and a command line often see different ones (the desktop session
+// sets XDG_RUNTIME_DIR to /run/user/<uid>, while cron, ssh or sudo leave it
+// unset, and a program started without it uses the temporary folder). In
+// order: $XDG_RUNTIME_DIR, <runUserRoot>/<uid>, "halvorn-mouse-<uid>" in the
+// temporary folder and in <systemTemp>. Only folders that exist and pass
+// the same check as InstanceRuntimeFolder are listed, each once, with a
+// trailing '/'; nothing is made.
+QStringList InstanceFolderCandidates(const QString& runUserRoot = QStringLiteral("/run/user"),
+                                     const QString& systemTemp = QStringLiteral("/tmp"));
 
 class InstanceLock {
 public:

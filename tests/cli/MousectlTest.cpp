@@ -1,8 +1,12 @@
+#include "platform/InstanceChannel.h"
 #include "profiles/FunctionTemplates.h"
 #include "profiles/MacroTable.h"
 #include "profiles/ProfileRecord.h"
+#include "support/TestApplication.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -12,6 +16,8 @@
 #include <QThread>
 
 #include <functional>
+
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -796,6 +802,97 @@ TEST_F(MousectlTest, NameAndGameOfAHomeProfile) {
     const QJsonObject json = QJsonDocument::fromJson(shown.out.toUtf8()).object();
     EXPECT_EQ(json.value("gamePath").toString(), QString());
     EXPECT_EQ(json.value("name").toString(), QStringLiteral("Sniper"));
+}
+
+// hidraw lets two processes write to one receiver. A program of ours that
+// has the receiver open and that this command did not reach through its
+// socket (another XDG_RUNTIME_DIR) is found by the node itself: the command
+// sends nothing.
+TEST_F(MousectlTest, AReceiverAnotherProgramOfOursHasOpenIsLeftAlone) {
+    const QByteArray receiver =
+        QByteArray::fromHex("06f2f10af2f1a1018505090115002600ff750895058102090295069102c0");
+    const QString node = Path("node");
+    WriteAll(node, {});
+    AddFakeNode(dir.path(), "hidraw0", receiver, node);
+    // The running program, as far as the node can tell: a process of this
+    // user named halvorn-mouse that holds the node open.
+    ASSERT_TRUE(QDir().mkpath(Path("holder")));
+    const QString holder = Path("holder/halvorn-mouse");
+    ASSERT_TRUE(QFile::copy(QFile::symLinkTarget("/bin/sh").isEmpty()
+                                ? QStringLiteral("/bin/sh")
+                                : QFile::symLinkTarget("/bin/sh"),
+                            holder));
+    QProcess program;
+    program.start(holder, {"-c", "exec 3<>\"$0\" && echo ready && read x", node});
+    ASSERT_TRUE(program.waitForReadyRead(30000));
+    ASSERT_EQ(program.readAll(), QByteArray("ready\n"));
+
+    const QString runtime = Path("runtime");
+    ASSERT_TRUE(QDir().mkpath(runtime));
+    ASSERT_TRUE(
+        QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("HALVORN_HIDRAW_ROOT", dir.path());
+    env.insert("XDG_RUNTIME_DIR", runtime);
+    env.insert("TMPDIR", runtime);
+    const QString said = QStringLiteral("the receiver %1 is open in halvorn-mouse (process %2)")
+                             .arg(dir.filePath("dev/hidraw0"))
+                             .arg(program.processId());
+    for (const QStringList& command :
+         {QStringList{"apply"}, QStringList{"profile", "select", "2"}, QStringList{"battery"}}) {
+        SCOPED_TRACE(command.join(' ').toStdString());
+        const CliRun run = Mousectl(QStringList{"--home", Path("home")} + command, env);
+        EXPECT_EQ(run.status, 1);
+        EXPECT_TRUE(run.err.contains(said)) << run.err.toStdString();
+        EXPECT_TRUE(run.err.contains("another XDG_RUNTIME_DIR")) << run.err.toStdString();
+    }
+    EXPECT_EQ(ReadAll(node), QByteArray()) << "something was written to the receiver";
+    program.closeWriteChannel();
+    EXPECT_TRUE(program.waitForFinished(30000));
+}
+// A program started without XDG_RUNTIME_DIR keeps its socket in the
+// temporary folder; a command line that has the variable must still find it
+// there rather than open the receiver beside it (hidraw lets both write).
+TEST_F(MousectlTest, TheRunningProgramIsFoundWhateverXdgRuntimeDirSays) {
+    test::TestApplication<QCoreApplication>();
+    const QString tmp = Path("tmp");
+    const QString runtime = Path("runtime");
+    const QString programFolder =
+        tmp + QStringLiteral("/halvorn-mouse-%1").arg(static_cast<qulonglong>(getuid()));
+    for (const QString& folder : {tmp, runtime, programFolder}) {
+        ASSERT_TRUE(QDir().mkpath(folder));
+        ASSERT_TRUE(
+            QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    }
+    InstanceServer program;
+    ASSERT_TRUE(program.Listen(InstanceSocketPath(programFolder + u'/')));
+    QStringList handed;
+    QObject::connect(&program, &InstanceServer::CommandReceived,
+                     [&](quint64 id, const QStringList& words) {
+                         handed = words;
+                         program.Answer(id, 0, QStringLiteral("done by the running program"));
+                     });
+
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("XDG_RUNTIME_DIR", runtime);
+    env.insert("TMPDIR", tmp);
+    env.insert("HALVORN_HIDRAW_ROOT", Path("no-devices"));
+    QProcess process;
+    process.setProcessEnvironment(env);
+    process.start(QStringLiteral(HALVORN_BUILD_DIR "/halvorn-mousectl"),
+                  {"--home", Path("home"), "profile", "select", "2"});
+    // The fake program answers from this event loop while the command waits.
+    QElapsedTimer waited;
+    waited.start();
+    while (!process.waitForFinished(10) && waited.elapsed() < 30000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    ASSERT_EQ(process.state(), QProcess::NotRunning) << "the command line did not end in 30 s";
+    const QString out = QString::fromUtf8(process.readAllStandardOutput());
+    const QString err = QString::fromUtf8(process.readAllStandardError());
+    EXPECT_EQ(process.exitCode(), 0) << err.toStdString();
+    EXPECT_EQ(out, QStringLiteral("done by the running program\n")) << out.toStdString();
+    ASSERT_FALSE(handed.isEmpty()) << "nothing reached the running program";
+    EXPECT_EQ(handed.value(0), QStringLiteral("select"));
 }
 
 } // namespace

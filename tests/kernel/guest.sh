@@ -340,7 +340,19 @@ case_window() {
     # is the one the window's upload reaches.
     plug || return 1
     # Handed to the window, which uploads to the receiver it attached to.
-    handed_to_window profile select 3 &&
+    handed_to_window profile select 3 || return 1
+    # A command line without the program's XDG_RUNTIME_DIR does not reach it
+    # through its socket; it finds the program by the receiver's node and
+    # sends nothing beside it (hidraw would take both writers).
+    before=$(grep -c '^out ' "$CASE_DIR/mouse.log")
+    (
+        unset XDG_RUNTIME_DIR
+        mousectl profile select 2
+    )
+    refused=$?
+    expect "a command without XDG_RUNTIME_DIR fails" [ "$refused" = 1 ] &&
+        expect "it names the program that has the receiver" err_has "is open in halvorn-mouse (process $PROGRAM)" &&
+        expect "it sent nothing" [ "$(grep -c '^out ' "$CASE_DIR/mouse.log")" = "$before" ] &&
         expect "the program still runs" kill -0 "$PROGRAM"
 }
 
