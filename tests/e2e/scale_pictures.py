@@ -13,6 +13,9 @@ from harness import FRAME_SKIN, BUTTON_PAGE_SKIN, Failure, Skip, read_skin
 
 # Channel steps a shown pixel may differ from its file's.
 TOLERANCE = 2
+# The skins of the message box (a question) and of the profile window.
+MESSAGE_SKIN = "skin_message.ini"
+PROFILE_SKIN = "skin_profile.ini"
 # What the system's GTK reference shows: text like the button list's rows.
 GTK_REFERENCE = r"""
 import sys
