@@ -37,15 +37,18 @@ def from_frame(item):
     return opener
 
 
-# Windows drawn from their own skins: what each is called, its skin and how
-# it opens. Each closes by its Cancel (the combo key dialog takes Escape as a
-# key).
+# Windows drawn from their own skins: what each is called, its skin, how it
+# opens and the captions judged for crispness. Each closes by its Cancel (the
+# combo key dialog takes Escape as a key).
 DIALOGS = [("Macro Manager", macro_cases.MANAGER_SKIN,
-            from_function_menu(macro_cases.MENU_MACRO_MANAGER, "Macro Manager")),
+            from_function_menu(macro_cases.MENU_MACRO_MANAGER, "Macro Manager"),
+            ["Caption Title"]),
            ("Combo Key", macro_cases.COMBO_SKIN,
-            from_function_menu(macro_cases.MENU_COMBO_KEY, "Combo Key")),
-           ("message box", pictures.MESSAGE_SKIN, from_frame("Reset")),
-           ("profile window", pictures.PROFILE_SKIN, from_frame("Edit"))]
+            from_function_menu(macro_cases.MENU_COMBO_KEY, "Combo Key"), ["Caption Title"]),
+           ("message box", pictures.MESSAGE_SKIN, from_frame("Reset"),
+            ["Caption Title", "Caption Message"]),
+           ("profile window", pictures.PROFILE_SKIN, from_frame("Edit"),
+            ["Caption Title", "Caption Name"])]
 
 
 def screenshot(display):
@@ -114,7 +117,7 @@ def x11_scale_two_menu_and_dialogs(s):
     """The function menu and the windows of DIALOGS at Qt's scale factor 2:
     the menu's frame is two device pixels of the skin's green and its
     captions are drawn at device resolution; each window equals its 2x
-    pictures outside its controls, its title drawn at device resolution."""
+    pictures outside its controls, its captions drawn at device resolution."""
     program, main = start_at_scale_two(s)
     s.click_page(main, BUTTON_PAGE_SKIN, f"Btn{macro_cases.BUTTON + 1}")
     menu = wait_for(lambda: s.other_windows(program, main), 5, what="the function menu")[0]
@@ -125,7 +128,7 @@ def x11_scale_two_menu_and_dialogs(s):
     pictures.save_crop(shot, rect, "x11-scale2-menu.png")
     s.key("Escape")
     wait_for(lambda: not s.other_windows(program, main), 5, what="the menu to close")
-    for title, skin, opener in DIALOGS:
+    for title, skin, opener, captions in DIALOGS:
         dialog = opener(s, program, main)
         x, y, w, h = s.display.geometry(dialog)
         _, compared, bad = pictures.settled(lambda: screenshot(s.display), (x, y), s.skins, SCALE,
@@ -133,15 +136,12 @@ def x11_scale_two_menu_and_dialogs(s):
         check(compared > 100000, f"{title}: only {compared} pixels could be compared")
         check(not bad, f"{title}: {len(bad)} pixels differ from the 2x pictures, as (x, y, shown, "
               f"file): {[b for b in bad if b][:8]}")
-        tx, ty, tw, th = harness.read_skin(s.skins, skin)["Caption Title"]
         shot = screenshot(s.display)
         pictures.save_crop(shot, (x, y, w, h), f"x11-scale2-{skin[5:-4]}.png")
-        title_share, title_steep = pictures.caption_figures(
-            shot, (x + tx * SCALE, y + ty * SCALE, tw * SCALE, th * SCALE), f"{title}'s title",
-            least_steep=20)
+        figures = pictures.window_caption_figures(shot, (x, y), s.skins, skin, captions, SCALE,
+                                                  title)
         print(f"X11, QT_SCALE_FACTOR=2, {title}: {compared} pixels compared with the 2x "
-              f"pictures, none differ; its title: uniform 2x2 blocks {title_share:.3f}, steep "
-              f"steps {title_steep}")
+              f"pictures, none differ; {figures}")
         s.click_item(dialog, skin, "BUTTON_CANCEL")
         wait_for(lambda: not s.other_windows(program, main), 5, what=f"the {title} to close")
     print(f"X11, QT_SCALE_FACTOR=2, function menu: uniform 2x2 blocks in its captions "

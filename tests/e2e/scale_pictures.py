@@ -249,6 +249,21 @@ def caption_figures(shot, rect, what, least_steep=100):
     return share, steep
 
 
+def window_caption_figures(shot, origin, skins, skin_file, names, scale, what):
+    """Checks with caption_figures each caption `names` of a window drawn
+    from `skin_file` at device point `origin` of `shot`; their figures as
+    text."""
+    items = read_skin(skins, skin_file)
+    figures = []
+    for name in names:
+        x, y, w, h = items[name]
+        share, steep = caption_figures(
+            shot, (origin[0] + x * scale, origin[1] + y * scale, w * scale, h * scale),
+            f"{what}'s {name}", least_steep=20)
+        figures.append(f"{name}: uniform 2x2 blocks {share:.3f}, steep steps {steep}")
+    return "; ".join(figures)
+
+
 def steep_steps(shot, rect):
     """How many horizontally neighbouring pixels of device rectangle `rect`
     differ in brightness by more than 160 of 255: a caption enlarged

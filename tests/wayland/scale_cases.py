@@ -93,11 +93,14 @@ def open_from_frame(item):
         *r.item_point(rect, harness.FRAME_SKIN, item))
 
 
-# Windows drawn from their own skins: what each is called, its skin and how
-# it opens. Each closes by its Cancel.
-DIALOGS = [("macro manager", MANAGER_SKIN, open_from_function_menu(MENU_MACRO_MANAGER)),
-           ("message box", pictures.MESSAGE_SKIN, open_from_frame("Reset")),
-           ("profile window", pictures.PROFILE_SKIN, open_from_frame("Edit"))]
+# Windows drawn from their own skins: what each is called, its skin, how it
+# opens and the captions judged for crispness. Each closes by its Cancel.
+DIALOGS = [("macro manager", MANAGER_SKIN, open_from_function_menu(MENU_MACRO_MANAGER),
+            ["Caption Title"]),
+           ("message box", pictures.MESSAGE_SKIN, open_from_frame("Reset"),
+            ["Caption Title", "Caption Message"]),
+           ("profile window", pictures.PROFILE_SKIN, open_from_frame("Edit"),
+            ["Caption Title", "Caption Name"])]
 
 
 def other_window(comp):
@@ -119,8 +122,8 @@ def menu_corner(r, rect):
 def sway_scale_two_menu_and_dialog(comp, r):
     """On an output at scale 2 the function menu's frame is two device
     pixels of green and its captions are drawn at device resolution; each
-    window of DIALOGS equals its 2x pictures outside its controls, its title
-    drawn at device resolution."""
+    window of DIALOGS equals its 2x pictures outside its controls, its
+    captions drawn at device resolution."""
     r.start()
     rect = r.wait_main()
     keyboard = comp.keyboard()
@@ -138,7 +141,7 @@ def sway_scale_two_menu_and_dialog(comp, r):
     keyboard.press("esc")
     wait_for(lambda: menu_rect(comp.screenshot(), corner, SCALE)[3] < 100, 8,
              what="the function menu to close")
-    for title, skin, opener in DIALOGS:
+    for title, skin, opener, captions in DIALOGS:
         opener(comp, r, rect, pointer, keyboard)
         node = wait_for(lambda: other_window(comp), 10, what=f"the {title}")
         time.sleep(0.5)
@@ -149,14 +152,12 @@ def sway_scale_two_menu_and_dialog(comp, r):
         check(compared > 100000, f"only {compared} pixels of the {title} could be compared")
         check(not bad, f"{len(bad)} pixels of the {title} differ from the 2x pictures, as "
               f"(x, y, shown, file): {[b for b in bad if b][:8]}")
-        tx, ty, tw, th = harness.read_skin(r.skins, skin)["Caption Title"]
-        title_share, title_steep = pictures.caption_figures(
-            shot, (origin[0] + tx * SCALE, origin[1] + ty * SCALE, tw * SCALE, th * SCALE),
-            f"the {title}'s title", least_steep=20)
         pictures.save_crop(shot, (*origin, node["rect"]["width"] * SCALE,
                                   node["rect"]["height"] * SCALE), f"sway-scale2-{skin[5:-4]}.png")
-        print(f"sway, output scale 2: the {title}'s {compared} pixels equal the 2x pictures, "
-              f"its title: uniform 2x2 blocks {title_share:.3f}, steep steps {title_steep}")
+        figures = pictures.window_caption_figures(shot, origin, r.skins, skin, captions, SCALE,
+                                                  f"the {title}")
+        print(f"sway, output scale 2: the {title}'s {compared} pixels equal the 2x pictures; "
+              f"{figures}")
         pointer.click(*r.item_point((node["rect"]["x"], node["rect"]["y"]), skin, "BUTTON_CANCEL"))
         wait_for(lambda: not other_window(comp), 10, what=f"the {title} to close")
     print(f"sway, output scale 2, function menu: uniform 2x2 blocks in its captions "
