@@ -116,8 +116,9 @@ def x11_scale_two_draws_the_2x_pictures(s):
 def x11_scale_two_menu_and_dialogs(s):
     """The function menu and the windows of DIALOGS at Qt's scale factor 2:
     the menu's frame is two device pixels of the skin's green and its
-    captions are drawn at device resolution; each window equals its 2x
-    pictures outside its controls, its captions drawn at device resolution."""
+    captions are drawn at device resolution; each window opens centred over
+    the main window and equals its 2x pictures outside its controls, its
+    captions drawn at device resolution."""
     program, main = start_at_scale_two(s)
     s.click_page(main, BUTTON_PAGE_SKIN, f"Btn{macro_cases.BUTTON + 1}")
     menu = wait_for(lambda: s.other_windows(program, main), 5, what="the function menu")[0]
@@ -128,9 +129,15 @@ def x11_scale_two_menu_and_dialogs(s):
     pictures.save_crop(shot, rect, "x11-scale2-menu.png")
     s.key("Escape")
     wait_for(lambda: not s.other_windows(program, main), 5, what="the menu to close")
+    mx, my, mw, mh = s.display.geometry(main)
     for title, skin, opener, captions in DIALOGS:
         dialog = opener(s, program, main)
         x, y, w, h = s.display.geometry(dialog)
+        # Without a window manager the program places it: centred over the
+        # main window, to the unit (integer division in window units).
+        check(abs(2 * x + w - 2 * mx - mw) <= 2 * SCALE and
+              abs(2 * y + h - 2 * my - mh) <= 2 * SCALE,
+              f"{title} at {(x, y, w, h)} is not centred over the main window {(mx, my, mw, mh)}")
         _, compared, bad = pictures.settled(lambda: screenshot(s.display), (x, y), s.skins, SCALE,
                                             differences=pictures.skin_differences_of(skin))
         check(compared > 100000, f"{title}: only {compared} pixels could be compared")
