@@ -45,15 +45,7 @@ def figures(shot, rect):
     return pictures.uniform_share(shot, rect), pictures.steep_steps(shot, rect)
 
 
-def save(shot, rect, path):
-    sw, _, rgb = shot
-    x, y, w, h = rect
-    rows = b"".join(rgb[((y + j) * sw + x) * 3:((y + j) * sw + x + w) * 3] for j in range(h))
-    subprocess.run(["convert", "-size", f"{w}x{h}", "-depth", "8", "rgb:-", path], input=rows,
-                   timeout=30, check=True)
-
-
-def program_crop(comp, run, scale, path):
+def program_crop(comp, run, scale, name):
     """The button list of the program's main window; its device rectangle."""
     run.start()
     rect = run.wait_main()
@@ -64,14 +56,14 @@ def program_crop(comp, run, scale, path):
     x, y, w, h = pictures.button_list_rect(run.skins, (0, 0), 1)
     units = (rect[0] + x, rect[1] + y, w, h)
     crop = device_rect(units, scale)
-    save(shot, crop, path)
+    pictures.save_crop(shot, crop, name)
     comp.swaymsg("command", '[app_id="halvorn-mouse"] move to workspace 8')
     return shot, crop
 
 
-def solaar_crop(comp, scale, path):
+def solaar_crop(comp, scale, name):
     """The rows of Solaar's rule editor, or of the GTK reference window when
-    Solaar is not installed; (its name, screenshot, device rectangle)."""
+    Solaar is not installed; (what it is, screenshot, device rectangle)."""
     if shutil.which("solaar"):
         comp.popen(["solaar", "--window=show"], env={"GDK_BACKEND": "wayland"},
                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
@@ -80,23 +72,20 @@ def solaar_crop(comp, scale, path):
         time.sleep(1.0)
         # Its Rule Editor button is in the bottom-right corner.
         comp.pointer().click(main["x"] + main["width"] - 70, main["y"] + main["height"] - 25)
-        wait_for(lambda: comp.find_window(name="Solaar Rule Editor"), 30,
-                 what="Solaar's rule editor")
+        title, what, rows = "Solaar Rule Editor", "Solaar rule editor", RULE_ROWS
+        wait_for(lambda: comp.find_window(name=title), 30, what="Solaar's rule editor")
         comp.swaymsg("command", '[title="^solaar$"] move to workspace 7')
-        name, rows = "Solaar rule editor", RULE_ROWS
     else:
         pictures.start_gtk_reference(lambda args: comp.popen(args, env={"GDK_BACKEND": "wayland"}))
-        wait_for(lambda: comp.find_window(name="Crisp reference"), 30, what="the GTK reference")
-        name, rows = "GTK reference", (0, 0, 300, 450)
+        title, what, rows = "Crisp reference", "GTK reference", (0, 0, 300, 450)
+        wait_for(lambda: comp.find_window(name=title), 30, what="the GTK reference")
     comp.pointer().move(LAYOUT[0] - 2, LAYOUT[1] - 2)
     time.sleep(1.5)
-    window = comp.find_window(name="Solaar Rule Editor" if name.startswith("Solaar")
-                              else "Crisp reference")["rect"]
+    window = comp.find_window(name=title)["rect"]
     shot = comp.screenshot()
-    units = (window["x"] + rows[0], window["y"] + rows[1], rows[2], rows[3])
-    crop = device_rect(units, scale)
-    save(shot, crop, path)
-    return name, shot, crop
+    crop = device_rect((window["x"] + rows[0], window["y"] + rows[1], rows[2], rows[3]), scale)
+    pictures.save_crop(shot, crop, name)
+    return what, shot, crop
 
 
 def main():
@@ -108,19 +97,20 @@ def main():
     # Where the harness's run of the program finds it.
     os.environ["HALVORN_MOUSE_PROGRAM"] = os.path.join(build, "halvorn-mouse")
     os.makedirs(out, exist_ok=True)
+    os.environ["HALVORN_SCALE_SHOTS"] = out  # where save_crop keeps the crops
     lines = ["Crispness of each crop: uniform 2x2 blocks (share of all blocks), steep "
              "one-pixel brightness steps (count, and per 1000 device pixels).", ""]
     for text in scales:
         scale = float(text)
         size = (round(LAYOUT[0] * scale), round(LAYOUT[1] * scale))
-        ours = os.path.join(out, f".program-{text}.png")
-        theirs = os.path.join(out, f".other-{text}.png")
+        ours, theirs = f".program-{text}.png", f".other-{text}.png"
         with compositors.start("sway", size=size, scale=scale) as comp:
             shot, crop = program_crop(comp, wayland_cases.Run(comp), scale, ours)
             share, steep = figures(shot, crop)
             name, oshot, ocrop = solaar_crop(comp, scale, theirs)
             oshare, osteep = figures(oshot, ocrop)
         side = os.path.join(out, f"scale-{text}.png")
+        ours, theirs = os.path.join(out, ours), os.path.join(out, theirs)
         subprocess.run(["convert", "-background", "#808080", ours, "-size", f"{GAP}x1",
                         "xc:#808080", theirs, "+append", side], timeout=30, check=True)
         os.unlink(ours)

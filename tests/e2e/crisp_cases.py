@@ -27,8 +27,11 @@ def from_function_menu(position, title):
 
 
 def from_frame(item):
-    """Opens a window through an item of the main window's frame."""
+    """Opens a window through an item of the main window's frame, the main
+    window active as after a click under a window manager (a box is centred
+    over the window it is asked from, the active one)."""
     def opener(s, program, main):
+        s.display.xdotool("windowfocus", "--sync", str(main), check=False)
         s.click_frame(main, item)
         window = wait_for(lambda: s.other_windows(program, main), 10,
                           what=f"the window {item} opens")[0]
