@@ -7,6 +7,8 @@
 #include <QPixmap>
 #include <QScreen>
 
+#include <algorithm>
+
 namespace halvorn {
 
 bool ScreenGrabAvailable() {
@@ -16,24 +18,40 @@ bool ScreenGrabAvailable() {
 QImage GrabScreenArea(const QRect& area) {
     if (area.isEmpty() || !ScreenGrabAvailable())
         return QImage();
-    // Mostly the area lies on one unscaled screen: the copy is then the
-    // result as it is, without drawing it into a picture of our own.
-    for (QScreen* screen : QGuiApplication::screens()) {
-        if (!screen->geometry().contains(area) || screen->devicePixelRatio() != 1.0)
+    const QList<QScreen*> screens = QGuiApplication::screens();
+    // The copy keeps every pixel the screens show: it has the device pixels
+    // of the densest screen the area touches.
+    qreal ratio = 0.0;
+    for (QScreen* screen : screens) {
+        if (screen->geometry().intersects(area))
+            ratio = std::max(ratio, screen->devicePixelRatio());
+    }
+    if (ratio <= 0.0)
+        return QImage();
+    const QSize size(qRound(area.width() * ratio), qRound(area.height() * ratio));
+    // Mostly the area lies on one screen: the copy is then the result as it
+    // is, without drawing it into a picture of our own.
+    for (QScreen* screen : screens) {
+        if (!screen->geometry().contains(area))
             continue;
         const QPoint local = area.topLeft() - screen->geometry().topLeft();
-        const QImage shot =
+        QImage shot =
             screen->grabWindow(0, local.x(), local.y(), area.width(), area.height()).toImage();
-        if (shot.size() == area.size() && shot.format() == QImage::Format_RGB32)
+        if (shot.size() == size && shot.format() == QImage::Format_RGB32) {
+            shot.setDevicePixelRatio(ratio);
             return shot;
+        }
         break;
     }
-    QImage result(area.size(), QImage::Format_RGB32);
+    QImage result(size, QImage::Format_RGB32);
     result.fill(Qt::black);
+    result.setDevicePixelRatio(ratio);
     QPainter painter(&result);
-    // An area may cross several monitors; each gives the part it shows.
+    // An area may cross several monitors; each gives the part it shows, in
+    // device pixels of its own: a less dense one's part is enlarged smoothly.
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
     bool any = false;
-    for (QScreen* screen : QGuiApplication::screens()) {
+    for (QScreen* screen : screens) {
         const QRect part = area.intersected(screen->geometry());
         if (part.isEmpty())
             continue;
@@ -43,7 +61,8 @@ QImage GrabScreenArea(const QRect& area) {
             screen->grabWindow(0, local.x(), local.y(), part.width(), part.height());
         if (shot.isNull())
             continue;
-        // On a scaled screen the copy has device pixels; draw it at logical size.
+        // Both the copy and the result carry their ratios: the painter maps
+        // window units to each one's device pixels.
         painter.drawPixmap(QRect(part.topLeft() - area.topLeft(), part.size()), shot);
         any = true;
     }

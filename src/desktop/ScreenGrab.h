@@ -12,9 +12,11 @@ namespace halvorn {
 // both say false.
 bool ScreenGrabAvailable();
 
-// The pixels of `area` (global, logical coordinates) as a picture of exactly
-// the area's size in QImage::Format_RGB32; parts outside every screen are
-// black. Null when the screen cannot be copied or the area is empty.
+// The pixels of `area` (global, logical coordinates) in QImage::Format_RGB32,
+// at the device pixels of the densest screen the area touches: the area's
+// size times that screen's device pixel ratio, which the picture carries.
+// Parts outside every screen are black. Null when the screen cannot be
+// copied or the area is empty.
 QImage GrabScreenArea(const QRect& area);
 
 } // namespace halvorn

@@ -245,7 +245,8 @@ QImage MakeLevelPicture(const QRect& area, qreal ratio) {
     if (s.backAlpha < 256 && s.grabber) {
         screen = s.grabber(area);
         if (!screen.isNull()) {
-            // Blurred anyway: a copy in window units is enlarged as it is.
+            // The screen's copy has the window's device pixels; one of another
+            // density is blurred anyway and is scaled as it is.
             if (screen.size() != size)
                 screen = screen.scaled(size);
             if (screen.format() != kPictureFormat)

@@ -42,8 +42,10 @@ struct MenuSkinSettings {
     QString checkPicture;
 };
 
-// Copies the screen under a menu window (global coordinates); a null picture
-// means nothing could be copied.
+// Copies the screen under a menu window (global coordinates), best at the
+// menu window's device pixels; a copy of another size (in window units, say)
+// is scaled to them before the blur. A null picture means nothing could be
+// copied.
 using MenuScreenGrabber = std::function<QImage(const QRect& area)>;
 
 // A percentage clamped to 0..100 and scaled to a weight 0..256.

@@ -13,6 +13,7 @@
 #include <QScreen>
 #include <QStyleHints>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 #include <QWindow>
 
@@ -456,6 +457,85 @@ TEST(MenuSkinOnScreen, BackgroundIsMixedFromTheScreenUnderTheMenu) {
     EXPECT_EQ(second.pixel(1, second.height() / 2),
               qRgb(40 * 64 / 256, 200 * 64 / 256, 120 * 64 / 256))
         << "each opening copies the screen afresh";
+    UninstallMenuSkin();
+}
+
+// A backdrop of one-pixel black and white squares at the screen's device
+// resolution: finer than a window unit on a denser screen.
+class DeviceChecker : public QWidget {
+public:
+    DeviceChecker()
+        : QWidget(nullptr, Qt::FramelessWindowHint) {}
+    static QRgb At(int x, int y) { return (x + y) % 2 ? kWhitePixel : kBlackPixel; }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        const qreal ratio = devicePixelRatioF();
+        QImage squares(qRound(width() * ratio), qRound(height() * ratio), QImage::Format_RGB32);
+        for (int y = 0; y < squares.height(); ++y)
+            for (int x = 0; x < squares.width(); ++x)
+                squares.setPixel(x, y, At(x, y));
+        squares.setDevicePixelRatio(ratio);
+        QPainter(this).drawImage(0, 0, squares);
+    }
+};
+
+// On a real X server with Qt's scale factor above 1: the screen under a menu
+// is copied at its device pixels, not in window units and enlarged, so that
+// detail finer than a unit reaches the blur. Over one-pixel squares the
+// background is then their average grey; a copy in window units sees only
+// every other pixel, all of one colour, and gives black or white.
+TEST(MenuSkinOnDenseScreen, TheScreenIsCopiedAtDevicePixels) {
+    if (!ScreenGrabAvailable())
+        GTEST_SKIP() << "no screen to copy (offscreen platform); run under Xvfb";
+    const qreal ratio = qApp->devicePixelRatio();
+    if (ratio == 1.0)
+        GTEST_SKIP() << "run with QT_SCALE_FACTOR above 1";
+    UninstallMenuSkin();
+    DeviceChecker backdrop;
+    backdrop.setGeometry(QGuiApplication::primaryScreen()->geometry());
+    backdrop.show();
+    const QRect area(100, 100, 40, 30);
+    const QPoint origin(qRound(area.x() * ratio), qRound(area.y() * ratio));
+    const auto shows = [&](const QImage& copy) {
+        for (int y = 0; y < copy.height(); ++y)
+            for (int x = 0; x < copy.width(); ++x)
+                if (copy.pixel(x, y) != DeviceChecker::At(origin.x() + x, origin.y() + y))
+                    return false;
+        return true;
+    };
+    // What reaches the screen is what the copy sees: wait until it shows.
+    QImage copy;
+    for (int i = 0; i < 300; ++i) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        copy = GrabScreenArea(area).convertToFormat(QImage::Format_RGB32);
+        if (copy.size() == QSize(qRound(40 * ratio), qRound(30 * ratio)) && shows(copy))
+            break;
+        QThread::msleep(20);
+    }
+    EXPECT_EQ(copy.size(), QSize(qRound(40 * ratio), qRound(30 * ratio)))
+        << "the copy has the screen's device pixels";
+    EXPECT_EQ(copy.devicePixelRatio(), ratio);
+    EXPECT_TRUE(shows(copy)) << "every one-pixel square is in the copy";
+
+    ASSERT_TRUE(InstallMenuSkin(MenuSkinSettings{}));
+    QMenu menu;
+    menu.addAction(QStringLiteral("Copy"));
+    menu.addAction(QStringLiteral("Paste"));
+    QImage shown;
+    {
+        MenuCapture capture(menu);
+        menu.popup(QPoint(100, 100));
+        QCoreApplication::processEvents();
+        shown = menu.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        menu.hide();
+    }
+    ASSERT_FALSE(shown.isNull());
+    // Left of the items' text, halfway down: the menu's black at 75 % over
+    // the blurred squares, 255 / 2 * 64 / 256.
+    const QRgb back = shown.pixel(qRound(4 * ratio), shown.height() / 2);
+    for (const int channel : {qRed(back), qGreen(back), qBlue(back)})
+        EXPECT_NEAR(channel, 32, 3) << "the background mixes the squares' average grey";
     UninstallMenuSkin();
 }
 

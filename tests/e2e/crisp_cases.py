@@ -3,7 +3,8 @@
 skin's 2x pictures, pixel for pixel, with its captions at device resolution,
 not enlarged from the 1x pictures. The crispness of its button list is
 printed beside a GTK window's at the same scale. The function menu's captions
-are drawn at device resolution too, and two dialogs equal their 2x pictures."""
+are drawn at device resolution too, and the dialogs, the message box and the
+profile window equal their 2x pictures."""
 
 import os
 import subprocess
@@ -17,10 +18,40 @@ import scale_pictures as pictures  # noqa: E402
 from harness import BUTTON_PAGE_SKIN, PANEL_TITLE, Failure, Skip, check, wait_for  # noqa: E402
 
 SCALE = 2
-# Dialogs drawn from their own skins: the entry of the function menu that
-# opens each, its title and its skin.
-DIALOGS = [(macro_cases.MENU_MACRO_MANAGER, "Macro Manager", macro_cases.MANAGER_SKIN),
-           (macro_cases.MENU_COMBO_KEY, "Combo Key", macro_cases.COMBO_SKIN)]
+
+
+def from_function_menu(position, title):
+    """Opens a dialog through the entry at `position` of button 3's function
+    menu."""
+    return lambda s, program, main: macro_cases.open_dialog(s, main, position, title)
+
+
+def from_frame(item):
+    """Opens a window through an item of the main window's frame, the main
+    window active as after a click under a window manager (a box is centred
+    over the window it is asked from, the active one)."""
+    def opener(s, program, main):
+        s.display.xdotool("windowfocus", "--sync", str(main), check=False)
+        s.click_frame(main, item)
+        window = wait_for(lambda: s.other_windows(program, main), 10,
+                          what=f"the window {item} opens")[0]
+        time.sleep(0.3)
+        return window
+    return opener
+
+
+# Windows drawn from their own skins: what each is called, its skin, how it
+# opens and the captions judged for crispness. Each closes by its Cancel (the
+# combo key dialog takes Escape as a key).
+DIALOGS = [("Macro Manager", macro_cases.MANAGER_SKIN,
+            from_function_menu(macro_cases.MENU_MACRO_MANAGER, "Macro Manager"),
+            ["Caption Title"]),
+           ("Combo Key", macro_cases.COMBO_SKIN,
+            from_function_menu(macro_cases.MENU_COMBO_KEY, "Combo Key"), ["Caption Title"]),
+           ("message box", pictures.MESSAGE_SKIN, from_frame("Reset"),
+            ["Caption Title", "Caption Message"]),
+           ("profile window", pictures.PROFILE_SKIN, from_frame("Edit"),
+            ["Caption Title", "Caption Name"])]
 
 
 def screenshot(display):
@@ -86,10 +117,11 @@ def x11_scale_two_draws_the_2x_pictures(s):
 
 
 def x11_scale_two_menu_and_dialogs(s):
-    """The function menu and two dialogs at Qt's scale factor 2: the menu's
-    frame is two device pixels of the skin's green and its captions are drawn
-    at device resolution; each dialog equals its 2x pictures outside its
-    controls, its title drawn at device resolution."""
+    """The function menu and the windows of DIALOGS at Qt's scale factor 2:
+    the menu's frame is two device pixels of the skin's green and its
+    captions are drawn at device resolution; each window opens centred over
+    the main window and equals its 2x pictures outside its controls, its
+    captions drawn at device resolution."""
     program, main = start_at_scale_two(s)
     s.click_page(main, BUTTON_PAGE_SKIN, f"Btn{macro_cases.BUTTON + 1}")
     menu = wait_for(lambda: s.other_windows(program, main), 5, what="the function menu")[0]
@@ -100,25 +132,28 @@ def x11_scale_two_menu_and_dialogs(s):
     pictures.save_crop(shot, rect, "x11-scale2-menu.png")
     s.key("Escape")
     wait_for(lambda: not s.other_windows(program, main), 5, what="the menu to close")
-    for position, title, skin in DIALOGS:
-        dialog = macro_cases.open_dialog(s, main, position, title)
+    mx, my, mw, mh = s.display.geometry(main)
+    for title, skin, opener, captions in DIALOGS:
+        dialog = opener(s, program, main)
         x, y, w, h = s.display.geometry(dialog)
+        # Without a window manager the program places it: centred over the
+        # main window, to the unit (integer division in window units).
+        check(abs(2 * x + w - 2 * mx - mw) <= 2 * SCALE and
+              abs(2 * y + h - 2 * my - mh) <= 2 * SCALE,
+              f"{title} at {(x, y, w, h)} is not centred over the main window {(mx, my, mw, mh)}")
         _, compared, bad = pictures.settled(lambda: screenshot(s.display), (x, y), s.skins, SCALE,
                                             differences=pictures.skin_differences_of(skin))
         check(compared > 100000, f"{title}: only {compared} pixels could be compared")
         check(not bad, f"{title}: {len(bad)} pixels differ from the 2x pictures, as (x, y, shown, "
               f"file): {[b for b in bad if b][:8]}")
-        tx, ty, tw, th = harness.read_skin(s.skins, skin)["Caption Title"]
         shot = screenshot(s.display)
-        title_share, title_steep = pictures.caption_figures(
-            shot, (x + tx * SCALE, y + ty * SCALE, tw * SCALE, th * SCALE), f"{title}'s title",
-            least_steep=20)
+        pictures.save_crop(shot, (x, y, w, h), f"x11-scale2-{skin[5:-4]}.png")
+        figures = pictures.window_caption_figures(shot, (x, y), s.skins, skin, captions, SCALE,
+                                                  title)
         print(f"X11, QT_SCALE_FACTOR=2, {title}: {compared} pixels compared with the 2x "
-              f"pictures, none differ; its title: uniform 2x2 blocks {title_share:.3f}, steep "
-              f"steps {title_steep}")
-        # The combo key dialog takes Escape as a key: each closes by its Cancel.
+              f"pictures, none differ; {figures}")
         s.click_item(dialog, skin, "BUTTON_CANCEL")
-        macro_cases.wait_closed(s, title)
+        wait_for(lambda: not s.other_windows(program, main), 5, what=f"the {title} to close")
     print(f"X11, QT_SCALE_FACTOR=2, function menu: uniform 2x2 blocks in its captions "
           f"{share:.3f}, steep steps {steep}")
 

@@ -13,6 +13,9 @@ from harness import FRAME_SKIN, BUTTON_PAGE_SKIN, Failure, Skip, read_skin
 
 # Channel steps a shown pixel may differ from its file's.
 TOLERANCE = 2
+# The skins of the message box (a question) and of the profile window.
+MESSAGE_SKIN = "skin_message.ini"
+PROFILE_SKIN = "skin_profile.ini"
 # What the system's GTK reference shows: text like the button list's rows.
 GTK_REFERENCE = r"""
 import sys
@@ -244,6 +247,21 @@ def caption_figures(shot, rect, what, least_steep=100):
         raise Failure(f"{what}: {steep} steep steps in its captions: smoothed up from window "
                       f"units")
     return share, steep
+
+
+def window_caption_figures(shot, origin, skins, skin_file, names, scale, what):
+    """Checks with caption_figures each caption `names` of a window drawn
+    from `skin_file` at device point `origin` of `shot`; their figures as
+    text."""
+    items = read_skin(skins, skin_file)
+    figures = []
+    for name in names:
+        x, y, w, h = items[name]
+        share, steep = caption_figures(
+            shot, (origin[0] + x * scale, origin[1] + y * scale, w * scale, h * scale),
+            f"{what}'s {name}", least_steep=20)
+        figures.append(f"{name}: uniform 2x2 blocks {share:.3f}, steep steps {steep}")
+    return "; ".join(figures)
 
 
 def steep_steps(shot, rect):

@@ -2,9 +2,10 @@
 """The main window on headless sway with its output at scale 2: it is drawn
 from the skin's 2x pictures, pixel for pixel, its cut corners at device
 pixels, its captions at device resolution. The crispness of its button list
-is printed beside a GTK window's on the same output. The function menu and the
-macro manager at scale 2, and the window moved between outputs of scale 1
-and 2, drawn each time from the pictures of its output's scale."""
+is printed beside a GTK window's on the same output. The function menu, the
+macro manager, the message box and the profile window at scale 2, and the
+window moved between outputs of scale 1 and 2, drawn each time from the
+pictures of its output's scale."""
 
 import os
 import sys
@@ -72,19 +73,63 @@ def menu_rect(shot, corner, scale):
     return x, y, right - x + 1, bottom - y + 1
 
 
+def open_from_function_menu(position):
+    """Opens a dialog through the entry at `position` of button 3's function
+    menu, picked with the keyboard."""
+    def opener(comp, r, rect, pointer, keyboard):
+        px, py = r.page_offset()
+        pointer.click(*r.item_point(rect, harness.BUTTON_PAGE_SKIN, f"Btn{BUTTON + 1}", (px, py)))
+        wait_for(lambda: menu_rect(comp.screenshot(), menu_corner(r, rect), SCALE)[3] > 100, 8,
+                 what="the function menu")
+        for _ in range(position + 1):
+            keyboard.press("down")
+        keyboard.press("enter")
+    return opener
+
+
+def open_from_frame(item):
+    """Opens a window through an item of the main window's frame."""
+    return lambda comp, r, rect, pointer, keyboard: pointer.click(
+        *r.item_point(rect, harness.FRAME_SKIN, item))
+
+
+# Windows drawn from their own skins: what each is called, its skin, how it
+# opens and the captions judged for crispness. Each closes by its Cancel.
+DIALOGS = [("macro manager", MANAGER_SKIN, open_from_function_menu(MENU_MACRO_MANAGER),
+            ["Caption Title"]),
+           ("message box", pictures.MESSAGE_SKIN, open_from_frame("Reset"),
+            ["Caption Title", "Caption Message"]),
+           ("profile window", pictures.PROFILE_SKIN, open_from_frame("Edit"),
+            ["Caption Title", "Caption Name"])]
+
+
+def other_window(comp):
+    """The program's window other than the main window and the simulated
+    mouse's panel (a dialog or box), or None."""
+    return next((w for w in comp.windows() if w.get("app_id") == APP_ID and
+                 w.get("name") not in (harness.TITLE, harness.PANEL_TITLE)), None)
+
+
+def menu_corner(r, rect):
+    """The layout point where the function menu of button 3's caption
+    starts: one skin pixel right of the caption, one below its top."""
+    px, py = r.page_offset()
+    bx, by, bw, _ = harness.read_skin(r.skins, harness.BUTTON_PAGE_SKIN)[f"Btn{BUTTON + 1}"]
+    return rect[0] + px + bx + bw + 1, rect[1] + py + by + 1
+
+
 @on("sway", size=(1280 * SCALE, 800 * SCALE), scale=SCALE)
 def sway_scale_two_menu_and_dialog(comp, r):
     """On an output at scale 2 the function menu's frame is two device
-    pixels of green and its captions are drawn at device resolution; the
-    macro manager equals its 2x pictures outside its controls, its title drawn
-    at device resolution."""
+    pixels of green and its captions are drawn at device resolution; each
+    window of DIALOGS equals its 2x pictures outside its controls, its
+    captions drawn at device resolution."""
     r.start()
     rect = r.wait_main()
     keyboard = comp.keyboard()
     pointer = comp.pointer()
     px, py = r.page_offset()
-    bx, by, bw, _ = harness.read_skin(r.skins, harness.BUTTON_PAGE_SKIN)[f"Btn{BUTTON + 1}"]
-    corner = (rect[0] + px + bx + bw + 1, rect[1] + py + by + 1)
+    corner = menu_corner(r, rect)
     pointer.click(*r.item_point(rect, harness.BUTTON_PAGE_SKIN, f"Btn{BUTTON + 1}", (px, py)))
     shot = wait_for(lambda: (lambda s: s if menu_rect(s, corner, SCALE)[3] > 100 else None)(
         comp.screenshot()), 8, what="the function menu")
@@ -93,26 +138,30 @@ def sway_scale_two_menu_and_dialog(comp, r):
     mrect = menu_rect(shot, corner, SCALE)
     share, steep = pictures.menu_figures(shot, mrect, SCALE, "sway function menu")
     pictures.save_crop(shot, mrect, "sway-scale2-menu.png")
-    # The first entry opens the macro manager.
-    for _ in range(MENU_MACRO_MANAGER + 1):
-        keyboard.press("down")
-    keyboard.press("enter")
-    node = wait_for(lambda: comp.find_window(name="Macro Manager"), 10, what="the macro manager")
-    time.sleep(0.5)
-    node = comp.find_window(name="Macro Manager") or node
-    origin = (node["rect"]["x"] * SCALE, node["rect"]["y"] * SCALE)
-    shot, compared, bad = pictures.settled(comp.screenshot, origin, r.skins, SCALE,
-                                           differences=pictures.skin_differences_of(MANAGER_SKIN))
-    check(compared > 100000, f"only {compared} pixels of the macro manager could be compared")
-    check(not bad, f"{len(bad)} pixels of the macro manager differ from the 2x pictures, as "
-          f"(x, y, shown, file): {[b for b in bad if b][:8]}")
-    tx, ty, tw, th = harness.read_skin(r.skins, MANAGER_SKIN)["Caption Title"]
-    title_share, title_steep = pictures.caption_figures(
-        shot, (origin[0] + tx * SCALE, origin[1] + ty * SCALE, tw * SCALE, th * SCALE),
-        "the macro manager's title", least_steep=20)
-    print(f"sway, output scale 2: the macro manager's {compared} pixels equal the 2x pictures, "
-          f"its title: uniform 2x2 blocks {title_share:.3f}, steep steps {title_steep}; "
-          f"function menu: uniform 2x2 blocks in its captions {share:.3f}, steep steps {steep}")
+    keyboard.press("esc")
+    wait_for(lambda: menu_rect(comp.screenshot(), corner, SCALE)[3] < 100, 8,
+             what="the function menu to close")
+    for title, skin, opener, captions in DIALOGS:
+        opener(comp, r, rect, pointer, keyboard)
+        node = wait_for(lambda: other_window(comp), 10, what=f"the {title}")
+        time.sleep(0.5)
+        node = other_window(comp) or node
+        origin = (node["rect"]["x"] * SCALE, node["rect"]["y"] * SCALE)
+        shot, compared, bad = pictures.settled(comp.screenshot, origin, r.skins, SCALE,
+                                               differences=pictures.skin_differences_of(skin))
+        check(compared > 100000, f"only {compared} pixels of the {title} could be compared")
+        check(not bad, f"{len(bad)} pixels of the {title} differ from the 2x pictures, as "
+              f"(x, y, shown, file): {[b for b in bad if b][:8]}")
+        pictures.save_crop(shot, (*origin, node["rect"]["width"] * SCALE,
+                                  node["rect"]["height"] * SCALE), f"sway-scale2-{skin[5:-4]}.png")
+        figures = pictures.window_caption_figures(shot, origin, r.skins, skin, captions, SCALE,
+                                                  f"the {title}")
+        print(f"sway, output scale 2: the {title}'s {compared} pixels equal the 2x pictures; "
+              f"{figures}")
+        pointer.click(*r.item_point((node["rect"]["x"], node["rect"]["y"]), skin, "BUTTON_CANCEL"))
+        wait_for(lambda: not other_window(comp), 10, what=f"the {title} to close")
+    print(f"sway, output scale 2, function menu: uniform 2x2 blocks in its captions "
+          f"{share:.3f}, steep steps {steep}")
 
 
 def output_shot(comp, output):
