@@ -246,7 +246,7 @@ QPoint ParseStartPos(const QString& value) {
 }
 
 bool ReadSkinDescription(const QString& folder, const QString& file, SkinDescription& out,
-                         QString* error, int scale, bool outOfSight) {
+                         QString* error, qreal scale, bool outOfSight) {
     out = SkinDescription();
     const SkinIni ini = SkinIni::FromFile(folder + file);
     const QString screen = QStringLiteral("SCREEN");
@@ -324,9 +324,11 @@ bool ReadSkinDescription(const QString& folder, const QString& file, SkinDescrip
         const int cy = line->y + line->h / 2;
         // A centre outside the picture keeps the defaults of a skin without
         // one rather than inventing a colour.
-        const int s = PictureScaleOf(out.normal);
-        if (out.normal.valid(cx * s, cy * s)) {
-            control.backColour = PixelColour(out.normal, cx * s, cy * s);
+        const qreal s = PictureScaleOf(out.normal);
+        const int dx = DeviceEdge(cx, s);
+        const int dy = DeviceEdge(cy, s);
+        if (out.normal.valid(dx, dy)) {
+            control.backColour = PixelColour(out.normal, dx, dy);
             control.textColour = InvertColour24(control.backColour);
         }
         out.controls.push_back(std::move(control));
