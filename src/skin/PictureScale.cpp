@@ -134,6 +134,39 @@ QImage LoadStatePictureAt(const QString& path, qreal scale, QString* error) {
     return ToPictureScale(LoadStatePicture(file, error), fileScale, scale);
 }
 
+QImage LoadKeyedImageAt(const QString& path, qreal scale, QString* error) {
+    if (IsWholeScale(scale)) {
+        return LoadSkinImageAt(path, scale, error);
+    }
+    const int whole = PictureScaleFor(scale);
+    const QImage picture = LoadSkinImageAt(path, whole, error).convertToFormat(kPictureFormat);
+    if (picture.isNull()) {
+        return picture;
+    }
+    const QSize size = DeviceSize(LogicalSize(picture), scale);
+    QImage smaller = NewPictureImage(size.width(), size.height());
+    if (smaller.isNull()) {
+        return {};
+    }
+    // Each device pixel from the finer pixel nearest its centre, within the
+    // window unit it lies in, so that the pixels of a unit come from it.
+    const auto source = [&](int device, int limit) {
+        const int unit = UnitAt(device, scale);
+        const int nearest = int(std::floor((device + 0.5) * whole / scale));
+        return std::clamp(nearest, unit * whole, std::min(unit * whole + whole, limit) - 1);
+    };
+    for (int y = 0; y < size.height(); ++y) {
+        const auto* from =
+            reinterpret_cast<const QRgb*>(picture.constScanLine(source(y, picture.height())));
+        auto* to = reinterpret_cast<QRgb*>(smaller.scanLine(y));
+        for (int x = 0; x < size.width(); ++x) {
+            to[x] = from[source(x, picture.width())];
+        }
+    }
+    smaller.setDevicePixelRatio(scale);
+    return smaller;
+}
+
 QImage CheckSkinImageAt(const QString& path, qreal scale, bool& later, QString* error) {
     int fileScale = 1;
     const QString file = PictureFileFor(path, PictureScaleFor(scale), &fileScale);

@@ -65,6 +65,11 @@ QImage LoadSkinImageAt(const QString& path, qreal scale, QString* error = nullpt
 // LoadStatePicture (palette indices kept where the file has them) of the file
 // PictureFileFor chooses, at `scale`.
 QImage LoadStatePictureAt(const QString& path, qreal scale, QString* error = nullptr);
+// A picture drawn through a key colour (KeyedCopy) at `scale`: as
+// LoadSkinImageAt, but at a fractional scale each device pixel takes the
+// nearest pixel of the 2x picture, so that no edge pixel becomes a mix of
+// the key and what it surrounds.
+QImage LoadKeyedImageAt(const QString& path, qreal scale, QString* error = nullptr);
 // CheckSkinImage of the file PictureFileFor chooses; a picture decoded now
 // comes at `scale`.
 QImage CheckSkinImageAt(const QString& path, qreal scale, bool& later, QString* error = nullptr);

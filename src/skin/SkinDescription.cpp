@@ -295,7 +295,7 @@ bool ReadSkinDescription(const QString& folder, const QString& file, SkinDescrip
     out.startPos = ParseStartPos(ini.Value(screen, QStringLiteral("StartPosi")));
 
     QString why;
-    out.arrow = LoadSkinImageAt(folder + QString::fromLatin1(kThumbPictureFile), scale, &why);
+    out.arrow = LoadKeyedImageAt(folder + QString::fromLatin1(kThumbPictureFile), scale, &why);
     if (!why.isEmpty()) {
         if (error) {
             *error = why;
@@ -303,7 +303,12 @@ bool ReadSkinDescription(const QString& folder, const QString& file, SkinDescrip
         return false;
     }
     if (!out.arrow.isNull()) {
-        out.arrowKey = PixelColour(out.arrow, 0, out.arrow.height() / 2);
+        // The key is the left pixel of the middle row; at a fractional scale,
+        // of the first device row of the unit that row is in.
+        const qreal s = PictureScaleOf(out.arrow);
+        const int row = IsWholeScale(s) ? out.arrow.height() / 2
+                                        : DeviceEdge(LogicalSize(out.arrow).height() / 2, s);
+        out.arrowKey = PixelColour(out.arrow, 0, row);
     }
 
     const QString buttons = QStringLiteral("BUTTONPOS");

@@ -216,6 +216,32 @@ TEST(FractionalScale, ScalesEdgesAndRegions) {
     EXPECT_EQ(RescaledRegion(QRegion(2, 4, 6, 2), 2, 1.25), QRegion(1, 3, 4, 1));
 }
 
+// The slider's thumb is drawn through its key colour: at a fractional ratio
+// its pixels are the thumb's or what lies beneath, never a mix of the two.
+TEST(FractionalScale, ThumbKeepsItsKeyColourExact) {
+    SyntheticSkin files({QStringLiteral("T,0,0,100,10")}, {.thumb = QSize(10, 10)});
+    FakeHost host;
+    host.ratio = 1.5;
+    auto skin = Skin::Create(files.Folder(), files.File(), 0, 0, &host, {}, nullptr);
+    ASSERT_TRUE(skin);
+    skin->MakeSlider(QStringLiteral("T"), 0, 9, 9, false);
+    skin->RepaintAll();
+    const QRect thumb = DeviceRect(SkinRect{90, 0, 100, 10}, 1.5);
+    int red = 0;
+    int beneath = 0;
+    for (int y = thumb.top(); y <= thumb.bottom(); ++y)
+        for (int x = thumb.left(); x <= thumb.right(); ++x) {
+            const Colour24 c = PixelColour(skin->BackBuffer(), x, y);
+            red += c == MakeColour24(255, 0, 0);
+            // Beneath: the fill up to the thumb's centre, the track after it.
+            beneath += c == test::kDown || c == test::kNormal;
+            EXPECT_TRUE(c == MakeColour24(255, 0, 0) || c == test::kDown || c == test::kNormal)
+                << x << "," << y;
+        }
+    EXPECT_GT(red, 100);
+    EXPECT_GT(beneath, 0) << "the key colour is left out";
+}
+
 // The share of a caption's changes of brightness between neighbouring
 // pixels (in rows) that are steep: at least half the text's contrast in one
 // pixel. Text drawn at the device's resolution has them at most stroke
