@@ -104,12 +104,13 @@ QImage ToPictureScale(QImage picture, int fileScale, qreal scale) {
     if (!whole && !units.isEmpty()) {
         // Averaged down from the finer pixels, so one-pixel lines and text
         // of the 2x picture stay as sharp as the ratio lets them.
-        const QImage::Format format = picture.format();
+        // Palette indices first become colours: scaled as indices, Qt would
+        // bring the mixed colours back to the palette, dithered.
+        if (picture.format() == QImage::Format_Indexed8) {
+            picture = picture.convertToFormat(kPictureFormat);
+        }
         QImage smaller = picture.scaled(DeviceSize(units, scale), Qt::IgnoreAspectRatio,
                                         Qt::SmoothTransformation);
-        if (format == QImage::Format_Indexed8 || format == kPictureFormat) {
-            smaller = smaller.convertToFormat(kPictureFormat);
-        }
         smaller.setDotsPerMeterX(picture.dotsPerMeterX());
         smaller.setDotsPerMeterY(picture.dotsPerMeterY());
         // Large pictures live in memory of their own (NewPictureImage).

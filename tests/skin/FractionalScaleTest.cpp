@@ -29,12 +29,15 @@ constexpr int kDotsPerMetre96 = 3780;
 constexpr Colour24 kText = 0xFFFFFF;
 
 // A picture with detail at every pixel, so that each way of scaling it
-// gives other pixels.
-QImage Detailed(int width, int height) {
+// gives other pixels; of at most 256 colours where it goes to a palette file.
+QImage Detailed(int width, int height, bool palette) {
     QImage image = NewPictureImage(width, height);
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)
-            image.setPixel(x, y, qRgb((x * 37 + y * 11) % 256, (x % 2) * 200 + 20, (y * 53) % 256));
+            image.setPixel(x, y,
+                           palette
+                               ? qRgb((x % 4) * 60, (y % 4) * 60, ((x + y) % 4) * 60 + 15)
+                               : qRgb((x * 37 + y * 11) % 256, (x % 2) * 200 + 20, (y * 53) % 256));
     return image;
 }
 
@@ -91,24 +94,26 @@ void DrawReferenceCaption(QImage& picture, const QRect& textRect) {
 struct Case {
     qreal ratio;
     bool twiceFiles; // the skin has 2x files; else only 1x ones (made by others)
+    int bits = 24;   // of the normal picture's files; 8 keeps palette indices
 };
 
 class FractionalScale : public ::testing::TestWithParam<Case> {};
 
 TEST_P(FractionalScale, PicturesCaptionsEdgesAndOutline) {
-    const auto [ratio, twiceFiles] = GetParam();
+    const auto [ratio, twiceFiles, bits] = GetParam();
     SyntheticSkin::Options options;
     options.mask = QStringLiteral("mask.bmp");
+    options.stateBits = bits;
     SyntheticSkin files(kControls, options);
     const QSize units(200, 100);
     // The 2x picture, or the 1x one enlarged pixel by pixel.
     QImage twice;
     if (twiceFiles) {
-        twice = Detailed(400, 200);
-        test::WriteFile(files.Folder() + "normal@2x.bmp", test::EncodeBmp(twice));
+        twice = Detailed(400, 200, bits == 8);
+        test::WriteFile(files.Folder() + "normal@2x.bmp", test::EncodeBmp(twice, bits));
     } else {
-        const QImage once = Detailed(200, 100);
-        test::WriteFile(files.Folder() + "normal.bmp", test::EncodeBmp(once));
+        const QImage once = Detailed(200, 100, bits == 8);
+        test::WriteFile(files.Folder() + "normal.bmp", test::EncodeBmp(once, bits));
         twice = once.scaled(400, 200, Qt::IgnoreAspectRatio, Qt::FastTransformation);
     }
     // The window's left column lies outside the outline.
@@ -187,10 +192,12 @@ TEST_P(FractionalScale, PicturesCaptionsEdgesAndOutline) {
 
 INSTANTIATE_TEST_SUITE_P(Ratios, FractionalScale,
                          ::testing::Values(Case{1.25, true}, Case{1.5, true}, Case{1.25, false},
-                                           Case{1.5, false}),
+                                           Case{1.5, false}, Case{1.25, true, 8},
+                                           Case{1.5, false, 8}),
                          [](const ::testing::TestParamInfo<Case>& param) {
                              return "At" + std::to_string(int(param.param.ratio * 100)) +
-                                    (param.param.twiceFiles ? "_2xFiles" : "_1xFilesOnly");
+                                    (param.param.twiceFiles ? "_2xFiles" : "_1xFilesOnly") +
+                                    (param.param.bits == 8 ? "_Palette" : "");
                          });
 
 TEST(FractionalScale, ScalesEdgesAndRegions) {
