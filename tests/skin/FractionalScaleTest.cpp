@@ -223,6 +223,29 @@ TEST(FractionalScale, ScalesEdgesAndRegions) {
     EXPECT_EQ(RescaledRegion(QRegion(2, 4, 6, 2), 2, 1.25), QRegion(1, 3, 4, 1));
 }
 
+// A picture shown in a placeholder whose device size rounds one pixel short
+// of the placeholder's (9 units from unit 1 at 1.25: 11 pixels against 12)
+// fills it whole, its last column standing in; nothing of the window's
+// picture or black shows through.
+TEST(FractionalScale, ShownPictureFillsItsPlace) {
+    constexpr Colour24 kPicture = 0x33CC66;
+    SyntheticSkin files({QStringLiteral("Place,1,1,9,7")});
+    test::WriteFile(files.Folder() + "picture.bmp", test::EncodeBmp(test::Solid(9, 7, kPicture)));
+    FakeHost host;
+    host.ratio = 1.25;
+    auto skin = Skin::Create(files.Folder(), files.File(), 0, 0, &host, {}, nullptr);
+    ASSERT_TRUE(skin);
+    skin->MakePicture(QStringLiteral("Place"));
+    ASSERT_TRUE(skin->ShowPicture(QStringLiteral("Place"), files.Folder(), "picture.bmp"));
+    const QRect place = DeviceRect(SkinRect{1, 1, 10, 8}, 1.25);
+    ASSERT_EQ(place.width(), 12);
+    for (int y = place.top() - 1; y <= place.bottom() + 1; ++y)
+        for (int x = place.left() - 1; x <= place.right() + 1; ++x)
+            EXPECT_EQ(PixelColour(skin->BackBuffer(), x, y),
+                      place.contains(x, y) ? kPicture : test::kNormal)
+                << x << "," << y;
+}
+
 // The slider's thumb is drawn through its key colour: at a fractional ratio
 // its pixels are the thumb's or what lies beneath, never a mix of the two.
 TEST(FractionalScale, ThumbKeepsItsKeyColourExact) {
