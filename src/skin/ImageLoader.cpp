@@ -586,7 +586,7 @@ QImage ImagePart(const QImage& whole, const SkinRect& rect) {
     }
     // The rectangle is in window units; a picture drawn at a higher scale
     // gives that many device pixels to each.
-    const int scale = PictureScaleOf(whole);
+    const qreal scale = PictureScaleOf(whole);
     const QRect device = DeviceRect(rect, scale);
     QImage part = NewBitmap24(device.width(), device.height());
     if (part.isNull()) {

@@ -7,6 +7,7 @@
 #include <QTransform>
 
 #include <algorithm>
+#include <cmath>
 
 namespace halvorn {
 
@@ -82,9 +83,9 @@ QRegion RegionFromRuns(const std::vector<QRect>& runs) {
     return region;
 }
 
-std::optional<QRegion> RegionFromMask(const QString& path, Colour24 key, int scale) {
+std::optional<QRegion> RegionFromMask(const QString& path, Colour24 key, qreal scale) {
     int fileScale = 1;
-    QFile file(PictureFileFor(path, scale, &fileScale));
+    QFile file(PictureFileFor(path, PictureScaleFor(scale), &fileScale));
     if (path.isEmpty() || !file.open(QIODevice::ReadOnly)) {
         return std::nullopt;
     }
@@ -106,11 +107,15 @@ std::optional<QRegion> RegionFromMask(const QString& path, Colour24 key, int sca
     if (fileScale == scale) {
         return region;
     }
-    const int factor = scale / fileScale;
+    if (!IsWholeScale(scale)) {
+        // Cut at the device pixels the pictures' edges fall on.
+        return RescaledRegion(region, fileScale, scale);
+    }
+    const int factor = int(std::round(scale)) / fileScale;
     return QTransform::fromScale(factor, factor).map(region);
 }
 
-int SetWindowShape(SkinHost* host, const QString& path, Colour24 key, int scale) {
+int SetWindowShape(SkinHost* host, const QString& path, Colour24 key, qreal scale) {
     if (!host) {
         return 0;
     }

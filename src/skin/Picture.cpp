@@ -129,7 +129,7 @@ void CopyArea(QImage& backBuffer, const QImage& picture, const SkinRect& rect) {
     if (picture.isNull() || backBuffer.isNull() || rect.IsEmpty()) {
         return;
     }
-    const int scale = PictureScaleOf(backBuffer);
+    const qreal scale = PictureScaleOf(backBuffer);
     const QRect r = DeviceRect(rect, scale) & backBuffer.rect() & picture.rect();
     if (r.isEmpty()) {
         return;
@@ -186,17 +186,24 @@ void KeyedCopy(QImage& destination, const QImage& source, const SkinRect& source
     const QRgb keyPixel = ToQRgb(key);
     // Rectangles and the mask's origin are in window units; the pictures of
     // a skin share one scale of device pixels to a unit.
-    const int scale = PictureScaleOf(destination);
+    const qreal scale = PictureScaleOf(destination);
     const QRect device = DeviceRect(sourceRect, scale);
-    maskOrigin *= scale;
+    maskOrigin = QPoint(DeviceEdge(maskOrigin.x(), scale), DeviceEdge(maskOrigin.y(), scale));
+    // At a fractional scale a picture read from its corner may end one
+    // device pixel short of its place (its size and the place's edges round
+    // apart): its last row and column stand in for the missing one.
+    const int slack = IsWholeScale(scale) ? 0 : 1;
+    const auto within = [slack](int at, int size) {
+        return at < size ? at : at < size + slack ? size - 1 : size;
+    };
     const QRect target = device & destination.rect();
     for (int y = target.top(); y <= target.bottom(); ++y) {
         const int oy = y - device.top();
-        const int sy = samePlace ? y : oy;
+        const int sy = samePlace ? y : within(oy, src.height());
         if (sy < 0 || sy >= src.height()) {
             continue;
         }
-        const int my = maskOrigin.y() + oy;
+        const int my = msk.isNull() ? 0 : within(maskOrigin.y() + oy, msk.height());
         if (!msk.isNull() && (my < 0 || my >= msk.height())) {
             continue;
         }
@@ -206,13 +213,13 @@ void KeyedCopy(QImage& destination, const QImage& source, const SkinRect& source
         auto* dstLine = reinterpret_cast<QRgb*>(destination.scanLine(y));
         for (int x = target.left(); x <= target.right(); ++x) {
             const int ox = x - device.left();
-            const int sx = samePlace ? x : ox;
+            const int sx = samePlace ? x : within(ox, src.width());
             if (sx < 0 || sx >= src.width()) {
                 continue;
             }
             QRgb deciding = srcLine[sx];
             if (maskLine) {
-                const int mx = maskOrigin.x() + ox;
+                const int mx = within(maskOrigin.x() + ox, msk.width());
                 if (mx < 0 || mx >= msk.width()) {
                     continue;
                 }

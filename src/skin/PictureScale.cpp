@@ -15,11 +15,38 @@ int PictureScaleFor(qreal devicePixelRatio) {
     return devicePixelRatio > 1.0 ? kLargestPictureScale : 1;
 }
 
-int PictureScaleOf(const QImage& picture) {
+bool IsWholeScale(qreal scale) {
+    return std::abs(scale - std::round(scale)) < 0.01;
+}
+
+qreal DrawingScaleFor(qreal devicePixelRatio) {
+    if (!(devicePixelRatio > 1.0) || IsWholeScale(devicePixelRatio)) {
+        return PictureScaleFor(std::round(devicePixelRatio));
+    }
+    return std::min(devicePixelRatio, qreal(kLargestPictureScale));
+}
+
+qreal PictureScaleOf(const QImage& picture) {
     if (picture.isNull()) {
         return 1;
     }
-    return std::max(1, int(std::lround(picture.devicePixelRatio())));
+    const qreal ratio = picture.devicePixelRatio();
+    if (IsWholeScale(ratio)) {
+        return std::max(1.0, std::round(ratio));
+    }
+    return std::max(1.0, ratio);
+}
+
+int UnitAt(int devicePixel, qreal scale) {
+    int unit = int(std::floor(qreal(devicePixel) / scale));
+    // The guess is off by at most one either way where the edges round.
+    while (DeviceEdge(unit, scale) > devicePixel) {
+        --unit;
+    }
+    while (DeviceEdge(unit + 1, scale) <= devicePixel) {
+        ++unit;
+    }
+    return unit;
 }
 
 QString PictureFileFor(const QString& path, int scale, int* fileScale) {
@@ -42,12 +69,18 @@ QString PictureFileFor(const QString& path, int scale, int* fileScale) {
     return scaled;
 }
 
-QImage ToPictureScale(QImage picture, int fileScale, int scale) {
+QImage ToPictureScale(QImage picture, int fileScale, qreal scale) {
     if (picture.isNull()) {
         return picture;
     }
-    if (fileScale < scale && fileScale > 0 && scale % fileScale == 0) {
-        const int factor = scale / fileScale;
+    const bool whole = IsWholeScale(scale);
+    // A fractional scale starts from the whole one above it.
+    const int wholeScale = whole ? int(std::round(scale)) : PictureScaleFor(scale);
+    // The window units the file covers, for the size at a fractional scale.
+    const QSize units(picture.width() / std::max(fileScale, 1),
+                      picture.height() / std::max(fileScale, 1));
+    if (fileScale < wholeScale && fileScale > 0 && wholeScale % fileScale == 0) {
+        const int factor = wholeScale / fileScale;
         QImage larger =
             NewPictureImage(picture.width() * factor, picture.height() * factor, picture.format());
         if (larger.isNull()) {
@@ -68,39 +101,96 @@ QImage ToPictureScale(QImage picture, int fileScale, int scale) {
         larger.setDotsPerMeterY(picture.dotsPerMeterY());
         picture = std::move(larger);
     }
-    picture.setDevicePixelRatio(scale);
+    if (!whole && !units.isEmpty()) {
+        // Averaged down from the finer pixels, so one-pixel lines and text
+        // of the 2x picture stay as sharp as the ratio lets them.
+        // Palette indices first become colours: scaled as indices, Qt would
+        // bring the mixed colours back to the palette, dithered.
+        if (picture.format() == QImage::Format_Indexed8) {
+            picture = picture.convertToFormat(kPictureFormat);
+        }
+        QImage smaller = picture.scaled(DeviceSize(units, scale), Qt::IgnoreAspectRatio,
+                                        Qt::SmoothTransformation);
+        smaller.setDotsPerMeterX(picture.dotsPerMeterX());
+        smaller.setDotsPerMeterY(picture.dotsPerMeterY());
+        // Large pictures live in memory of their own (NewPictureImage).
+        picture = CopyPicture(smaller);
+        if (picture.isNull()) {
+            return {};
+        }
+    }
+    picture.setDevicePixelRatio(whole ? qreal(wholeScale) : scale);
     return picture;
 }
 
-QImage LoadSkinImageAt(const QString& path, int scale, QString* error) {
+QImage LoadSkinImageAt(const QString& path, qreal scale, QString* error) {
     int fileScale = 1;
-    const QString file = PictureFileFor(path, scale, &fileScale);
+    const QString file = PictureFileFor(path, PictureScaleFor(scale), &fileScale);
     return ToPictureScale(LoadSkinImage(file, error), fileScale, scale);
 }
 
-QImage LoadStatePictureAt(const QString& path, int scale, QString* error) {
+QImage LoadStatePictureAt(const QString& path, qreal scale, QString* error) {
     int fileScale = 1;
-    const QString file = PictureFileFor(path, scale, &fileScale);
+    const QString file = PictureFileFor(path, PictureScaleFor(scale), &fileScale);
     return ToPictureScale(LoadStatePicture(file, error), fileScale, scale);
 }
 
-QImage CheckSkinImageAt(const QString& path, int scale, bool& later, QString* error) {
+QImage LoadKeyedImageAt(const QString& path, qreal scale, QString* error) {
+    if (IsWholeScale(scale)) {
+        return LoadSkinImageAt(path, scale, error);
+    }
+    const int whole = PictureScaleFor(scale);
+    const QImage picture = LoadSkinImageAt(path, whole, error).convertToFormat(kPictureFormat);
+    if (picture.isNull()) {
+        return picture;
+    }
+    const QSize size = DeviceSize(LogicalSize(picture), scale);
+    QImage smaller = NewPictureImage(size.width(), size.height());
+    if (smaller.isNull()) {
+        return {};
+    }
+    // Each device pixel from the finer pixel nearest its centre, within the
+    // window unit it lies in, so that the pixels of a unit come from it.
+    const auto source = [&](int device, int limit) {
+        const int unit = UnitAt(device, scale);
+        const int nearest = int(std::floor((device + 0.5) * whole / scale));
+        return std::clamp(nearest, unit * whole, std::min(unit * whole + whole, limit) - 1);
+    };
+    for (int y = 0; y < size.height(); ++y) {
+        const auto* from =
+            reinterpret_cast<const QRgb*>(picture.constScanLine(source(y, picture.height())));
+        auto* to = reinterpret_cast<QRgb*>(smaller.scanLine(y));
+        for (int x = 0; x < size.width(); ++x) {
+            to[x] = from[source(x, picture.width())];
+        }
+    }
+    smaller.setDevicePixelRatio(scale);
+    return smaller;
+}
+
+QImage CheckSkinImageAt(const QString& path, qreal scale, bool& later, QString* error) {
     int fileScale = 1;
-    const QString file = PictureFileFor(path, scale, &fileScale);
+    const QString file = PictureFileFor(path, PictureScaleFor(scale), &fileScale);
     return ToPictureScale(CheckSkinImage(file, later, error), fileScale, scale);
 }
 
-QRegion LogicalRegion(const QRegion& deviceRegion, int scale) {
+QRegion LogicalRegion(const QRegion& deviceRegion, qreal scale) {
     if (scale <= 1) {
         return deviceRegion;
     }
     std::vector<QRect> rects;
     for (const QRect& r : deviceRegion) {
         // Units whose top-left device pixel lies in r.
-        const int left = (r.left() + scale - 1) / scale;
-        const int top = (r.top() + scale - 1) / scale;
-        const int right = r.right() / scale;
-        const int bottom = r.bottom() / scale;
+        int left = UnitAt(r.left(), scale);
+        if (DeviceEdge(left, scale) < r.left()) {
+            ++left;
+        }
+        int top = UnitAt(r.top(), scale);
+        if (DeviceEdge(top, scale) < r.top()) {
+            ++top;
+        }
+        const int right = UnitAt(r.right(), scale);
+        const int bottom = UnitAt(r.bottom(), scale);
         if (right >= left && bottom >= top) {
             rects.emplace_back(QPoint(left, top), QPoint(right, bottom));
         }
@@ -112,14 +202,14 @@ QRegion LogicalRegion(const QRegion& deviceRegion, int scale) {
     return region;
 }
 
-QRegion CoveringRegion(const QRegion& deviceRegion, int scale) {
+QRegion CoveringRegion(const QRegion& deviceRegion, qreal scale) {
     if (scale <= 1) {
         return deviceRegion;
     }
     std::vector<QRect> rects;
     for (const QRect& r : deviceRegion) {
-        rects.emplace_back(QPoint(r.left() / scale, r.top() / scale),
-                           QPoint(r.right() / scale, r.bottom() / scale));
+        rects.emplace_back(QPoint(UnitAt(r.left(), scale), UnitAt(r.top(), scale)),
+                           QPoint(UnitAt(r.right(), scale), UnitAt(r.bottom(), scale)));
     }
     // Neighbouring device rectangles may share a unit: united one by one.
     QRegion region;
@@ -127,6 +217,24 @@ QRegion CoveringRegion(const QRegion& deviceRegion, int scale) {
         region += r;
     }
     return region;
+}
+
+QRegion RescaledRegion(const QRegion& region, qreal from, qreal to) {
+    if (from == to) {
+        return region;
+    }
+    const qreal factor = to / from;
+    QRegion result;
+    for (const QRect& r : region) {
+        const int left = DeviceEdge(r.left(), factor);
+        const int top = DeviceEdge(r.top(), factor);
+        const QRect mapped(left, top, DeviceEdge(r.left() + r.width(), factor) - left,
+                           DeviceEdge(r.top() + r.height(), factor) - top);
+        if (!mapped.isEmpty()) {
+            result += mapped;
+        }
+    }
+    return result;
 }
 
 } // namespace halvorn

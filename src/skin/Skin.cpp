@@ -80,7 +80,7 @@ std::unique_ptr<Skin> Skin::Create(const QString& folder, const QString& file, i
                                    SkinStart start) {
     MapPicturesOnTheirOwn();
     std::unique_ptr<Skin> skin(new Skin(host, std::move(onButton)));
-    skin->scale_ = host ? PictureScaleFor(host->DevicePixelRatio()) : 1;
+    skin->scale_ = host ? DrawingScaleFor(host->DevicePixelRatio()) : 1;
     if (!skin->Load(folder, file, error, start)) {
         return nullptr;
     }
@@ -155,8 +155,8 @@ QSize Skin::Size() const {
     return LogicalSize(imgNormal_);
 }
 
-void Skin::SetPictureScale(int scale) {
-    scale = std::clamp(scale, 1, kLargestPictureScale);
+void Skin::SetPictureScale(qreal scale) {
+    scale = std::clamp(scale, qreal(1), qreal(kLargestPictureScale));
     if (scale == scale_ || folder_.isEmpty()) {
         return;
     }
@@ -883,7 +883,23 @@ bool Skin::ShowPicture(const QString& name, const QString& folder, const QString
     // region keep showing it; kept beside it, the latest on top, so that a
     // palette normal picture keeps its indices.
     const QRect r = DeviceRect(b->Area.Rect, scale_);
-    const QImage part = picture.copy(0, 0, r.width(), r.height());
+    QImage part = picture.copy(0, 0, r.width(), r.height());
+    if (!IsWholeScale(scale_)) {
+        // A picture one device pixel short of its place (their sizes round
+        // apart at a fractional scale) lends its last row and column.
+        part = part.convertToFormat(kPictureFormat);
+        const int w = std::min(picture.width(), part.width());
+        const int h = std::min(picture.height(), part.height());
+        for (int y = 0; y < part.height() && w > 0 && h > 0; ++y) {
+            auto* line = reinterpret_cast<QRgb*>(part.scanLine(y));
+            if (y == h) {
+                std::memcpy(line, part.constScanLine(h - 1), size_t(part.width()) * 4);
+            }
+            if (w < part.width() && w + 1 == part.width()) {
+                line[w] = line[w - 1];
+            }
+        }
+    }
     const auto placedHere = [&](const PlacedPicture& placed) {
         return placed.control == name;
     };

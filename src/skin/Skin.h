@@ -78,14 +78,15 @@ public:
     // (non-zero on success), 0 without a host.
     int ApplyShape(Colour24 key = kWhite);
     // The device pixels to a window unit the pictures are drawn at
-    // (PictureScale.h): chosen from the host's device pixel ratio when the
-    // skin is made, 1 without a host.
-    int PictureScale() const { return scale_; }
+    // (PictureScale.h's DrawingScaleFor): chosen from the host's device
+    // pixel ratio when the skin is made, 1 without a host; fractional where
+    // the ratio is.
+    qreal PictureScale() const { return scale_; }
     // Draws the pictures at another scale, for a window that moved to a
     // screen of another density: reads the pictures again (only those shown
     // are decoded), keeps every control's state, placeholder pictures and
     // own pictures, repaints, presents and shapes the window again.
-    void SetPictureScale(int scale);
+    void SetPictureScale(qreal scale);
     // The window's size in window units (null without a normal picture).
     QSize Size() const;
     // Starts reading the mask file on a thread of its own, for an owner that
@@ -288,7 +289,7 @@ private:
     std::map<OwnKey, std::shared_ptr<SkinPicture>> ownPictures_;
 
     // What is needed to draw the pictures again at another scale.
-    int scale_ = 1;
+    qreal scale_ = 1;
     QString folder_;
     QString file_;
     // The placeholders' pictures (control name, file), in the order shown.

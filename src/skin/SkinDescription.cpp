@@ -246,7 +246,7 @@ QPoint ParseStartPos(const QString& value) {
 }
 
 bool ReadSkinDescription(const QString& folder, const QString& file, SkinDescription& out,
-                         QString* error, int scale, bool outOfSight) {
+                         QString* error, qreal scale, bool outOfSight) {
     out = SkinDescription();
     const SkinIni ini = SkinIni::FromFile(folder + file);
     const QString screen = QStringLiteral("SCREEN");
@@ -295,7 +295,7 @@ bool ReadSkinDescription(const QString& folder, const QString& file, SkinDescrip
     out.startPos = ParseStartPos(ini.Value(screen, QStringLiteral("StartPosi")));
 
     QString why;
-    out.arrow = LoadSkinImageAt(folder + QString::fromLatin1(kThumbPictureFile), scale, &why);
+    out.arrow = LoadKeyedImageAt(folder + QString::fromLatin1(kThumbPictureFile), scale, &why);
     if (!why.isEmpty()) {
         if (error) {
             *error = why;
@@ -303,7 +303,12 @@ bool ReadSkinDescription(const QString& folder, const QString& file, SkinDescrip
         return false;
     }
     if (!out.arrow.isNull()) {
-        out.arrowKey = PixelColour(out.arrow, 0, out.arrow.height() / 2);
+        // The key is the left pixel of the middle row; at a fractional scale,
+        // of the first device row of the unit that row is in.
+        const qreal s = PictureScaleOf(out.arrow);
+        const int row = IsWholeScale(s) ? out.arrow.height() / 2
+                                        : DeviceEdge(LogicalSize(out.arrow).height() / 2, s);
+        out.arrowKey = PixelColour(out.arrow, 0, row);
     }
 
     const QString buttons = QStringLiteral("BUTTONPOS");
@@ -324,9 +329,11 @@ bool ReadSkinDescription(const QString& folder, const QString& file, SkinDescrip
         const int cy = line->y + line->h / 2;
         // A centre outside the picture keeps the defaults of a skin without
         // one rather than inventing a colour.
-        const int s = PictureScaleOf(out.normal);
-        if (out.normal.valid(cx * s, cy * s)) {
-            control.backColour = PixelColour(out.normal, cx * s, cy * s);
+        const qreal s = PictureScaleOf(out.normal);
+        const int dx = DeviceEdge(cx, s);
+        const int dy = DeviceEdge(cy, s);
+        if (out.normal.valid(dx, dy)) {
+            control.backColour = PixelColour(out.normal, dx, dy);
             control.textColour = InvertColour24(control.backColour);
         }
         out.controls.push_back(std::move(control));

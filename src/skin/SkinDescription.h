@@ -119,6 +119,6 @@ struct SkinDescription {
 // sight (outOfSight) no state picture is decoded ahead: nothing is drawn with
 // them until it shows.
 bool ReadSkinDescription(const QString& folder, const QString& file, SkinDescription& out,
-                         QString* error = nullptr, int scale = 1, bool outOfSight = false);
+                         QString* error = nullptr, qreal scale = 1, bool outOfSight = false);
 
 } // namespace halvorn

@@ -55,7 +55,7 @@ public:
     // The same for a shape in device pixels at `scale` (PictureScale.h). A
     // host that cannot shape finer than a window unit takes the units whose
     // top-left device pixel the shape holds.
-    virtual int SetOwnerShapeAt(const std::optional<QRegion>& shape, int scale) {
+    virtual int SetOwnerShapeAt(const std::optional<QRegion>& shape, qreal scale) {
         if (!shape || scale <= 1) {
             return SetOwnerShape(shape);
         }

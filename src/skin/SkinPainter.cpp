@@ -21,17 +21,29 @@ void CopyFromOrigin(QImage& backBuffer, const QImage& picture, const SkinRect& r
     if (picture.isNull() || picture.format() != backBuffer.format()) {
         return;
     }
-    const QRect device = DeviceRect(rect, PictureScaleOf(backBuffer));
+    const qreal scale = PictureScaleOf(backBuffer);
+    const QRect device = DeviceRect(rect, scale);
     const QRect target = device & backBuffer.rect();
+    // At a fractional scale the picture may end one device pixel short of
+    // its place (its size and the place's edges round apart): its last row
+    // and column stand in for the missing one.
+    const int slack = IsWholeScale(scale) ? 0 : 1;
     for (int y = target.top(); y <= target.bottom(); ++y) {
-        const int sy = y - device.top();
+        int sy = y - device.top();
         const int sx = target.left() - device.left();
+        if (sy >= picture.height() && sy < picture.height() + slack) {
+            sy = picture.height() - 1;
+        }
         if (sy >= picture.height() || sx >= picture.width()) {
             continue;
         }
         const int count = std::min(target.width(), picture.width() - sx);
-        std::memcpy(backBuffer.scanLine(y) + size_t(target.left()) * 4,
-                    picture.constScanLine(sy) + size_t(sx) * 4, size_t(count) * 4);
+        auto* to = reinterpret_cast<QRgb*>(backBuffer.scanLine(y)) + target.left();
+        const auto* from = reinterpret_cast<const QRgb*>(picture.constScanLine(sy)) + sx;
+        std::memcpy(to, from, size_t(count) * 4);
+        if (count < target.width() && count + slack >= target.width() && count > 0) {
+            to[count] = from[count - 1];
+        }
     }
 }
 

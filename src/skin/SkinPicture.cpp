@@ -9,7 +9,7 @@
 
 namespace halvorn {
 
-SkinPicture SkinPicture::FromFile(const QString& path, bool decodeAhead, int scale) {
+SkinPicture SkinPicture::FromFile(const QString& path, bool decodeAhead, qreal scale) {
     SkinPicture picture;
     picture.path_ = path;
     picture.scale_ = scale;
@@ -27,7 +27,7 @@ SkinPicture SkinPicture::FromFile(const QString& path, bool decodeAhead, int sca
     return picture;
 }
 
-SkinPicture SkinPicture::FromFilePart(const QString& path, const SkinRect& part, int scale) {
+SkinPicture SkinPicture::FromFilePart(const QString& path, const SkinRect& part, qreal scale) {
     SkinPicture picture = FromFile(path, false, scale);
     picture.part_ = part;
     return picture;

@@ -29,10 +29,10 @@ public:
     // window's own start-up goes on meanwhile on another core.
     // The pixels come at `scale` device pixels to a window unit, from the
     // file PictureFileFor (PictureScale.h) chooses for it.
-    static SkinPicture FromFile(const QString& path, bool decodeAhead = false, int scale = 1);
+    static SkinPicture FromFile(const QString& path, bool decodeAhead = false, qreal scale = 1);
     // The rectangle `part` (window units) of a file that decodes, as
     // ImagePart cuts it, on first use.
-    static SkinPicture FromFilePart(const QString& path, const SkinRect& part, int scale = 1);
+    static SkinPicture FromFilePart(const QString& path, const SkinRect& part, qreal scale = 1);
 
     // The pixels, decoded or unpacked now if need be. Null when there is no
     // picture, and when the file no longer decodes (said once on stderr).
@@ -58,7 +58,7 @@ private:
     QImage Decode(QString* error) const;
 
     QString path_;
-    int scale_ = 1;
+    qreal scale_ = 1;
     std::optional<SkinRect> part_;
     mutable std::shared_future<Decoded> ahead_;
     mutable QImage image_;

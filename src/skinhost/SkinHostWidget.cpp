@@ -113,7 +113,7 @@ void SkinHostWidget::SetPointerHandler(std::function<void(QPoint)> handler) {
     handler_ = std::move(handler);
 }
 
-int SkinHostWidget::SetOwnerShapeAt(const std::optional<QRegion>& shape, int scale) {
+int SkinHostWidget::SetOwnerShapeAt(const std::optional<QRegion>& shape, qreal scale) {
     const int result = SkinHost::SetOwnerShapeAt(shape, scale);
     if (shape && scale > 1) {
         // The translucent window is cut along the outline at device pixels,
@@ -143,7 +143,8 @@ void SkinHostWidget::ApplyDeviceShape() {
     QWindow* handle = owner->windowHandle();
     if (!handle || !handle->handle() || owner->devicePixelRatioF() != qreal(deviceClipScale_))
         return;
-    const QPoint offset = mapTo(owner, QPoint(0, 0)) * deviceClipScale_;
+    const QPoint at = mapTo(owner, QPoint(0, 0));
+    const QPoint offset(DeviceEdge(at.x(), deviceClipScale_), DeviceEdge(at.y(), deviceClipScale_));
     handle->handle()->setMask(deviceClip_->translated(offset));
 }
 
@@ -157,8 +158,8 @@ qreal SkinHostWidget::DevicePixelRatio() const {
 }
 
 void SkinHostWidget::CheckPictureScale() {
-    if (skin_ && PictureScaleFor(devicePixelRatioF()) != skin_->PictureScale()) {
-        skin_->SetPictureScale(PictureScaleFor(devicePixelRatioF()));
+    if (skin_ && DrawingScaleFor(devicePixelRatioF()) != skin_->PictureScale()) {
+        skin_->SetPictureScale(DrawingScaleFor(devicePixelRatioF()));
     }
 }
 
@@ -234,10 +235,11 @@ void SkinHostWidget::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
     painter.setCompositionMode(QPainter::CompositionMode_Source);
     const QImage& picture = Picture();
-    const int scale = PictureScaleOf(picture);
-    // The pictures are drawn for this screen's density, or (a fractional
-    // ratio, or a screen the window just moved to) scaled smoothly to it.
-    const bool exact = devicePixelRatioF() == qreal(scale);
+    const qreal scale = PictureScaleOf(picture);
+    // The pictures are drawn for this screen's density, or (a ratio above
+    // the largest scale, or a screen the window just moved to) scaled
+    // smoothly to it.
+    const bool exact = devicePixelRatioF() == scale;
     if (!exact && skin_) {
         QMetaObject::invokeMethod(this, &SkinHostWidget::CheckPictureScale, Qt::QueuedConnection);
     }
@@ -249,10 +251,20 @@ void SkinHostWidget::paintEvent(QPaintEvent* event) {
     } else if (clip_) {
         painter.setClipRegion(*clip_);
     }
-    if (exact) {
+    if (exact && IsWholeScale(scale)) {
         for (const QRect& r : event->region()) {
             painter.drawImage(QRectF(r), picture, QRectF(DeviceRect(r, scale)));
         }
+    } else if (exact) {
+        // A fractional ratio: the buffer is at the window's device pixels,
+        // copied one to one. The painter counts in device pixels here, so
+        // that no unit's edge falls between two of them.
+        painter.scale(1.0 / scale, 1.0 / scale);
+        for (const QRect& r : event->region()) {
+            const QRect device = DeviceRect(r, scale) & picture.rect();
+            painter.drawImage(QRectF(device), picture, QRectF(device));
+        }
+        painter.resetTransform();
     } else {
         painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
         painter.drawImage(QRectF(QPointF(0, 0), QSizeF(LogicalSize(picture))), picture);

@@ -42,7 +42,7 @@ public:
     void RaiseHost() override;
     void SetPointerHandler(std::function<void(QPoint)> handler) override;
     int SetOwnerShape(const std::optional<QRegion>& shape) override;
-    int SetOwnerShapeAt(const std::optional<QRegion>& shape, int scale) override;
+    int SetOwnerShapeAt(const std::optional<QRegion>& shape, qreal scale) override;
     qreal DevicePixelRatio() const override;
     bool OwnerIsForeground() const override;
     void MoveOwnerBy(QPoint delta) override;
@@ -160,7 +160,7 @@ private:
     // The same outline in device pixels at deviceClipScale_, when the skin
     // drew it finer than a window unit.
     std::optional<QRegion> deviceClip_;
-    int deviceClipScale_ = 1;
+    qreal deviceClipScale_ = 1;
     std::function<void(QPoint)> handler_;
     // The button state of the pointer event being handled, if any.
     bool inEvent_ = false;

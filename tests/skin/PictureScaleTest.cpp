@@ -41,7 +41,7 @@ TEST(PictureScale, FileChosenPerFileAndEnlargedWhereMissing) {
     test::WriteFile(files.Folder() + "mask.bmp", test::EncodeBmp(mask));
 
     FakeHost host;
-    host.ratio = 1.5; // a fractional ratio draws from the 2x pictures too
+    host.ratio = 2.0;
     QString error;
     auto skin = Skin::Create(files.Folder(), files.File(), 0, 0, &host, {}, &error);
     ASSERT_TRUE(skin) << error.toStdString();

@@ -9,6 +9,8 @@
 #include <QApplication>
 #include <QMouseEvent>
 
+#include <cmath>
+
 #include <gtest/gtest.h>
 
 namespace halvorn {
@@ -224,6 +226,41 @@ TEST(SkinHostWidget, ShapesAndMovesItsWindow) {
     EXPECT_TRUE(window.mask().isEmpty());
     host.MoveOwnerBy(QPoint(3, -4));
     EXPECT_EQ(window.pos(), QPoint(13, 16));
+}
+
+} // namespace
+} // namespace halvorn
+
+namespace halvorn {
+namespace {
+
+// At a fractional ratio (this case runs again with QT_SCALE_FACTOR 1.25 and
+// 1.5) the skin's back buffer has the window's device size, captions drawn
+// at that ratio, and the window shows it pixel for pixel: nothing is scaled
+// on the way.
+TEST(SkinHostWidget, AtAFractionalRatioShowsTheBufferPixelForPixel) {
+    QWidget window;
+    const qreal ratio = window.devicePixelRatioF();
+    if (!qEnvironmentVariableIsSet("QT_SCALE_FACTOR"))
+        GTEST_SKIP() << "runs with QT_SCALE_FACTOR set";
+    ASSERT_EQ(ratio, qEnvironmentVariable("QT_SCALE_FACTOR").toDouble());
+    test::SyntheticSkin files({"A,10,10,23,20", "B,33,10,20,20"});
+    auto* host = new SkinHostWidget(&window);
+    auto skin = Skin::Create(files.Folder(), files.File(), 0, 0, host, {});
+    ASSERT_TRUE(skin);
+    skin->SetCaption("A", "Aa");
+    skin->SetChecked("B", true);
+    window.resize(host->size());
+    EXPECT_EQ(host->size(), QSize(200, 100));
+    const QImage& buffer = skin->BackBuffer();
+    ASSERT_EQ(buffer.size(), QSize(int(std::lround(200 * ratio)), int(std::lround(100 * ratio))));
+    const QImage shown = window.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(shown.size(), buffer.size());
+    int differing = 0;
+    for (int y = 0; y < shown.height(); ++y)
+        for (int x = 0; x < shown.width(); ++x)
+            differing += shown.pixel(x, y) != buffer.pixel(x, y);
+    EXPECT_EQ(differing, 0) << "pixels shown unlike the back buffer at " << ratio;
 }
 
 } // namespace
