@@ -4,6 +4,7 @@
 #include "dialogs/MessageBoxItems.h"
 
 #include "games/FrontProgramSource.h"
+#include "games/FrontProgramSources.h"
 #include "games/GameRule.h"
 #include "profiles/ProfileIdentity.h"
 #include "profiles/ProfileRecord.h"
@@ -294,7 +295,8 @@ void ProfileWindow::SetTexts() {
     else if (services_.source)
         status = LanguageText(Lang::SwitchingSees) + u' ' + services_.source->Name() + u'.';
     else
-        status = LanguageText(Lang::SwitchingUnavailable) + u' ' + services_.sourceProblem;
+        status =
+            SwitchingProblemLine(LanguageText(Lang::SwitchingUnavailable), services_.sourceProblem);
     skin_->SetCaption(items::ProfileSwitching, status);
     skin_->Present();
     // What a screen reader says for the window and its fields.
