@@ -36,9 +36,9 @@ public:
     // The box belongs to the program's modal window when one is open (the
     // dialog the question is asked from), else to `owner`, else to the
     // window set with SetCentreOver: it is centred over that window, kept on
-    // the screen and kept above it. It never follows the active window,
-    // which may be any of the program's windows, or none without a window
-    // manager.
+    // the screen and kept above it; with none of them it is centred on the
+    // primary screen. It never follows the active window, which may be any
+    // of the program's windows, or none without a window manager.
     DialogResult ShowMessageBox(const QString& descriptionFile, const QString& message,
                                 const QString& title, const QString& secondLine,
                                 QWidget* owner = nullptr);
