@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <utility>
 
 namespace halvorn {
 namespace {
@@ -229,6 +230,18 @@ TEST(MessageBox, NoBoxWithinABoxAndTheBoxIsCentredOverTheMainWindow) {
                             frame.top() + (frame.height() - 120) / 2));
 }
 
+// Where a box asked for `owner` opened, and the window it was kept above.
+std::pair<QPoint, QWindow*> OpenedAt(SkinnedMessageBox& box, const QString& file, QWidget* owner) {
+    std::pair<QPoint, QWindow*> opened(QPoint(), nullptr);
+    RunBox(
+        box, file,
+        [&] {
+            opened = {box.pos(), box.windowHandle()->transientParent()};
+        },
+        QString(), owner);
+    return opened;
+}
+
 // The box opens over the window it is asked for, on the screen's free area,
 // whatever window is active (another of the program's windows, or none
 // without a window manager). Positions are in window units: the same at
@@ -283,15 +296,7 @@ TEST(MessageBoxPlacement, OverItsOwnerAndOnTheScreen) {
         if (!row.owner.isEmpty())
             owner.show();
         QApplication::setActiveWindow(&panel);
-        QPoint where;
-        QWindow* parent = nullptr;
-        RunBox(
-            box, file,
-            [&] {
-                where = box.pos();
-                parent = box.windowHandle()->transientParent();
-            },
-            QString(), row.owner.isEmpty() ? nullptr : &owner);
+        const auto [where, parent] = OpenedAt(box, file, row.owner.isEmpty() ? nullptr : &owner);
         EXPECT_EQ(where, row.expected) << row.what;
         EXPECT_EQ(parent, row.owner.isEmpty() ? nullptr : owner.windowHandle()) << row.what;
     }
@@ -312,15 +317,7 @@ TEST(MessageBoxPlacement, OverTheModalWindowItIsAskedFrom) {
     dialog.show();
     SkinnedMessageBox box;
     box.SetSkinsFolder(skins.Path());
-    QPoint where;
-    QWindow* parent = nullptr;
-    RunBox(
-        box, file,
-        [&] {
-            where = box.pos();
-            parent = box.windowHandle()->transientParent();
-        },
-        QString(), &main);
+    const auto [where, parent] = OpenedAt(box, file, &main);
     const QRect over = dialog.frameGeometry();
     EXPECT_EQ(where, QPoint(over.left() + 30, over.top() + 15));
     EXPECT_EQ(parent, dialog.windowHandle());
