@@ -8,9 +8,9 @@
 #include "skin/Skin.h"
 #include "skinhost/SkinHostWidget.h"
 #include "skinhost/SkinItemKey.h"
+#include "skinhost/WindowPlacement.h"
 
 #include <QApplication>
-#include <QScreen>
 #include <QWindow>
 
 namespace halvorn {
@@ -66,37 +66,21 @@ void SkinnedMessageBox::ButtonEvent(SkinControl& button) {
         done(int(*answer == items::BoxAnswer::Ok ? DialogResult::Ok : DialogResult::Cancel));
 }
 
-QWidget* SkinnedMessageBox::BlockedWindow() const {
-    // The box blocks the modal dialog it is asked from (the macro manager's
-    // question), else the window the user works in.
-    for (QWidget* candidate : {QApplication::activeModalWidget(), QApplication::activeWindow(),
-                               static_cast<QWidget*>(centreOver_.data())}) {
+QWidget* SkinnedMessageBox::OwnerWindow(QWidget* owner) const {
+    // The modal window is found from the application, not from the focus:
+    // without a window manager no window may be active, and the active one
+    // may be another of the program's windows (the simulated mouse's panel).
+    for (QWidget* candidate :
+         {QApplication::activeModalWidget(), owner, static_cast<QWidget*>(centreOver_.data())}) {
         if (candidate && candidate != this && candidate->isVisible())
             return candidate->window();
     }
     return nullptr;
 }
 
-void SkinnedMessageBox::PlaceOverCentre(QSize size) {
-    QRect over;
-    if (centreOver_ && centreOver_->isVisible()) {
-        over = centreOver_->frameGeometry();
-    } else if (const QWidget* owner = BlockedWindow()) {
-        over = owner->frameGeometry();
-    } else if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        // No main window on screen (a box during start-up): the screen's
-        // centre stands in for it.
-        over = screen->availableGeometry();
-    }
-    // Integer division truncates toward zero, also for a box larger than the
-    // window it is centred over.
-    move(over.left() + (over.width() - size.width()) / 2,
-         over.top() + (over.height() - size.height()) / 2);
-}
-
 DialogResult SkinnedMessageBox::ShowMessageBox(const QString& descriptionFile,
                                                const QString& message, const QString& title,
-                                               const QString& secondLine) {
+                                               const QString& secondLine, QWidget* owner) {
     if (showing_) {
         return DialogResult::Cancel; // a box is not shown from within a box
     }
@@ -122,7 +106,8 @@ DialogResult SkinnedMessageBox::ShowMessageBox(const QString& descriptionFile,
 
     imageHint_->setGeometry(QRect(QPoint(0, 0), size));
     setFixedSize(size);
-    PlaceOverCentre(size);
+    const QPointer<QWidget> over = OwnerWindow(owner);
+    move(PlaceOverWindow(over, size));
     skin_->ApplyShape(kWhite);
 
     struct Caption {
@@ -172,17 +157,16 @@ DialogResult SkinnedMessageBox::ShowMessageBox(const QString& descriptionFile,
 
     // Transient for the window it blocks: the desktop keeps the box above
     // it, instead of letting that window come up over a box that waits.
-    const QPointer<QWidget> owner = BlockedWindow();
     create();
-    windowHandle()->setTransientParent(owner ? owner->windowHandle() : nullptr);
+    windowHandle()->setTransientParent(over ? over->windowHandle() : nullptr);
 
     showing_ = true;
     result = exec() == int(DialogResult::Ok) ? DialogResult::Ok : DialogResult::Cancel;
     showing_ = false;
     // The window the box stood over gets the focus back, as the owner of a
     // closed modal box does; without a window manager nobody else would.
-    if (owner && owner->isVisible()) {
-        owner->activateWindow();
+    if (over && over->isVisible()) {
+        over->activateWindow();
     }
     skin_.reset();
     return result;
@@ -197,12 +181,12 @@ SkinnedMessageBox* MessageBoxWindow() {
 }
 
 DialogResult ShowMessageBox(const QString& descriptionFile, const QString& message,
-                            const QString& title, const QString& secondLine) {
+                            const QString& title, const QString& secondLine, QWidget* owner) {
     if (SkinnedMessageBox* window = MessageBoxWindow()) {
-        return window->ShowMessageBox(descriptionFile, message, title, secondLine);
+        return window->ShowMessageBox(descriptionFile, message, title, secondLine, owner);
     }
     SkinnedMessageBox temporary;
-    return temporary.ShowMessageBox(descriptionFile, message, title, secondLine);
+    return temporary.ShowMessageBox(descriptionFile, message, title, secondLine, owner);
 }
 
 void CloseMessageBox() {

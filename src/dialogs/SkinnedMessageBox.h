@@ -33,13 +33,20 @@ public:
     // line, and waits for the user. Ok, or Cancel for everything else (Cancel,
     // close, Escape); Cancel at once when the skin cannot be built, has no
     // picture or no button to answer with, or when a box is open already.
+    // The box belongs to the program's modal window when one is open (the
+    // dialog the question is asked from), else to `owner`, else to the
+    // window set with SetCentreOver: it is centred over that window, kept on
+    // the screen and kept above it; with none of them it is centred on the
+    // primary screen. It never follows the active window, which may be any
+    // of the program's windows, or none without a window manager.
     DialogResult ShowMessageBox(const QString& descriptionFile, const QString& message,
-                                const QString& title, const QString& secondLine);
+                                const QString& title, const QString& secondLine,
+                                QWidget* owner = nullptr);
 
     // The folder the descriptions are read from; the program's skins folder
     // unless set.
     void SetSkinsFolder(const QString& folder) { skinsFolder_ = folder; }
-    // The window the box is centred over (the main window).
+    // The window a box without a modal window or owner is centred over.
     void SetCentreOver(QWidget* window) { centreOver_ = window; }
 
     // The skin of the open box; null while no box is open.
@@ -49,9 +56,8 @@ public:
 
 private:
     void ButtonEvent(SkinControl& button);
-    void PlaceOverCentre(QSize size);
     // The window the box is shown over and blocks; null when none is shown.
-    QWidget* BlockedWindow() const;
+    QWidget* OwnerWindow(QWidget* owner) const;
 
     SkinHostWidget* imageHint_ = nullptr;
     // The answering items for the keyboard: Tab moves between them, Space or
@@ -71,8 +77,8 @@ SkinnedMessageBox* MessageBoxWindow();
 // Shows a box through the program's SkinnedMessageBox (a temporary one when none was
 // set). See SkinnedMessageBox::ShowMessageBox.
 DialogResult ShowMessageBox(const QString& descriptionFile, const QString& message,
-                            const QString& title = QString(),
-                            const QString& secondLine = QString());
+                            const QString& title = QString(), const QString& secondLine = QString(),
+                            QWidget* owner = nullptr);
 
 // Ends an open box as if it was closed (Cancel); nothing when none is open.
 void CloseMessageBox();

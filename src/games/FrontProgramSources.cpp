@@ -25,11 +25,27 @@ std::unique_ptr<FrontProgramSource> CreateFrontProgramSource(QString* problem) {
         if (why.isEmpty())
             why = source->Problem();
     }
+    // The line shown to the user already says that the program in front
+    // cannot be seen: the reason says which part of the desktop is missing.
+    if (why.isEmpty())
+        why = session.wayland ? QStringLiteral("this Wayland compositor tells no program which "
+                                               "window is active, and there is no X display")
+                              : QStringLiteral("there is no Wayland compositor or X display "
+                                               "to watch");
     if (problem)
-        *problem = why.isEmpty() ? QStringLiteral("game switching cannot see the program in front "
-                                                  "on this desktop")
-                                 : why;
+        *problem = why;
     return nullptr;
+}
+
+QString SwitchingProblemLine(const QString& lead, const QString& problem) {
+    QString reason = problem.trimmed();
+    if (reason.isEmpty())
+        return lead;
+    reason[0] = reason[0].toUpper();
+    const QChar last = reason.back();
+    if (last != u'.' && last != u'!' && last != u'?')
+        reason += u'.';
+    return lead.isEmpty() ? reason : lead + u' ' + reason;
 }
 
 } // namespace halvorn

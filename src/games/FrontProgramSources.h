@@ -17,4 +17,11 @@ namespace halvorn {
 // pointer alone: it has no QObject parent.
 std::unique_ptr<FrontProgramSource> CreateFrontProgramSource(QString* problem = nullptr);
 
+// The line that tells the user why game switching is off: `lead` (a whole
+// sentence of the language list) followed by the sources' `problem`. The
+// problem is written for the log too, often as a clause in lower case
+// without a full stop; in the line it becomes a sentence of its own,
+// capitalised and closed. An empty problem leaves `lead` alone.
+QString SwitchingProblemLine(const QString& lead, const QString& problem);
+
 } // namespace halvorn

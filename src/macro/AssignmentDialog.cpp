@@ -8,6 +8,7 @@
 #include "skinhost/SkinAccessible.h"
 #include "skinhost/SkinHostWidget.h"
 #include "skinhost/SkinItemKey.h"
+#include "skinhost/WindowPlacement.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -19,7 +20,6 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPointer>
-#include <QScreen>
 #include <QSignalBlocker>
 
 #include <array>
@@ -407,18 +407,9 @@ void AssignmentDialog::PlaceWindow() {
     setFixedSize(size);
     imageMain_->setGeometry(QRect(QPoint(0, 0), size));
 
-    QRect main;
-    if (services_.mainWindow)
-        main = services_.mainWindow->geometry();
-    else if (const QScreen* screen = QGuiApplication::primaryScreen())
-        main = screen->availableGeometry();
-    const QPoint start = skin_->StartPos();
-    // Integer division truncates toward zero, as the placement rule wants.
-    const int x =
-        start.x() >= 0 ? main.left() + start.x() : main.left() + (main.width() - size.width()) / 2;
-    const int y =
-        start.y() >= 0 ? main.top() + start.y() : main.top() + (main.height() - size.height()) / 2;
-    move(x, y);
+    // The description's start position is relative to the main window; the
+    // dialog stays on the screen wherever that window is.
+    move(PlaceOverWindow(services_.mainWindow, size, skin_->StartPos()));
 }
 
 void AssignmentDialog::SetUpForType() {

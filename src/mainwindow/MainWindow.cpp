@@ -112,9 +112,9 @@ MainWindow::MainWindow(const MainWindowServices& services, QWidget* parent)
     ChooseLanguageList(Settings().language);
     BuildMenus();
 
-    MessageBox = [](const QString& skin, const QString& message, const QString& title,
-                    const QString& second) {
-        return ShowMessageBox(skin, message, title, second);
+    MessageBox = [this](const QString& skin, const QString& message, const QString& title,
+                        const QString& second) {
+        return ShowMessageBox(skin, message, title, second, this);
     };
     ColourDialog = [this](const QColor& initial) -> std::optional<QColor> {
         const QColor colour = QColorDialog::getColor(initial, this);

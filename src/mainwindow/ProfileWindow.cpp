@@ -4,6 +4,7 @@
 #include "dialogs/MessageBoxItems.h"
 
 #include "games/FrontProgramSource.h"
+#include "games/FrontProgramSources.h"
 #include "games/GameRule.h"
 #include "profiles/ProfileIdentity.h"
 #include "profiles/ProfileRecord.h"
@@ -12,18 +13,17 @@
 #include "skin/Skin.h"
 #include "skinhost/SkinAccessible.h"
 #include "skinhost/SkinHostWidget.h"
+#include "skinhost/WindowPlacement.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <QImage>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPixmap>
-#include <QScreen>
 
 namespace halvorn {
 
@@ -294,7 +294,8 @@ void ProfileWindow::SetTexts() {
     else if (services_.source)
         status = LanguageText(Lang::SwitchingSees) + u' ' + services_.source->Name() + u'.';
     else
-        status = LanguageText(Lang::SwitchingUnavailable) + u' ' + services_.sourceProblem;
+        status =
+            SwitchingProblemLine(LanguageText(Lang::SwitchingUnavailable), services_.sourceProblem);
     skin_->SetCaption(items::ProfileSwitching, status);
     skin_->Present();
     // What a screen reader says for the window and its fields.
@@ -315,13 +316,7 @@ void ProfileWindow::PlaceWindow() {
     const QSize size = skin_->Size();
     setFixedSize(size);
     host_->setGeometry(QRect(QPoint(0, 0), size));
-    QRect over;
-    if (services_.mainWindow)
-        over = services_.mainWindow->geometry();
-    else if (const QScreen* screen = QGuiApplication::primaryScreen())
-        over = screen->availableGeometry();
-    move(over.left() + (over.width() - size.width()) / 2,
-         over.top() + (over.height() - size.height()) / 2);
+    move(PlaceOverWindow(services_.mainWindow, size));
 }
 
 bool ProfileWindow::PlaceControl(const QString& itemName, QWidget& control) {

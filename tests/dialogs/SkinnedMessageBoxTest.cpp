@@ -9,12 +9,15 @@
 #include <QFile>
 #include <QImage>
 #include <QKeyEvent>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <utility>
 
 namespace halvorn {
 namespace {
@@ -73,7 +76,7 @@ void ClickItem(SkinnedMessageBox& box, const QString& name) {
 // Runs `whileOpen` once the box is open, then ends the box with Escape if
 // it is still open, so that a failing case never hangs.
 int RunBox(SkinnedMessageBox& box, const QString& file, const std::function<void()>& whileOpen,
-           const QString& title = QString()) {
+           const QString& title = QString(), QWidget* owner = nullptr) {
     bool ran = false;
     QTimer::singleShot(0, &box, [&] {
         ran = true;
@@ -87,7 +90,8 @@ int RunBox(SkinnedMessageBox& box, const QString& file, const std::function<void
     guard.setSingleShot(true);
     QObject::connect(&guard, &QTimer::timeout, &box, [&] { box.reject(); });
     guard.start(5000);
-    const int result = int(box.ShowMessageBox(file, QStringLiteral("Message"), title, QString()));
+    const int result =
+        int(box.ShowMessageBox(file, QStringLiteral("Message"), title, QString(), owner));
     if (!ran) {
         QCoreApplication::processEvents(); // a box that never opened leaves the timer pending
     }
@@ -224,6 +228,99 @@ TEST(MessageBox, NoBoxWithinABoxAndTheBoxIsCentredOverTheMainWindow) {
     const QRect frame = main.frameGeometry();
     EXPECT_EQ(where, QPoint(frame.left() + (frame.width() - 240) / 2,
                             frame.top() + (frame.height() - 120) / 2));
+}
+
+// Where a box asked for `owner` opened, and the window it was kept above.
+std::pair<QPoint, QWindow*> OpenedAt(SkinnedMessageBox& box, const QString& file, QWidget* owner) {
+    std::pair<QPoint, QWindow*> opened(QPoint(), nullptr);
+    RunBox(
+        box, file,
+        [&] {
+            opened = {box.pos(), box.windowHandle()->transientParent()};
+        },
+        QString(), owner);
+    return opened;
+}
+
+// The box opens over the window it is asked for, on the screen's free area,
+// whatever window is active (another of the program's windows, or none
+// without a window manager). Positions are in window units: the same at
+// every scale factor.
+TEST(MessageBoxPlacement, OverItsOwnerAndOnTheScreen) {
+    BoxSkins skins;
+    const QString file = skins.Write(QStringLiteral("skin_message.ini"));
+    const QRect a = QGuiApplication::primaryScreen()->availableGeometry();
+    ASSERT_GE(a.width(), 400);
+    ASSERT_GE(a.height(), 300);
+    // A 200 x 60 owner: the 240 x 120 box overhangs it on every side.
+    QRect middle(QPoint(0, 0), QSize(200, 60));
+    middle.moveCenter(a.center());
+    const QPoint overhang(-20, -30);
+    auto moved = [&](auto move) {
+        QRect r = middle;
+        move(r);
+        return r;
+    };
+    struct Row {
+        const char* what;
+        QRect owner; // empty: no owner
+        QPoint expected;
+    };
+    const Row rows[] = {
+        {"in the middle", middle, middle.topLeft() + overhang},
+        {"at the left edge", moved([&](QRect& r) { r.moveLeft(a.left()); }),
+         QPoint(a.left(), middle.top() + overhang.y())},
+        {"at the right edge", moved([&](QRect& r) { r.moveRight(a.right()); }),
+         QPoint(a.right() + 1 - 240, middle.top() + overhang.y())},
+        {"at the top", moved([&](QRect& r) { r.moveTop(a.top()); }),
+         QPoint(middle.left() + overhang.x(), a.top())},
+        {"at the bottom", moved([&](QRect& r) { r.moveBottom(a.bottom()); }),
+         QPoint(middle.left() + overhang.x(), a.bottom() + 1 - 120)},
+        {"partly off the left", moved([&](QRect& r) { r.moveRight(a.left() + 50); }),
+         QPoint(a.left(), middle.top() + overhang.y())},
+        {"partly off the top right corner",
+         moved([&](QRect& r) { r.moveBottomLeft(a.topRight() + QPoint(-50, 20)); }),
+         QPoint(a.right() + 1 - 240, a.top())},
+        {"no owner", QRect(),
+         QPoint(a.left() + (a.width() - 240) / 2, a.top() + (a.height() - 120) / 2)},
+    };
+    // Another of the program's windows is active: the box does not follow it.
+    QWidget panel;
+    panel.setGeometry(a.left() + 10, a.top() + 10, 100, 80);
+    panel.show();
+    SkinnedMessageBox box;
+    box.SetSkinsFolder(skins.Path());
+    for (const Row& row : rows) {
+        QWidget owner;
+        owner.setGeometry(row.owner);
+        if (!row.owner.isEmpty())
+            owner.show();
+        QApplication::setActiveWindow(&panel);
+        const auto [where, parent] = OpenedAt(box, file, row.owner.isEmpty() ? nullptr : &owner);
+        EXPECT_EQ(where, row.expected) << row.what;
+        EXPECT_EQ(parent, row.owner.isEmpty() ? nullptr : owner.windowHandle()) << row.what;
+    }
+}
+
+// Asked from a modal window (the macro manager, the profile window), the box
+// opens over that window and is kept above it, not over the main window.
+TEST(MessageBoxPlacement, OverTheModalWindowItIsAskedFrom) {
+    BoxSkins skins;
+    const QString file = skins.Write(QStringLiteral("skin_message.ini"));
+    const QRect a = QGuiApplication::primaryScreen()->availableGeometry();
+    QWidget main;
+    main.setGeometry(a.left() + a.width() / 2, a.top(), a.width() / 2, a.height() / 2);
+    main.show();
+    QWidget dialog(&main, Qt::Dialog | Qt::FramelessWindowHint); // as the program's are
+    dialog.setWindowModality(Qt::ApplicationModal);
+    dialog.setGeometry(a.left() + 20, a.top() + a.height() / 2, 300, 150);
+    dialog.show();
+    SkinnedMessageBox box;
+    box.SetSkinsFolder(skins.Path());
+    const auto [where, parent] = OpenedAt(box, file, &main);
+    const QRect over = dialog.frameGeometry();
+    EXPECT_EQ(where, QPoint(over.left() + 30, over.top() + 15));
+    EXPECT_EQ(parent, dialog.windowHandle());
 }
 
 } // namespace

@@ -27,11 +27,13 @@ def from_function_menu(position, title):
 
 
 def from_frame(item):
-    """Opens a window through an item of the main window's frame, the main
-    window active as after a click under a window manager (a box is centred
-    over the window it is asked from, the active one)."""
+    """Opens a window through an item of the main window's frame while the
+    simulated mouse's panel is the active window (without a window manager a
+    click does not make the main window active): the window still opens
+    over the main window, which asks for it, not over the active one."""
     def opener(s, program, main):
-        s.display.xdotool("windowfocus", "--sync", str(main), check=False)
+        for panel in s.display.windows(f"^{PANEL_TITLE}$", pid=program.pid):
+            s.display.xdotool("windowfocus", "--sync", str(panel), check=False)
         s.click_frame(main, item)
         window = wait_for(lambda: s.other_windows(program, main), 10,
                           what=f"the window {item} opens")[0]
