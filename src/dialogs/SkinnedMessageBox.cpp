@@ -78,6 +78,21 @@ QWidget* SkinnedMessageBox::OwnerWindow(QWidget* owner) const {
     return nullptr;
 }
 
+QWidget* SkinnedMessageBox::CentreWindow(QWidget* owner, QWidget* above) const {
+    // Every box stands over the main window, also one asked from a dialog
+    // the user has moved aside: the window given, the one set, else the
+    // window at the top of the asking window's parents (the program's
+    // dialogs are children of the main window).
+    for (QWidget* candidate : {owner, static_cast<QWidget*>(centreOver_.data())}) {
+        if (candidate && candidate != this && candidate->isVisible())
+            return candidate->window();
+    }
+    QWidget* top = above;
+    while (top && top->parentWidget() && top->parentWidget()->window()->isVisible())
+        top = top->parentWidget()->window();
+    return top;
+}
+
 DialogResult SkinnedMessageBox::ShowMessageBox(const QString& descriptionFile,
                                                const QString& message, const QString& title,
                                                const QString& secondLine, QWidget* owner) {
@@ -107,7 +122,7 @@ DialogResult SkinnedMessageBox::ShowMessageBox(const QString& descriptionFile,
     imageHint_->setGeometry(QRect(QPoint(0, 0), size));
     setFixedSize(size);
     const QPointer<QWidget> over = OwnerWindow(owner);
-    move(PlaceOverWindow(over, size));
+    move(PlaceOverWindow(CentreWindow(owner, over), size));
     skin_->ApplyShape(kWhite);
 
     struct Caption {

@@ -35,9 +35,10 @@ public:
     // picture or no button to answer with, or when a box is open already.
     // The box belongs to the program's modal window when one is open (the
     // dialog the question is asked from), else to `owner`, else to the
-    // window set with SetCentreOver: it is centred over that window, kept on
-    // the screen and kept above it; with none of them it is centred on the
-    // primary screen. It never follows the active window, which may be any
+    // window set with SetCentreOver, and is kept above it. It is centred over
+    // the main window (`owner`, the window set, else the top of the modal
+    // window's parents) and kept on the screen; with none of them it is
+    // centred on the primary screen. It never follows the active window, which may be any
     // of the program's windows, or none without a window manager.
     DialogResult ShowMessageBox(const QString& descriptionFile, const QString& message,
                                 const QString& title, const QString& secondLine,
@@ -58,6 +59,7 @@ private:
     void ButtonEvent(SkinControl& button);
     // The window the box is shown over and blocks; null when none is shown.
     QWidget* OwnerWindow(QWidget* owner) const;
+    QWidget* CentreWindow(QWidget* owner, QWidget* above) const;
 
     SkinHostWidget* imageHint_ = nullptr;
     // The answering items for the keyboard: Tab moves between them, Space or

@@ -302,25 +302,32 @@ TEST(MessageBoxPlacement, OverItsOwnerAndOnTheScreen) {
     }
 }
 
-// Asked from a modal window (the macro manager, the profile window), the box
-// opens over that window and is kept above it, not over the main window.
-TEST(MessageBoxPlacement, OverTheModalWindowItIsAskedFrom) {
+// Asked from a modal window (the macro manager, the profile window) that the
+// user moved aside, the box is kept above that window but opens over the main
+// window, as every box does; with the main window not given it is found as
+// the dialog's parent.
+TEST(MessageBoxPlacement, AboveTheModalWindowItIsAskedFromOverTheMainWindow) {
     BoxSkins skins;
     const QString file = skins.Write(QStringLiteral("skin_message.ini"));
     const QRect a = QGuiApplication::primaryScreen()->availableGeometry();
     QWidget main;
-    main.setGeometry(a.left() + a.width() / 2, a.top(), a.width() / 2, a.height() / 2);
+    main.setGeometry(a.left() + a.width() / 4, a.top() + a.height() / 4, a.width() / 2,
+                     a.height() / 2);
     main.show();
     QWidget dialog(&main, Qt::Dialog | Qt::FramelessWindowHint); // as the program's are
     dialog.setWindowModality(Qt::ApplicationModal);
     dialog.setGeometry(a.left() + 20, a.top() + a.height() / 2, 300, 150);
     dialog.show();
-    SkinnedMessageBox box;
-    box.SetSkinsFolder(skins.Path());
-    const auto [where, parent] = OpenedAt(box, file, &main);
-    const QRect over = dialog.frameGeometry();
-    EXPECT_EQ(where, QPoint(over.left() + 30, over.top() + 15));
-    EXPECT_EQ(parent, dialog.windowHandle());
+    const QRect over = main.frameGeometry();
+    const QPoint centred(over.left() + (over.width() - 240) / 2,
+                         over.top() + (over.height() - 120) / 2);
+    for (QWidget* given : {&main, static_cast<QWidget*>(nullptr)}) {
+        SkinnedMessageBox box;
+        box.SetSkinsFolder(skins.Path());
+        const auto [where, parent] = OpenedAt(box, file, given);
+        EXPECT_EQ(where, centred) << (given ? "main window given" : "found as the parent");
+        EXPECT_EQ(parent, dialog.windowHandle());
+    }
 }
 
 } // namespace
