@@ -3,6 +3,7 @@
 
 #include "dialogs/MessageBoxItems.h"
 #include "mainwindow/MainWindow.h"
+#include "mainwindow/MainWindowDialogs.h"
 #include "mainwindow/MainWindowItems.h"
 
 #include "apply/MouseSession.h"
@@ -41,9 +42,8 @@ void MainWindow::Apply() {
 
 void MainWindow::AskAboutOutsideChange(int index) {
     // A hidden window holds no edits the user still sees: the file wins.
-    const bool ask = isVisible() && MessageBox;
-    if (ask) {
-        const DialogResult answer = MessageBox(
+    if (isVisible()) {
+        const DialogResult answer = dialogs_->MessageBox(
             items::QuestionSkin,
             QStringLiteral("Another program changed the file of profile %1 while this window "
                            "holds changes to it that are not saved.")
@@ -60,9 +60,7 @@ void MainWindow::AskAboutOutsideChange(int index) {
 }
 
 void MainWindow::LoadProfileCommand() {
-    if (!ProfileFileDialog)
-        return;
-    const QString path = ProfileFileDialog(false, ProfilesFolder());
+    const QString path = dialogs_->ProfileFileDialog(false, ProfilesFolder());
     // A file that is not a valid profile changes nothing, so the pages stay.
     if (!path.isEmpty() && LoadProfileFrom(*store_, path))
         RefreshPages();
@@ -70,18 +68,14 @@ void MainWindow::LoadProfileCommand() {
 }
 
 void MainWindow::SaveProfileCommand() {
-    if (!ProfileFileDialog)
-        return;
-    const QString path = ProfileFileDialog(true, ProfilesFolder());
+    const QString path = dialogs_->ProfileFileDialog(true, ProfilesFolder());
     if (!path.isEmpty())
         SaveProfileAs(*store_, path);
     ReleaseSkins();
 }
 
 void MainWindow::ResetCommand(bool all) {
-    if (!MessageBox)
-        return;
-    const DialogResult answer = MessageBox(
+    const DialogResult answer = dialogs_->MessageBox(
         items::QuestionSkin, LanguageText(all ? Lang::ResetAllQuestion : Lang::ResetQuestion),
         LanguageText(all ? Lang::ResetAllTitle : Lang::ResetTitle),
         LanguageText(Lang::SaveBeforeReset));

@@ -284,7 +284,7 @@ TEST_F(MainWindowTest, DialogEntriesStartFromTheSlotOrTheTemplate) {
     MakeWindow();
     // Without the assignment dialog the entries change nothing. The window
     // wires the real, modal dialog; take it out so nothing waits for a user.
-    form->RunAssignmentDialog = nullptr;
+    dialogs.assignment = nullptr;
     const ButtonSlot before = Shown().Button(5);
     popupChoice = QStringLiteral("HotKey");
     Click(ButtonPage(), "Btn6");
@@ -292,8 +292,7 @@ TEST_F(MainWindowTest, DialogEntriesStartFromTheSlotOrTheTemplate) {
 
     std::vector<ButtonSlot> seen;
     DialogResult answer = DialogResult::Cancel;
-    form->RunAssignmentDialog = [&](AssignmentDialogKind kind, const QString& skin,
-                                    ButtonSlot& slot) {
+    dialogs.assignment = [&](AssignmentDialogKind kind, const QString& skin, ButtonSlot& slot) {
         EXPECT_EQ(kind, AssignmentDialogKind::ComboKey);
         EXPECT_EQ(skin, "skin_combo.ini");
         seen.push_back(slot);
@@ -752,7 +751,7 @@ TEST_F(MainWindowTest, ADialogBelongsToTheProfileItWasOpenedFor) {
     // open, a handed-over `profile select 3` runs inside the dialog's wait.
     const ButtonSlot third = form->Profiles().Profile(2).Button(5);
     InstanceCommandAnswer during;
-    form->RunAssignmentDialog = [&](AssignmentDialogKind, const QString&, ButtonSlot& slot) {
+    dialogs.assignment = [&](AssignmentDialogKind, const QString&, ButtonSlot& slot) {
         during = RunInstanceCommand(form->Session(), {"select", homePath, "3"});
         slot.details.SetComboFlag(ComboFlag::Ctrl, true);
         AppendEvent(slot.function, 3, true);
