@@ -19,6 +19,7 @@
 #include "skinhost/SkinHostWidget.h"
 
 #include "dialogs/MenuSkin.h"
+#include "dialogs/MessageBoxItems.h"
 #include "dialogs/SkinnedMessageBox.h"
 
 #include <QAction>
@@ -34,6 +35,7 @@
 #include <cstdio>
 #include <map>
 #include <ranges>
+#include <utility>
 
 namespace halvorn {
 
@@ -144,15 +146,26 @@ void MainWindow::ConnectDeviceEvents() {
     ProfileApply& apply = session_->Applier();
     connect(&apply, &ProfileApply::Started, this, [this] { LockUserInterface(true); });
     connect(&apply, &ProfileApply::Finished, this, [this](const ApplyReport& report) {
+        const bool ownApply = std::exchange(applyRequested_, false);
         if (report.result == ApplyResult::NoClick) {
             ShowClickWarning();
             return;
         }
         LockUserInterface(false);
-        // A failed save is not shown in the window (the mouse got the
-        // profile all the same); it is logged.
-        if (!report.unsavedFile.isEmpty())
-            std::fprintf(stderr, "halvorn-mouse: %s\n", qUtf8Printable(UnsavedFileText(report)));
+        if (report.unsavedFile.isEmpty())
+            return;
+        const QString unsaved = UnsavedFileText(report);
+        std::fprintf(stderr, "halvorn-mouse: %s\n", qUtf8Printable(unsaved));
+        // The user who pressed Apply is told; a handed-over command's answer
+        // says it to whoever sent it. The box opens once the request has
+        // returned, so that it holds up neither the upload nor the requests
+        // behind it.
+        if (ownApply)
+            QTimer::singleShot(0, this, [this, unsaved] {
+                dialogs_->MessageBox(items::NoticeSkin, unsaved, LanguageText(Lang::Warning),
+                                     QStringLiteral("The mouse has the profile all the same."));
+                ReleaseSkins();
+            });
     });
 
     // A handed-over command or another program changed the profiles: the

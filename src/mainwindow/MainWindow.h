@@ -231,6 +231,8 @@ private:
     bool exitRequested_ = false;
     bool uiLocked_ = false;
     bool everShown_ = false;
+    // Set by the window's own Apply until its upload has finished.
+    bool applyRequested_ = false;
     // Cleared by the first arrival of a receiver (and by a start with Hide).
     bool showOnFirstArrival_ = true;
     int shownPage_ = -1;

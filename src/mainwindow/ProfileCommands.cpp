@@ -14,6 +14,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QPointer>
 
 namespace halvorn {
 
@@ -36,8 +37,12 @@ void MainWindow::Apply() {
     // What the window holds now is applied, also when the request has to
     // wait (OK closes the window meanwhile).
     MouseSession* session = session_;
-    session_->Submit(
-        [session, edits = session_->WorkingCopyEdits()] { session->ApplyEdits(edits); });
+    QPointer<MainWindow> self(this);
+    session_->Submit([session, self, edits = session_->WorkingCopyEdits()] {
+        if (self)
+            self->applyRequested_ = true;
+        session->ApplyEdits(edits);
+    });
 }
 
 void MainWindow::AskAboutOutsideChange(int index) {

@@ -709,27 +709,41 @@ TEST_F(MainWindowTest, ApplyOfAProfileWithoutClickWarnsAndSendsNothing) {
     EXPECT_EQ(file.record->Button(0).function.FunctionIndex(), FunctionIndexClick);
 }
 
-TEST_F(MainWindowTest, ApplyThatCannotSaveUploadsAndOnlyLogs) {
+TEST_F(MainWindowTest, ApplyThatCannotSaveUploadsAndTellsTheUserOnce) {
     MakeWindow();
     // The profiles' folder is taken by a regular file: no profile file can be written.
     QDir(homePath + "config").removeRecursively();
     QFile blocker(homePath + "config");
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
+    const QString unsaved = "could not save " + homePath + "config/Default1.pro";
     popupChoice = QStringLiteral("Copy");
     Click(ButtonPage(), "Btn7");
     testing::internal::CaptureStderr();
     Click(Frame(), "BUTTON_APPLY");
     const bool uploaded = WaitFor([&] {
         return receiver->Mouse().Button(6).kind == SimButtonProgram::Kind::Sequence &&
-               !form->UiLocked();
+               !form->UiLocked() && !messages.empty();
     });
     const std::string log = testing::internal::GetCapturedStderr();
     EXPECT_TRUE(uploaded);
-    EXPECT_TRUE(messages.empty());
-    EXPECT_NE(log.find("could not save " + (homePath + "config/Default1.pro").toStdString()),
-              std::string::npos)
-        << log;
+    EXPECT_NE(log.find(unsaved.toStdString()), std::string::npos) << log;
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].skin, "skin_message_hint.ini");
+    EXPECT_EQ(messages[0].message, unsaved);
+
+    // A handed-over command's failed save is told to whoever sent it, not
+    // to the user at the window.
+    testing::internal::CaptureStderr();
+    const InstanceCommandAnswer answer =
+        RunInstanceCommand(form->Session(), {"select", homePath, "2"});
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(answer.status, 1) << answer.text.toStdString();
+    EXPECT_TRUE(answer.text.contains(QLatin1String("could not save ") + homePath + "config/"))
+        << answer.text.toStdString();
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(messages.size(), 1u);
 }
 
 TEST_F(MainWindowTest, CancelDropsEditsWhenTheWindowOpensAgain) {
