@@ -2,6 +2,7 @@
 
 #include "app/SingleInstance.h"
 #include "halvorn/Version.h"
+#include "platform/InstanceLock.h"
 #include "settings/Paths.h"
 
 #include <QCoreApplication>
@@ -53,6 +54,7 @@ bool OnlyOurOwnArguments(const QStringList& arguments) {
 
 std::optional<int> CheckInstance(SingleInstance& instance, const CommandLine& commandLine) {
     instance.SetHome(FoldersFor(QCoreApplication::arguments()).home);
+    instance.SetOtherFolders(InstanceFolderCandidates());
     const auto outcome =
         instance.Start(commandLine.endMode, [](const QString& line) { PrintLine(stderr, line); });
     if (outcome == SingleInstance::Outcome::Done) {

@@ -6,10 +6,9 @@
 #include "games/FrontProgramSources.h"
 #include "games/GameRule.h"
 #include "mainwindow/MainWindow.h"
-#include "mainwindow/ProfileWindow.h"
+#include "mainwindow/MainWindowDialogs.h"
 #include "profiles/ProfileStore.h"
 #include "settings/Languages.h"
-#include "settings/Paths.h"
 
 #include <QEvent>
 #include <QLoggingCategory>
@@ -47,25 +46,13 @@ GameSwitching::GameSwitching(MouseSession& session, MainWindow& window, TrayIcon
     connect(&session_.Applier(), &ProfileApply::Finished, this, [this] { UpdateTray(); });
     connect(&session_, &MouseSession::ProfilesChanged, this, [this] { UpdateTray(); });
     connect(&window_, &MainWindow::ProfileIdentityChanged, this, [this] { UpdateTray(); });
-    window_.RunProfileWindow = [this](int profile, QString& name, QString& game) {
-        if (!profileWindow_) {
-            ProfileWindowServices services;
-            services.skinsFolder = SkinsFolder();
-            services.mainWindow = &window_;
-            services.MessageBox = window_.MessageBox;
-            services.source = source_.get();
-            services.sourceProblem = problem_;
-            profileWindow_ = new ProfileWindow(services, &window_);
-        }
-        return profileWindow_->Run(profile, name, game);
-    };
+    window_.SkinnedDialogs().SetGameSource(source_.get(), problem_);
     UpdateTray();
 }
 
 GameSwitching::~GameSwitching() {
     window_.removeEventFilter(this);
-    window_.RunProfileWindow = nullptr;
-    delete profileWindow_.data();
+    window_.SkinnedDialogs().WithdrawProfileWindow();
 }
 
 bool GameSwitching::eventFilter(QObject* watched, QEvent* event) {

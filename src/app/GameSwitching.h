@@ -10,7 +10,6 @@
 #include "games/GameSwitcher.h"
 
 #include <QObject>
-#include <QPointer>
 #include <QString>
 
 #include <memory>
@@ -19,7 +18,6 @@ namespace halvorn {
 
 class MainWindow;
 class MouseSession;
-class ProfileWindow;
 class TrayIcon;
 
 class GameSwitching : public QObject {
@@ -53,8 +51,6 @@ private:
     std::unique_ptr<FrontProgramSource> source_;
     std::unique_ptr<GameSwitcher> switcher_;
     QString problem_;
-    // Made on first use, a child of the main window.
-    QPointer<ProfileWindow> profileWindow_;
 };
 
 } // namespace halvorn

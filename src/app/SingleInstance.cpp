@@ -18,6 +18,10 @@ Q_LOGGING_CATEGORY(lcInstance, "halvorn.instance", QtWarningMsg)
 
 const QString kPrefix = QStringLiteral("halvorn-mouse: ");
 
+QString LockPathIn(const QString& folder) {
+    return folder + QLatin1String(kInstanceName) + QLatin1String(".lock");
+}
+
 // The guard is off: say so, since a second start will then run a second
 // program beside this one.
 SingleInstance::Outcome RunUnguarded(bool endMode, const QString& why,
@@ -67,7 +71,7 @@ SingleInstance::~SingleInstance() {
 }
 
 QString SingleInstance::LockPath() const {
-    return folder_ + QLatin1String(kInstanceName) + QLatin1String(".lock");
+    return LockPathIn(folder_);
 }
 
 QString SingleInstance::SocketPath() const {
@@ -76,26 +80,49 @@ QString SingleInstance::SocketPath() const {
 
 SingleInstance::Outcome
 SingleInstance::Start(bool endMode, const std::function<void(const QString&)>& diagnostics) {
-    if (folder_.isEmpty()) {
-        // No private folder: neither a lock nor a socket can be trusted.
-        // Running anyway beats refusing to start.
-        return RunUnguarded(endMode,
-                            whyNoFolder_.isEmpty() ? QStringLiteral("no private runtime folder")
-                                                   : whyNoFolder_,
-                            diagnostics);
+    QString whyUnguarded =
+        whyNoFolder_.isEmpty() ? QStringLiteral("no private runtime folder") : whyNoFolder_;
+    if (!folder_.isEmpty()) {
+        lock_ = std::make_unique<InstanceLock>(LockPath());
+        switch (lock_->State()) {
+        case InstanceLock::Status::HeldByOther: {
+            lock_.reset();
+            InstanceClient client;
+            if (client.Connect(SocketPath()))
+                return SignalRunning(client, folder_, endMode, diagnostics);
+            if (endMode) {
+                diagnostics(kPrefix + QStringLiteral("an instance runs (it holds %1) but does "
+                                                     "not answer on %2; it was not ended")
+                                          .arg(LockPath(), SocketPath()));
+                return Outcome::Failed;
+            }
+            // The running instance is still starting, or going away: end
+            // quietly.
+            return Outcome::Done;
+        }
+        case InstanceLock::Status::Failed:
+            whyUnguarded = QStringLiteral("cannot lock %1: %2").arg(LockPath(), lock_->Error());
+            lock_.reset();
+            break;
+        case InstanceLock::Status::Acquired:
+            break;
+        }
     }
-    lock_ = std::make_unique<InstanceLock>(LockPath());
-    switch (lock_->State()) {
-    case InstanceLock::Status::HeldByOther:
-        lock_.reset();
-        return SignalRunning(endMode, diagnostics);
-    case InstanceLock::Status::Failed: {
-        const QString why = QStringLiteral("cannot lock %1: %2").arg(LockPath(), lock_->Error());
-        lock_.reset();
-        return RunUnguarded(endMode, why, diagnostics);
+    // None runs in our own folder; one started with another runtime folder
+    // (another XDG_RUNTIME_DIR, or none) answers on its socket there.
+    for (const QString& other : std::as_const(otherFolders_)) {
+        if (QDir::cleanPath(other) == QDir::cleanPath(folder_))
+            continue;
+        InstanceClient client;
+        if (client.Connect(InstanceSocketPath(other))) {
+            lock_.reset();
+            return SignalRunning(client, other, endMode, diagnostics);
+        }
     }
-    case InstanceLock::Status::Acquired:
-        break;
+    if (!lock_) {
+        // No private folder or no lock: neither a lock nor a socket can be
+        // trusted. Running anyway beats refusing to start.
+        return RunUnguarded(endMode, whyUnguarded, diagnostics);
     }
     if (endMode) {
         // Nothing runs: end mode does not start an instance of its own.
@@ -113,26 +140,15 @@ SingleInstance::Start(bool endMode, const std::function<void(const QString&)>& d
 }
 
 SingleInstance::Outcome
-SingleInstance::SignalRunning(bool endMode,
+SingleInstance::SignalRunning(InstanceClient& client, const QString& folder, bool endMode,
                               const std::function<void(const QString&)>& diagnostics) {
-    InstanceClient client;
-    if (!client.Connect(SocketPath())) {
-        if (endMode) {
-            diagnostics(kPrefix + QStringLiteral("an instance runs (it holds %1) but does not "
-                                                 "answer on %2; it was not ended")
-                                      .arg(LockPath(), SocketPath()));
-            return Outcome::Failed;
-        }
-        // The running instance is still starting, or going away: end quietly.
-        return Outcome::Done;
-    }
     if (!endMode) {
         if (client.Send(InstanceMessage::Show)) {
             client.WaitForHangUp(kShowWaitMs);
         }
         // Started with another home, the user may expect a second program
         // working on that home: say which one runs instead.
-        const QString running = InstanceLock::Holder(LockPath());
+        const QString running = InstanceLock::Holder(LockPathIn(folder));
         if (!running.isEmpty() && !home_.isEmpty() &&
             QDir::cleanPath(running) != QDir::cleanPath(home_)) {
             diagnostics(kPrefix + QStringLiteral("already runs with the home folder %1; its "

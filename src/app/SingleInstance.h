@@ -7,6 +7,7 @@
 #include "platform/InstanceLock.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -55,6 +56,13 @@ public:
     // home the running program uses.
     void SetHome(const QString& home) { home_ = home; }
 
+    // Other private folders where an instance of this user may run already
+    // (InstanceFolderCandidates() in the program): one started with another
+    // XDG_RUNTIME_DIR, or none, keeps its lock and socket there. A start
+    // finds it by its socket and signals it rather than running beside it;
+    // this process's own lock stays in the runtime folder.
+    void SetOtherFolders(QStringList folders) { otherFolders_ = std::move(folders); }
+
     // Where end mode's line about waiting for the old process goes: by
     // default the debug log of the category "halvorn.instance", which is off
     // unless switched on.
@@ -83,11 +91,15 @@ public:
     QString SocketPath() const;
 
 private:
-    Outcome SignalRunning(bool endMode, const std::function<void(const QString&)>& diagnostics);
+    // Signals the instance behind `client`, connected to the socket in
+    // `folder`.
+    Outcome SignalRunning(InstanceClient& client, const QString& folder, bool endMode,
+                          const std::function<void(const QString&)>& diagnostics);
 
     QString folder_;
     QString whyNoFolder_;
     QString home_;
+    QStringList otherFolders_;
     std::function<void(const QString&)> debugOutput_;
     std::unique_ptr<InstanceLock> lock_;
     std::unique_ptr<InstanceServer> server_;

@@ -4,6 +4,7 @@
 #include "dialogs/MessageBoxItems.h"
 #include "mainwindow/FunctionMenu.h"
 #include "mainwindow/MainWindow.h"
+#include "mainwindow/MainWindowDialogs.h"
 #include "mainwindow/MainWindowItems.h"
 #include "mainwindow/PageRules.h"
 
@@ -174,8 +175,8 @@ void MainWindow::OnButtonItemClicked(int button) {
 }
 
 void MainWindow::ShowClickWarning() {
-    if (MessageBox)
-        MessageBox(items::NoticeSkin, LanguageText(Lang::ClickRuleWarning), QString(), QString());
+    dialogs_->MessageBox(items::NoticeSkin, LanguageText(Lang::ClickRuleWarning), QString(),
+                         QString());
 }
 
 void MainWindow::FunctionMenuClick(QAction* item) {
@@ -202,9 +203,6 @@ bool MainWindow::AssignFunction(const FunctionMenuEntry& entry, int button) {
         AssignTemplate(*store_, button, id);
         return true;
     }
-    if (!RunAssignmentDialog)
-        return false;
-
     // The dialog belongs to the profile it was opened for: its wait lets
     // handed-over commands and reloads run, which may show another profile.
     const int profile = store_->ShownProfile();
@@ -220,7 +218,8 @@ bool MainWindow::AssignFunction(const FunctionMenuEntry& entry, int button) {
     if (templ.FunctionIndex() != copy.function.FunctionIndex())
         copy.function = templ;
 
-    if (RunAssignmentDialog(*entry.dialog, items::SkinOf(*entry.dialog), copy) != DialogResult::Ok)
+    if (dialogs_->RunAssignmentDialog(*entry.dialog, items::SkinOf(*entry.dialog), copy) !=
+        DialogResult::Ok)
         return false;
     ProfileRecord& target = store_->Profile(profile);
     // The profile may have been reloaded meanwhile: the Click rule is
@@ -259,15 +258,13 @@ QAction* MainWindow::PopupAtItem(QMenu& menu, Skin& skin, const SkinControl& con
 QAction* MainWindow::PopupAtPoint(QMenu& menu, const QPoint& screenPos, int itemWidth) {
     menuItemWidth_ = itemWidth - MenuWidthMargin;
     menuItemHeight_ = MenuItemHeight;
-    if (!ExecPopup)
-        return nullptr;
     if (!menuItemStyle_.isNull() && menu.style() != menuItemStyle_.data()) {
         // A menu of another window (the dialog's macro names): its plain
         // items take the same sizes as ours.
         menu.setStyle(menuItemStyle_.data());
     }
     SetMenuMinWidth(itemWidth); // the skinned menu opens as wide as the item
-    return ExecPopup(menu, screenPos);
+    return dialogs_->ExecPopup(menu, screenPos);
 }
 
 void MainWindow::MenuItemMeasure(bool separator, int& width, int& height) const {

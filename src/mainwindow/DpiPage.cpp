@@ -3,6 +3,7 @@
 // selectors that the button page shows as well.
 
 #include "mainwindow/MainWindow.h"
+#include "mainwindow/MainWindowDialogs.h"
 #include "mainwindow/MainWindowItems.h"
 #include "mainwindow/PageRules.h"
 
@@ -231,7 +232,7 @@ bool MainWindow::ChooseColour(int index) {
         indicator ? shown.Stage(target).Colour() : store_->Profile(target).ProfileColour();
     const QColor initial(LevelToComponent(levels.red), LevelToComponent(levels.green),
                          LevelToComponent(levels.blue));
-    const std::optional<QColor> chosen = ColourDialog ? ColourDialog(initial) : std::nullopt;
+    const std::optional<QColor> chosen = dialogs_->ColourDialog(initial);
     if (!chosen)
         return false;
     const ColourLevels picked{uint8_t(ComponentToLevel(chosen->red())),

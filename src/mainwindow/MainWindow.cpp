@@ -1,15 +1,14 @@
 #include "mainwindow/MainWindow.h"
 
 #include "mainwindow/FunctionMenu.h"
+#include "mainwindow/MainWindowDialogs.h"
 #include "mainwindow/MainWindowItems.h"
 #include "mainwindow/MenuItemStyle.h"
 #include "mainwindow/PageRules.h"
 
 #include "apply/MouseSession.h"
 #include "desktop/Session.h"
-#include "desktop/ShellOpen.h"
 #include "device/BatteryState.h"
-#include "macro/AssignmentDialog.h"
 #include "profiles/ProfileFiles.h"
 #include "profiles/ProfileStore.h"
 #include "settings/Languages.h"
@@ -20,13 +19,12 @@
 #include "skinhost/SkinHostWidget.h"
 
 #include "dialogs/MenuSkin.h"
+#include "dialogs/MessageBoxItems.h"
 #include "dialogs/SkinnedMessageBox.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
-#include <QColorDialog>
-#include <QFileDialog>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QScreen>
@@ -37,6 +35,7 @@
 #include <cstdio>
 #include <map>
 #include <ranges>
+#include <utility>
 
 namespace halvorn {
 
@@ -112,53 +111,11 @@ MainWindow::MainWindow(const MainWindowServices& services, QWidget* parent)
     ChooseLanguageList(Settings().language);
     BuildMenus();
 
-    MessageBox = [this](const QString& skin, const QString& message, const QString& title,
-                        const QString& second) {
-        return ShowMessageBox(skin, message, title, second, this);
-    };
-    ColourDialog = [this](const QColor& initial) -> std::optional<QColor> {
-        const QColor colour = QColorDialog::getColor(initial, this);
-        if (!colour.isValid())
-            return std::nullopt;
-        return colour;
-    };
-    ProfileFileDialog = [this](bool save, const QString& folder) {
-        const QString filter = QStringLiteral("Gaming Mouse Profile (*.pro)");
-        QFileDialog dialog(this, QString(), folder, filter);
-        dialog.setDefaultSuffix(QStringLiteral("pro"));
-        dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-        dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
-        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-            return QString();
-        return dialog.selectedFiles().constFirst();
-    };
     // Menus in the program's colours; where the screen cannot be copied
     // (Wayland) this fails and MenuItemMeasure sizes the plain menus.
     InstallMenuSkin(MenuSkinSettings{});
-    ExecPopup = [this](QMenu& menu, const QPoint& screenPos) {
-        // A modal dialog's menu (its macro names) stands on the dialog, this
-        // window's own menus on this window.
-        return PopupMenu(menu, screenPos, QApplication::activeModalWidget() ? nullptr : this);
-    };
-    OpenAddress = [](const QString& address) {
-        return ShellOpenUrl(address);
-    };
-    // The four dialog entries of the function menu open the assignment
-    // dialog, placed over this window and asking through this window's boxes.
-    AssignmentDialogServices dialogServices;
-    dialogServices.skinsFolder = services_.skinsFolder;
-    dialogServices.homeFolder = services_.homeFolder;
-    dialogServices.mainWindow = this;
-    dialogServices.MessageBox = [this](const QString& skin, const QString& message,
-                                       const QString& title, const QString& second) {
-        return MessageBox ? MessageBox(skin, message, title, second) : DialogResult::Cancel;
-    };
-    // The dialog's macro-name menu opens below its item as the page's menus
-    // do: as wide as the item, skinned or plain.
-    dialogServices.ExecPopup = [this](QMenu& menu, const QPoint& screenPos, int itemWidth) {
-        return PopupAtPoint(menu, screenPos, itemWidth);
-    };
-    RunAssignmentDialog = MakeAssignmentDialogRunner(std::move(dialogServices));
+    skinnedDialogs_ = std::make_unique<SkinnedMainWindowDialogs>(*this, services_);
+    dialogs_ = skinnedDialogs_.get();
 
     session_->Gate().ready = ready_;
     showOnFirstArrival_ = services_.showOnFirstArrival;
@@ -189,15 +146,26 @@ void MainWindow::ConnectDeviceEvents() {
     ProfileApply& apply = session_->Applier();
     connect(&apply, &ProfileApply::Started, this, [this] { LockUserInterface(true); });
     connect(&apply, &ProfileApply::Finished, this, [this](const ApplyReport& report) {
+        const bool ownApply = std::exchange(applyRequested_, false);
         if (report.result == ApplyResult::NoClick) {
             ShowClickWarning();
             return;
         }
         LockUserInterface(false);
-        // A failed save is not shown in the window (the mouse got the
-        // profile all the same); it is logged.
-        if (!report.unsavedFile.isEmpty())
-            std::fprintf(stderr, "halvorn-mouse: %s\n", qUtf8Printable(UnsavedFileText(report)));
+        if (report.unsavedFile.isEmpty())
+            return;
+        const QString unsaved = UnsavedFileText(report);
+        std::fprintf(stderr, "halvorn-mouse: %s\n", qUtf8Printable(unsaved));
+        // The user who pressed Apply is told; a handed-over command's answer
+        // says it to whoever sent it. The box opens once the request has
+        // returned, so that it holds up neither the upload nor the requests
+        // behind it.
+        if (ownApply)
+            QTimer::singleShot(0, this, [this, unsaved] {
+                dialogs_->MessageBox(items::NoticeSkin, unsaved, LanguageText(Lang::Warning),
+                                     QStringLiteral("The mouse has the profile all the same."));
+                ReleaseSkins();
+            });
     });
 
     // A handed-over command or another program changed the profiles: the
@@ -340,9 +308,13 @@ void MainWindow::closeEvent(QCloseEvent* event) {
 }
 
 void MainWindow::OpenLink(const QString& address) {
-    if (address.isEmpty() || !OpenAddress)
+    if (address.isEmpty())
         return;
-    OpenAddress(address);
+    dialogs_->OpenAddress(address);
+}
+
+void MainWindow::SetDialogs(MainWindowDialogs* dialogs) {
+    dialogs_ = dialogs ? dialogs : skinnedDialogs_.get();
 }
 
 QString MainWindow::ProfilesFolder() const {

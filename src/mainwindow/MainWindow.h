@@ -7,10 +7,6 @@
 // one it makes), and Apply hands the working copy to it. The program's entry
 // point owns the window, the session, the tray and the instance lock.
 
-#include "macro/AssignmentDialogItems.h"
-#include "skinhost/DialogResult.h"
-
-#include <QColor>
 #include <QPoint>
 #include <QPointer>
 #include <QString>
@@ -18,9 +14,7 @@
 #include <QWidget>
 
 #include <array>
-#include <functional>
 #include <memory>
-#include <optional>
 
 class QMenu;
 class QAction;
@@ -37,6 +31,8 @@ class ProfileStore;
 struct ButtonSlot;
 struct FunctionMenuEntry;
 class MouseSession;
+class MainWindowDialogs;
+class SkinnedMainWindowDialogs;
 struct SkinControlFacts;
 
 // What the window needs from the program around it. Pointers are not owned
@@ -96,31 +92,14 @@ public:
     void RequestExit();
     bool ExitRequested() const { return exitRequested_; }
 
-    // The window's modal helpers. Each defaults to the real dialog; tests and
-    // the macro dialogs replace them.
-    // A question or notice box: skin description, message, title, second
-    // line.
-    std::function<DialogResult(const QString& skin, const QString& message, const QString& title,
-                               const QString& second)>
-        MessageBox;
-    // The colour dialog: the colour to start from; nothing when cancelled.
-    std::function<std::optional<QColor>(const QColor& initial)> ColourDialog;
-    // The profile file dialogs: the chosen path, empty when cancelled.
-    std::function<QString(bool save, const QString& folder)> ProfileFileDialog;
-    // The assignment dialog for a button (its kind, its skin description, the
-    // slot to edit); Ok when the user confirmed. Null until the macro dialogs
-    // exist: the four dialog entries then do nothing.
-    std::function<DialogResult(AssignmentDialogKind kind, const QString& skin, ButtonSlot& slot)>
-        RunAssignmentDialog;
-    // Runs a popup menu at a screen point and returns the chosen action; the
-    // one place where every popup of the window opens.
-    std::function<QAction*(QMenu& menu, const QPoint& screenPos)> ExecPopup;
-    // Opens a web address (only http and https reach the desktop).
-    std::function<bool(const QString& address)> OpenAddress;
-    // The profile window on profile 0..4's name and game: true when the user
-    // confirmed (name and game then hold the new values). Null until the
-    // program sets it: the Edit item then does nothing.
-    std::function<bool(int profile, QString& name, QString& game)> RunProfileWindow;
+    // What the window opens modally (boxes, dialogs, menus, addresses): the
+    // skinned dialogs unless other ones are set, once, before the window is
+    // used (tests give their own). Not owned; null goes back to the skinned
+    // ones.
+    void SetDialogs(MainWindowDialogs* dialogs);
+    MainWindowDialogs& Dialogs() { return *dialogs_; }
+    // The program's own dialogs, whatever is set.
+    SkinnedMainWindowDialogs& SkinnedDialogs() { return *skinnedDialogs_; }
 
     // The window's parts, in the names the pages are described with. Public so
     // that the program's scripting and the tests can drive the window the way
@@ -252,12 +231,17 @@ private:
     bool exitRequested_ = false;
     bool uiLocked_ = false;
     bool everShown_ = false;
+    // Set by the window's own Apply until its upload has finished.
+    bool applyRequested_ = false;
     // Cleared by the first arrival of a receiver (and by a start with Hide).
     bool showOnFirstArrival_ = true;
     int shownPage_ = -1;
     int menuButton_ = 0;
     int menuItemWidth_ = 0;
     int menuItemHeight_ = 19;
+
+    std::unique_ptr<SkinnedMainWindowDialogs> skinnedDialogs_;
+    MainWindowDialogs* dialogs_ = nullptr;
 
     std::unique_ptr<MouseSession> ownSession_;
     MouseSession* session_ = nullptr;

@@ -3,6 +3,7 @@
 
 #include "dialogs/MessageBoxItems.h"
 #include "mainwindow/MainWindow.h"
+#include "mainwindow/MainWindowDialogs.h"
 #include "mainwindow/MainWindowItems.h"
 
 #include "apply/MouseSession.h"
@@ -13,6 +14,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QPointer>
 
 namespace halvorn {
 
@@ -35,15 +37,18 @@ void MainWindow::Apply() {
     // What the window holds now is applied, also when the request has to
     // wait (OK closes the window meanwhile).
     MouseSession* session = session_;
-    session_->Submit(
-        [session, edits = session_->WorkingCopyEdits()] { session->ApplyEdits(edits); });
+    QPointer<MainWindow> self(this);
+    session_->Submit([session, self, edits = session_->WorkingCopyEdits()] {
+        if (self)
+            self->applyRequested_ = true;
+        session->ApplyEdits(edits);
+    });
 }
 
 void MainWindow::AskAboutOutsideChange(int index) {
     // A hidden window holds no edits the user still sees: the file wins.
-    const bool ask = isVisible() && MessageBox;
-    if (ask) {
-        const DialogResult answer = MessageBox(
+    if (isVisible()) {
+        const DialogResult answer = dialogs_->MessageBox(
             items::QuestionSkin,
             QStringLiteral("Another program changed the file of profile %1 while this window "
                            "holds changes to it that are not saved.")
@@ -60,9 +65,7 @@ void MainWindow::AskAboutOutsideChange(int index) {
 }
 
 void MainWindow::LoadProfileCommand() {
-    if (!ProfileFileDialog)
-        return;
-    const QString path = ProfileFileDialog(false, ProfilesFolder());
+    const QString path = dialogs_->ProfileFileDialog(false, ProfilesFolder());
     // A file that is not a valid profile changes nothing, so the pages stay.
     if (!path.isEmpty() && LoadProfileFrom(*store_, path))
         RefreshPages();
@@ -70,18 +73,14 @@ void MainWindow::LoadProfileCommand() {
 }
 
 void MainWindow::SaveProfileCommand() {
-    if (!ProfileFileDialog)
-        return;
-    const QString path = ProfileFileDialog(true, ProfilesFolder());
+    const QString path = dialogs_->ProfileFileDialog(true, ProfilesFolder());
     if (!path.isEmpty())
         SaveProfileAs(*store_, path);
     ReleaseSkins();
 }
 
 void MainWindow::ResetCommand(bool all) {
-    if (!MessageBox)
-        return;
-    const DialogResult answer = MessageBox(
+    const DialogResult answer = dialogs_->MessageBox(
         items::QuestionSkin, LanguageText(all ? Lang::ResetAllQuestion : Lang::ResetQuestion),
         LanguageText(all ? Lang::ResetAllTitle : Lang::ResetTitle),
         LanguageText(Lang::SaveBeforeReset));

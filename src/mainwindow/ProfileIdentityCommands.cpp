@@ -3,6 +3,7 @@
 // show the names where the skin has a line for them, and the games as
 // tooltips.
 #include "mainwindow/MainWindow.h"
+#include "mainwindow/MainWindowDialogs.h"
 #include "mainwindow/MainWindowItems.h"
 
 #include "apply/MouseSession.h"
@@ -40,12 +41,12 @@ int ProfileTabAt(const Skin* skin, const QPoint& pos) {
 } // namespace
 
 void MainWindow::EditProfileCommand(int index) {
-    if (!RunProfileWindow || uiLocked_ || index < 0 || index >= ProfileCount)
+    if (!dialogs_->HasProfileWindow() || uiLocked_ || index < 0 || index >= ProfileCount)
         return;
     const ProfileRecord& record = store_->Profile(index);
     QString name = record.Name();
     QString game = record.GamePathText();
-    if (!RunProfileWindow(index, name, game))
+    if (!dialogs_->RunProfileWindow(index, name, game))
         return;
     // In turn with the handed-over commands, into the profile the window
     // was opened on whatever is shown by now.
@@ -87,7 +88,7 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
                                LanguageText(Lang::Game) + QStringLiteral(": ") + game);
         return true;
     }
-    if (event->type() == QEvent::ContextMenu && RunProfileWindow && !uiLocked_) {
+    if (event->type() == QEvent::ContextMenu && dialogs_->HasProfileWindow() && !uiLocked_) {
         const auto* context = static_cast<QContextMenuEvent*>(event);
         const int tab = ProfileTabAt(mainSkin_.get(), context->pos());
         if (tab < 0)
@@ -95,7 +96,7 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
         QMenu menu;
         QAction* edit = menu.addAction(LanguageText(Lang::ProfileEdit));
         edit->setObjectName(QStringLiteral("ProfileEdit"));
-        if (ExecPopup(menu, context->globalPos()) == edit)
+        if (dialogs_->ExecPopup(menu, context->globalPos()) == edit)
             EditProfileCommand(tab);
         return true;
     }

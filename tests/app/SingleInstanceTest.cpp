@@ -5,6 +5,7 @@
 #include "platform/InstanceLock.h"
 #include "platform/ProcessHandle.h"
 
+#include <QDir>
 #include <QFile>
 
 #include <gtest/gtest.h>
@@ -349,6 +350,78 @@ TEST(SingleInstance, TheRuntimeFolderInTmpIsRefusedWhenSomeoneElseCouldUseIt) {
     EXPECT_TRUE(refused.error.contains(fallback)) << refused.error.toStdString();
     EXPECT_EQ(taken.path, fallback + QLatin1Char('/'));
     EXPECT_TRUE(taken.error.isEmpty());
+}
+
+// The desktop session sets XDG_RUNTIME_DIR to /run/user/<uid>; cron, ssh or
+// sudo leave it unset (the instance then uses a folder in TMPDIR, which they
+// may set differently). A second start under any of them finds the running
+// instance and shows it instead of becoming a second one.
+TEST(SingleInstance, ASecondStartWithAnotherRuntimeFolderSignalsTheRunningInstance) {
+    test::App();
+    struct Environment {
+        std::optional<QString> xdgRuntimeDir; // relative to the case's root; unset when none
+        QString tmpdir;                       // relative to the case's root
+    };
+    struct Case {
+        const char* what;
+        Environment first;
+        Environment second;
+    };
+    const QString runUser = QStringLiteral("run/user/%1").arg(static_cast<qulonglong>(getuid()));
+    const Case cases[] = {
+        {"started in the session, started again from cron", {runUser, "cron"}, {{}, "cron"}},
+        {"started from cron, started again in the session", {{}, "cron"}, {runUser, "cron"}},
+        {"started over ssh, started again with sudo's TMPDIR", {{}, "tmp"}, {{}, "sudo"}},
+    };
+    const QByteArray savedRuntime = qgetenv("XDG_RUNTIME_DIR");
+    const QByteArray savedTmp = qgetenv("TMPDIR");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PrivateFolder root;
+        for (const QString& folder :
+             {runUser, QStringLiteral("cron"), QStringLiteral("tmp"), QStringLiteral("sudo")}) {
+            ASSERT_TRUE(QDir().mkpath(root.Path() + folder));
+            ASSERT_EQ(chmod(QFile::encodeName(root.Path() + folder).constData(), 0700), 0);
+        }
+        const auto runtimeFolderIn = [&](const Environment& environment) {
+            if (environment.xdgRuntimeDir)
+                qputenv("XDG_RUNTIME_DIR",
+                        QFile::encodeName(root.Path() + *environment.xdgRuntimeDir));
+            else
+                qunsetenv("XDG_RUNTIME_DIR");
+            qputenv("TMPDIR", QFile::encodeName(root.Path() + environment.tmpdir));
+            return InstanceRuntimeFolder();
+        };
+        const InstanceFolder firstFolder = runtimeFolderIn(c.first);
+        ASSERT_FALSE(firstFolder.path.isEmpty()) << firstFolder.error.toStdString();
+        SingleInstance first(firstFolder.path);
+        ASSERT_EQ(first.Start(false, [](const QString&) {}), SingleInstance::Outcome::Run);
+        Received received;
+        received.Attach(*first.Server());
+
+        const InstanceFolder secondFolder = runtimeFolderIn(c.second);
+        ASSERT_FALSE(secondFolder.path.isEmpty()) << secondFolder.error.toStdString();
+        EXPECT_NE(secondFolder.path, firstFolder.path);
+        SingleInstance second(secondFolder.path);
+        second.SetOtherFolders(
+            InstanceFolderCandidates(root.Path() + "run/user", root.Path() + "tmp"));
+        std::vector<QString> lines;
+        EXPECT_EQ(second.Start(false, [&](const QString& l) { lines.push_back(l); }),
+                  SingleInstance::Outcome::Done);
+        EXPECT_TRUE(lines.empty());
+        EXPECT_EQ(second.Server(), nullptr);
+        EXPECT_TRUE(WaitUntil([&] { return !received.messages.empty(); }));
+        EXPECT_EQ(received.messages, std::vector<InstanceMessage>{InstanceMessage::Show});
+        // Its own lock is given up again: only finding looks further.
+        EXPECT_EQ(InstanceLock(second.LockPath()).State(), InstanceLock::Status::Acquired);
+    }
+    for (const auto& [name, value] :
+         {std::pair{"XDG_RUNTIME_DIR", savedRuntime}, std::pair{"TMPDIR", savedTmp}}) {
+        if (value.isNull())
+            qunsetenv(name);
+        else
+            qputenv(name, value);
+    }
 }
 
 TEST(SingleInstance, TheLockSaysWhoseItIsAndASecondStartWithAnotherHomeIsTold) {

@@ -5,6 +5,7 @@
 #include "device/DeviceFixture.h"
 #include "profiles/ProfileFiles.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QProcess>
 
@@ -12,6 +13,20 @@ namespace halvorn {
 namespace {
 
 using test::RunUntil;
+
+// What the switcher logged, and how many commands had gone to the mouse
+// when it did.
+struct GamesLogLine {
+    QString text;
+    size_t sentBefore = 0;
+};
+std::vector<GamesLogLine>* gamesLog = nullptr;
+std::function<size_t()> sentSoFar;
+
+void RecordGamesLog(QtMsgType, const QMessageLogContext& context, const QString& text) {
+    if (gamesLog && context.category == QLatin1String("halvorn.games"))
+        gamesLog->push_back({text, sentSoFar ? sentSoFar() : 0});
+}
 
 // The simulated mouse behind the real device link and apply step, the
 // profiles in their files, and two programs to put in front: this test
@@ -207,6 +222,36 @@ TEST_F(GameSwitcherTest, AGameSwitchAndAHandedOverCommandAtTheSameTimeBothComple
     EXPECT_EQ(answer.status, 0) << answer.text.toStdString();
     EXPECT_EQ(answeredAtSwitch, 0) << "the switch started after the command was done";
     EXPECT_EQ(store.CurrentProfile(), 2) << "the game's switch came last";
+}
+
+TEST_F(GameSwitcherTest, ASaveThatFailsDuringASwitchIsLoggedNamingTheFileAfterTheUpload) {
+    // config.ini cannot be replaced (a folder stands in its place, as a full
+    // disk or a read-only home would refuse it): the switch cannot record
+    // the current profile.
+    ASSERT_TRUE(QFile::remove(ConfigPath()) || !QFile::exists(ConfigPath()));
+    ASSERT_TRUE(QDir().mkpath(ConfigPath()));
+    std::vector<GamesLogLine> log;
+    gamesLog = &log;
+    sentSoFar = [this] {
+        return Sent().size();
+    };
+    const QtMessageHandler previous = qInstallMessageHandler(RecordGamesLog);
+    sim.ClearLog();
+    switcher->FrontProgramChanged(Game());
+    Settle();
+    qInstallMessageHandler(previous);
+    gamesLog = nullptr;
+    sentSoFar = nullptr;
+
+    EXPECT_EQ(uploads, 1);
+    EXPECT_EQ(store.CurrentProfile(), 2) << "the mouse got the game's profile all the same";
+    const size_t sent = Sent().size();
+    EXPECT_GT(sent, 0u);
+    const QString unsaved = QStringLiteral("could not save ") + ConfigPath();
+    const auto line = std::find_if(log.begin(), log.end(),
+                                   [&](const GamesLogLine& l) { return l.text.contains(unsaved); });
+    ASSERT_NE(line, log.end()) << "nothing logged names " << unsaved.toStdString();
+    EXPECT_GT(line->sentBefore, 0u) << "the failure is logged after the upload, not before it";
 }
 
 } // namespace

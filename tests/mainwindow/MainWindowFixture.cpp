@@ -71,29 +71,10 @@ void MainWindowTest::MakeWindow(bool attach) {
     services.pointer = pointer;
     form = std::make_unique<MainWindow>(services);
 
-    form->MessageBox = [this](const QString& skin, const QString& message, const QString& title,
-                              const QString& second) {
-        messages.push_back({skin, message, title, second});
-        return messageAnswer;
+    dialogs.assignment = [this](AssignmentDialogKind kind, const QString& skin, ButtonSlot& slot) {
+        return form->SkinnedDialogs().RunAssignmentDialog(kind, skin, slot);
     };
-    form->ExecPopup = [this](QMenu& menu, const QPoint&) -> QAction* {
-        ++popups;
-        minWidthAtPopup = MenuMinWidth();
-        visibleAtPopup.clear();
-        CollectVisible(menu, visibleAtPopup);
-        return popupChoice.isEmpty() ? nullptr : FindAction(menu, popupChoice);
-    };
-    form->ColourDialog = [this](const QColor& initial) {
-        colourAsked = initial;
-        return colourAnswer;
-    };
-    form->ProfileFileDialog = [this](bool, const QString&) {
-        return fileAnswer;
-    };
-    form->OpenAddress = [this](const QString& address) {
-        openedAddresses.push_back(address);
-        return true;
-    };
+    form->SetDialogs(&dialogs);
 
     ASSERT_TRUE(form->Build());
     if (attach) {
@@ -132,6 +113,43 @@ bool MainWindowTest::Enabled(Skin& skin, const QString& name) {
 QString MainWindowTest::ConfigValue(const QString& key) {
     QSettings ini(homePath + QStringLiteral("config.ini"), QSettings::IniFormat);
     return ini.value(QStringLiteral("Setting/") + key).toString();
+}
+
+DialogResult RecordingDialogs::MessageBox(const QString& skin, const QString& message,
+                                          const QString& title, const QString& second) {
+    test_.messages.push_back({skin, message, title, second});
+    return test_.messageAnswer;
+}
+
+std::optional<QColor> RecordingDialogs::ColourDialog(const QColor& initial) {
+    test_.colourAsked = initial;
+    return test_.colourAnswer;
+}
+
+QString RecordingDialogs::ProfileFileDialog(bool, const QString&) {
+    return test_.fileAnswer;
+}
+
+DialogResult RecordingDialogs::RunAssignmentDialog(AssignmentDialogKind kind, const QString& skin,
+                                                   ButtonSlot& slot) {
+    return assignment ? assignment(kind, skin, slot) : DialogResult::Cancel;
+}
+
+QAction* RecordingDialogs::ExecPopup(QMenu& menu, const QPoint&) {
+    ++test_.popups;
+    test_.minWidthAtPopup = MenuMinWidth();
+    test_.visibleAtPopup.clear();
+    CollectVisible(menu, test_.visibleAtPopup);
+    return test_.popupChoice.isEmpty() ? nullptr : FindAction(menu, test_.popupChoice);
+}
+
+bool RecordingDialogs::OpenAddress(const QString& address) {
+    test_.openedAddresses.push_back(address);
+    return true;
+}
+
+bool RecordingDialogs::RunProfileWindow(int profile, QString& name, QString& game) {
+    return profileWindow && profileWindow(profile, name, game);
 }
 
 } // namespace halvorn::test

@@ -4,6 +4,7 @@
 // recorder, so that a test can click skin items and see what the window did.
 
 #include "mainwindow/MainWindow.h"
+#include "mainwindow/MainWindowDialogs.h"
 
 #include "profiles/ProfileStore.h"
 #include "settings/Settings.h"
@@ -15,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -27,8 +29,40 @@ struct MessageCall {
     QString second;
 };
 
+class MainWindowTest;
+
+// The window's dialogs as the tests answer them: each records what it was
+// asked in the fixture. The assignment dialog is the window's real one
+// until a test gives its own (null: there is none, Cancel); the profile
+// window exists only when a test gives one.
+class RecordingDialogs final : public MainWindowDialogs {
+public:
+    explicit RecordingDialogs(MainWindowTest& test)
+        : test_(test) {}
+
+    DialogResult MessageBox(const QString& skin, const QString& message, const QString& title,
+                            const QString& second) override;
+    std::optional<QColor> ColourDialog(const QColor& initial) override;
+    QString ProfileFileDialog(bool save, const QString& folder) override;
+    DialogResult RunAssignmentDialog(AssignmentDialogKind kind, const QString& skin,
+                                     ButtonSlot& slot) override;
+    QAction* ExecPopup(QMenu& menu, const QPoint& screenPos) override;
+    bool OpenAddress(const QString& address) override;
+    bool HasProfileWindow() const override { return bool(profileWindow); }
+    bool RunProfileWindow(int profile, QString& name, QString& game) override;
+
+    std::function<DialogResult(AssignmentDialogKind kind, const QString& skin, ButtonSlot& slot)>
+        assignment;
+    std::function<bool(int profile, QString& name, QString& game)> profileWindow;
+
+private:
+    MainWindowTest& test_;
+};
+
 class MainWindowTest : public ::testing::Test {
 protected:
+    friend class RecordingDialogs;
+
     static void SetUpTestSuite();
 
     void SetUp() override;
@@ -55,6 +89,7 @@ protected:
     QString homePath;
     SimHidController sim;
     SimHidDevice* receiver = nullptr;
+    RecordingDialogs dialogs{*this};
     std::unique_ptr<MainWindow> form;
     // The desktop's pointer settings the window is given (none by default).
     PointerSettings* pointer = nullptr;

@@ -284,7 +284,7 @@ TEST_F(MainWindowTest, DialogEntriesStartFromTheSlotOrTheTemplate) {
     MakeWindow();
     // Without the assignment dialog the entries change nothing. The window
     // wires the real, modal dialog; take it out so nothing waits for a user.
-    form->RunAssignmentDialog = nullptr;
+    dialogs.assignment = nullptr;
     const ButtonSlot before = Shown().Button(5);
     popupChoice = QStringLiteral("HotKey");
     Click(ButtonPage(), "Btn6");
@@ -292,8 +292,7 @@ TEST_F(MainWindowTest, DialogEntriesStartFromTheSlotOrTheTemplate) {
 
     std::vector<ButtonSlot> seen;
     DialogResult answer = DialogResult::Cancel;
-    form->RunAssignmentDialog = [&](AssignmentDialogKind kind, const QString& skin,
-                                    ButtonSlot& slot) {
+    dialogs.assignment = [&](AssignmentDialogKind kind, const QString& skin, ButtonSlot& slot) {
         EXPECT_EQ(kind, AssignmentDialogKind::ComboKey);
         EXPECT_EQ(skin, "skin_combo.ini");
         seen.push_back(slot);
@@ -710,27 +709,41 @@ TEST_F(MainWindowTest, ApplyOfAProfileWithoutClickWarnsAndSendsNothing) {
     EXPECT_EQ(file.record->Button(0).function.FunctionIndex(), FunctionIndexClick);
 }
 
-TEST_F(MainWindowTest, ApplyThatCannotSaveUploadsAndOnlyLogs) {
+TEST_F(MainWindowTest, ApplyThatCannotSaveUploadsAndTellsTheUserOnce) {
     MakeWindow();
     // The profiles' folder is taken by a regular file: no profile file can be written.
     QDir(homePath + "config").removeRecursively();
     QFile blocker(homePath + "config");
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
+    const QString unsaved = "could not save " + homePath + "config/Default1.pro";
     popupChoice = QStringLiteral("Copy");
     Click(ButtonPage(), "Btn7");
     testing::internal::CaptureStderr();
     Click(Frame(), "BUTTON_APPLY");
     const bool uploaded = WaitFor([&] {
         return receiver->Mouse().Button(6).kind == SimButtonProgram::Kind::Sequence &&
-               !form->UiLocked();
+               !form->UiLocked() && !messages.empty();
     });
     const std::string log = testing::internal::GetCapturedStderr();
     EXPECT_TRUE(uploaded);
-    EXPECT_TRUE(messages.empty());
-    EXPECT_NE(log.find("could not save " + (homePath + "config/Default1.pro").toStdString()),
-              std::string::npos)
-        << log;
+    EXPECT_NE(log.find(unsaved.toStdString()), std::string::npos) << log;
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].skin, "skin_message_hint.ini");
+    EXPECT_EQ(messages[0].message, unsaved);
+
+    // A handed-over command's failed save is told to whoever sent it, not
+    // to the user at the window.
+    testing::internal::CaptureStderr();
+    const InstanceCommandAnswer answer =
+        RunInstanceCommand(form->Session(), {"select", homePath, "2"});
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(answer.status, 1) << answer.text.toStdString();
+    EXPECT_TRUE(answer.text.contains(QLatin1String("could not save ") + homePath + "config/"))
+        << answer.text.toStdString();
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(messages.size(), 1u);
 }
 
 TEST_F(MainWindowTest, CancelDropsEditsWhenTheWindowOpensAgain) {
@@ -752,7 +765,7 @@ TEST_F(MainWindowTest, ADialogBelongsToTheProfileItWasOpenedFor) {
     // open, a handed-over `profile select 3` runs inside the dialog's wait.
     const ButtonSlot third = form->Profiles().Profile(2).Button(5);
     InstanceCommandAnswer during;
-    form->RunAssignmentDialog = [&](AssignmentDialogKind, const QString&, ButtonSlot& slot) {
+    dialogs.assignment = [&](AssignmentDialogKind, const QString&, ButtonSlot& slot) {
         during = RunInstanceCommand(form->Session(), {"select", homePath, "3"});
         slot.details.SetComboFlag(ComboFlag::Ctrl, true);
         AppendEvent(slot.function, 3, true);

@@ -53,7 +53,7 @@ protected:
         };
         services.source = &source;
         window = std::make_unique<ProfileWindow>(services);
-        form->RunProfileWindow = [this](int profile, QString& name, QString& game) {
+        dialogs.profileWindow = [this](int profile, QString& name, QString& game) {
             openedFor = profile;
             if (!window->Open(profile, name, game))
                 return false;
