@@ -41,6 +41,9 @@ namespace {
 // have it drawn before making the window; a tray host that is slow to answer
 // gets the icon drawn once the window is made.
 constexpr int kTrayDrawnWaitMs = 200;
+// The longest the simulated mouse's panel waits for the main window's first
+// drawing.
+constexpr int kSimPanelLongestWaitMs = 2000;
 
 void PrintError(const QString& text) {
     QTextStream(stderr) << "halvorn-mouse: " << text << Qt::endl;
@@ -200,17 +203,17 @@ bool Application::Start(int& exitCode) {
     form_->StartDevice();
     if (sim_) {
         // Made last: a start into the tray has its icon drawn without
-        // waiting for the panel's widgets.
-        simPanel_ = std::make_unique<SimPanel>(*sim_);
-        simPanel_->show();
-        // Closed, or started into the tray, the panel is still one menu
-        // item away: the tray is all there is to reach it by.
-        connect(tray_->AddItem(QStringLiteral("Virtual mouse")), &QAction::triggered,
-                simPanel_.get(), [panel = simPanel_.get()] {
-                    panel->showNormal();
-                    panel->raise();
-                    panel->activateWindow();
-                });
+        // waiting for the panel's widgets. A start that shows the window
+        // makes the panel after the window's first drawing, which would
+        // otherwise wait for the panel's style, layout and painting; a
+        // bounded wait covers a window that does not show after all.
+        if (!commandLine_.hide && sim_->IsPlugged()) {
+            simPanelWaits_ = true;
+            qApp->installEventFilter(this);
+            QTimer::singleShot(kSimPanelLongestWaitMs, this, [this] { MakeSimPanel(); });
+        } else {
+            MakeSimPanel();
+        }
     }
     hiddenNotice_ = std::make_unique<HiddenNotice>();
     form_->installEventFilter(this);
@@ -220,7 +223,33 @@ bool Application::Start(int& exitCode) {
     return true;
 }
 
+void Application::MakeSimPanel() {
+    if (simPanelWaits_) {
+        simPanelWaits_ = false;
+        qApp->removeEventFilter(this);
+    }
+    if (simPanel_ || !sim_)
+        return;
+    simPanel_ = std::make_unique<SimPanel>(*sim_);
+    simPanel_->show();
+    // Closed, or started into the tray, the panel is still one menu item
+    // away: the tray is all there is to reach it by.
+    connect(tray_->AddItem(QStringLiteral("Virtual mouse")), &QAction::triggered, simPanel_.get(),
+            [panel = simPanel_.get()] {
+                panel->showNormal();
+                panel->raise();
+                panel->activateWindow();
+            });
+}
+
 bool Application::eventFilter(QObject* watched, QEvent* event) {
+    if (simPanelWaits_ && event->type() == QEvent::Paint && watched->isWidgetType() &&
+        static_cast<QWidget*>(watched)->window() == form_.get()) {
+        // From the event loop: the window's drawing goes out first.
+        simPanelWaits_ = false;
+        qApp->removeEventFilter(this);
+        QTimer::singleShot(0, this, [this] { MakeSimPanel(); });
+    }
     if (watched == form_.get() && event->type() == QEvent::Hide) {
         // Later: an Exit hides the window too, and then the loop has ended.
         QTimer::singleShot(0, this, [this] { CheckHiddenWithoutTray(); });
