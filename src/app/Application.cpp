@@ -203,17 +203,8 @@ bool Application::Start(int& exitCode) {
     form_->StartDevice();
     if (sim_) {
         // Made last: a start into the tray has its icon drawn without
-        // waiting for the panel's widgets. A start that shows the window
-        // makes the panel after the window's first drawing, which would
-        // otherwise wait for the panel's style, layout and painting; a
-        // bounded wait covers a window that does not show after all.
-        if (!commandLine_.hide && sim_->IsPlugged()) {
-            simPanelWaits_ = true;
-            qApp->installEventFilter(this);
-            QTimer::singleShot(kSimPanelLongestWaitMs, this, [this] { MakeSimPanel(); });
-        } else {
-            MakeSimPanel();
-        }
+        // waiting for the panel's widgets.
+        MakeSimPanel();
     }
     hiddenNotice_ = std::make_unique<HiddenNotice>();
     form_->installEventFilter(this);
@@ -224,13 +215,18 @@ bool Application::Start(int& exitCode) {
 }
 
 void Application::MakeSimPanel() {
-    if (simPanelWaits_) {
-        simPanelWaits_ = false;
-        qApp->removeEventFilter(this);
-    }
-    if (simPanel_ || !sim_)
-        return;
     simPanel_ = std::make_unique<SimPanel>(*sim_);
+    // A start that shows the window has the panel drawn after the window's
+    // first drawing, which would otherwise wait for the panel's painting
+    // (its style's pictures, its fonts); it shows meanwhile, undrawn, so that
+    // it can be found and moved. A bounded wait covers a window that does
+    // not show after all.
+    if (!commandLine_.hide && sim_->IsPlugged()) {
+        simPanel_->setUpdatesEnabled(false);
+        simPanelWaits_ = true;
+        qApp->installEventFilter(this);
+        QTimer::singleShot(kSimPanelLongestWaitMs, this, [this] { DrawSimPanel(); });
+    }
     simPanel_->show();
     // Closed, or started into the tray, the panel is still one menu item
     // away: the tray is all there is to reach it by.
@@ -242,13 +238,19 @@ void Application::MakeSimPanel() {
             });
 }
 
+void Application::DrawSimPanel() {
+    if (!simPanelWaits_)
+        return;
+    simPanelWaits_ = false;
+    qApp->removeEventFilter(this);
+    simPanel_->setUpdatesEnabled(true);
+}
+
 bool Application::eventFilter(QObject* watched, QEvent* event) {
     if (simPanelWaits_ && event->type() == QEvent::Paint && watched->isWidgetType() &&
         static_cast<QWidget*>(watched)->window() == form_.get()) {
         // From the event loop: the window's drawing goes out first.
-        simPanelWaits_ = false;
-        qApp->removeEventFilter(this);
-        QTimer::singleShot(0, this, [this] { MakeSimPanel(); });
+        QTimer::singleShot(0, this, [this] { DrawSimPanel(); });
     }
     if (watched == form_.get() && event->type() == QEvent::Hide) {
         // Later: an Exit hides the window too, and then the loop has ended.
