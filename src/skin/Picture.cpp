@@ -18,8 +18,9 @@ namespace halvorn {
 
 namespace {
 
-// Pictures from this size up get a mapping of their own.
-constexpr size_t kOwnMappingBytes = size_t(1) << 20;
+// Pictures from this size up get a mapping of their own: every picture of a
+// window's size, at any scale.
+constexpr size_t kOwnMappingBytes = size_t(256) << 10;
 // The large page size of x86-64 and most other systems.
 constexpr size_t kLargePage = size_t(2) << 20;
 
@@ -36,7 +37,7 @@ void UnmapPicture(void* info) {
 
 // Memory for `bytes` starting on a large-page boundary, with the system asked
 // to back it with large pages: each whole large page of the picture then
-// comes in one fault. What is left over takes small pages; rounding it up to
+// comes at once. What is left over takes small pages; rounding it up to
 // a large page would hold up to half a large page more than the picture.
 // Null when the memory cannot be had.
 PictureMapping* MapPicture(size_t bytes) {
@@ -59,6 +60,11 @@ PictureMapping* MapPicture(size_t bytes) {
     void* start = reinterpret_cast<void*>(aligned);
     // Advice only: where large pages are off, the memory is as any other.
     madvise(start, length, MADV_HUGEPAGE);
+    // Every picture is written whole right after it is made (decoded, copied
+    // or filled): its pages are taken now, in one call, rather than one
+    // fault at a time, which cost more than writing the pixels. A system
+    // without the call takes them by faults, as before.
+    madvise(start, length, MADV_POPULATE_WRITE);
     return new (std::nothrow) PictureMapping{start, length};
 }
 

@@ -72,9 +72,10 @@ QImage NewBitmap24(int width, int height);
 
 // An image of the given size and format whose pixels are not yet set, or a
 // null image. Window-sized pictures get memory of their own that the system
-// may back with large pages: written for the first time, a picture then
-// costs a few page faults instead of one per 4 KiB, which is most of what
-// decoding and copying the skins cost at start-up.
+// may back with large pages, taken whole when the picture is made: a
+// picture then costs one call instead of a page fault per 4 KiB, which was
+// most of what decoding and copying the skins cost at start-up. Callers
+// write every pixel at once.
 QImage NewPictureImage(int width, int height, QImage::Format format = kPictureFormat);
 // A copy of picture (pixels, format, resolution) in memory as NewPictureImage
 // gives it; a null image for a null picture or when memory cannot be had.

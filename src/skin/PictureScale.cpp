@@ -87,12 +87,30 @@ QImage ToPictureScale(QImage picture, int fileScale, qreal scale) {
             return {};
         }
         const int bytes = picture.depth() / 8;
+        const size_t rowBytes = size_t(larger.width()) * size_t(bytes);
         for (int y = 0; y < larger.height(); ++y) {
-            const uchar* from = picture.constScanLine(y / factor);
             uchar* to = larger.scanLine(y);
-            for (int x = 0; x < larger.width(); ++x) {
-                std::memcpy(to + size_t(x) * size_t(bytes),
-                            from + size_t(x / factor) * size_t(bytes), size_t(bytes));
+            if (y % factor != 0) {
+                // The rows of one source row are alike: copied whole.
+                std::memcpy(to, larger.constScanLine(y - 1), rowBytes);
+                continue;
+            }
+            const uchar* from = picture.constScanLine(y / factor);
+            // The two pixel sizes of skin pictures (palette indices and
+            // kPictureFormat) a pixel at a time, not a copy call per pixel.
+            if (bytes == 1) {
+                for (int x = 0; x < larger.width(); ++x)
+                    to[x] = from[x / factor];
+            } else if (bytes == 4) {
+                auto* out = reinterpret_cast<quint32*>(to);
+                const auto* in = reinterpret_cast<const quint32*>(from);
+                for (int x = 0; x < larger.width(); ++x)
+                    out[x] = in[x / factor];
+            } else {
+                for (int x = 0; x < larger.width(); ++x) {
+                    std::memcpy(to + size_t(x) * size_t(bytes),
+                                from + size_t(x / factor) * size_t(bytes), size_t(bytes));
+                }
             }
         }
         // A picture of palette indices keeps its palette.

@@ -8,6 +8,7 @@
 #include <QStringDecoder>
 
 #include <limits>
+#include <vector>
 
 namespace halvorn {
 
@@ -268,10 +269,17 @@ bool ReadSkinDescription(const QString& folder, const QString& file, SkinDescrip
     // The state pictures show only where a control is hovered, pressed,
     // checked or disabled: they are checked now and decoded when needed.
     // Nearly every window shows checked or disabled controls when it opens,
-    // so those two are decoded ahead, beside the window's own making.
+    // so those two are decoded ahead, beside the window's own making, and
+    // that decoding is their check (below): each file is read once.
+    std::vector<SkinPicture*> decodedAhead;
     auto statePicture = [&](const char* key, SkinPicture& target, bool ahead) {
         const QString name = ini.Value(screen, QString::fromLatin1(key));
         if (name.isEmpty()) {
+            return true;
+        }
+        if (ahead && !outOfSight) {
+            target = SkinPicture::FromFile(folder + name, true, scale);
+            decodedAhead.push_back(&target);
             return true;
         }
         QString why;
@@ -337,6 +345,14 @@ bool ReadSkinDescription(const QString& folder, const QString& file, SkinDescrip
             control.textColour = InvertColour24(control.backColour);
         }
         out.controls.push_back(std::move(control));
+    }
+    for (SkinPicture* ahead : decodedAhead) {
+        if (!ahead->DecodeNow(&why)) {
+            if (error) {
+                *error = why;
+            }
+            return false;
+        }
     }
     return true;
 }

@@ -38,6 +38,32 @@ QImage SkinPicture::Decode(QString* error) const {
                  : LoadStatePictureAt(path_, scale_, error);
 }
 
+bool SkinPicture::DecodeNow(QString* error) {
+    if (!HasFile() || !image_.isNull() || packed_ || failed_) {
+        return !failed_;
+    }
+    Decoded decoded;
+    if (ahead_.valid()) {
+        decoded = ahead_.get();
+        ahead_ = {};
+    } else {
+        decoded.image = Decode(&decoded.error);
+    }
+    if (decoded.image.isNull()) {
+        if (!decoded.error.isEmpty()) {
+            if (error) {
+                *error = decoded.error;
+            }
+            failed_ = true;
+            return false;
+        }
+        *this = SkinPicture();
+        return true;
+    }
+    image_ = std::move(decoded.image);
+    return true;
+}
+
 void SkinPicture::Took(QImage image, const QString& error) const {
     image_ = std::move(image);
     // The file was checked when the skin was read; it was changed or removed

@@ -34,6 +34,12 @@ public:
     // ImagePart cuts it, on first use.
     static SkinPicture FromFilePart(const QString& path, const SkinRect& part, qreal scale = 1);
 
+    // Of a picture from FromFile: its pixels now, taken from the thread that
+    // decodes them ahead or decoded here. False, with *error set, when the
+    // file does not decode; a missing or empty file leaves no picture. For a
+    // caller that would have checked the file first: the file is read once.
+    bool DecodeNow(QString* error);
+
     // The pixels, decoded or unpacked now if need be. Null when there is no
     // picture, and when the file no longer decodes (said once on stderr).
     const QImage& Image() const;

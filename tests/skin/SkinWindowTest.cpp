@@ -7,6 +7,8 @@
 #include "skin/SkinGeometry.h"
 #include "skin/SkinPainter.h"
 
+#include <QFile>
+
 #include <gtest/gtest.h>
 
 namespace halvorn {
@@ -592,13 +594,28 @@ TEST(SkinWindow, StatePicturesDecodeWhenFirstShown) {
     EXPECT_TRUE(ahead.Image().isNull());
     EXPECT_TRUE(ahead.Image().isNull());
 
-    // Damaged when the skin is made: refused then, as any picture is.
-    SyntheticSkin damaged(kTwoButtons, {.stateBits = 8});
-    test::WriteFile(damaged.Folder() + "disable.bmp", "BM damaged");
-    FakeHost host;
-    QString error;
-    EXPECT_EQ(Skin::Create(damaged.Folder(), damaged.File(), 0, 0, &host, {}, &error), nullptr);
-    EXPECT_TRUE(error.contains("disable.bmp")) << error.toStdString();
+    // Damaged when the skin is made: refused then, as any picture is, the
+    // pictures decoded ahead too; missing, a state has no picture.
+    for (const char* file : {"over.bmp", "down.bmp", "disable.bmp"}) {
+        SCOPED_TRACE(file);
+        SyntheticSkin damaged(kTwoButtons, {.stateBits = 8});
+        test::WriteFile(damaged.Folder() + file, "BM damaged");
+        FakeHost host;
+        QString error;
+        EXPECT_EQ(Skin::Create(damaged.Folder(), damaged.File(), 0, 0, &host, {}, &error), nullptr);
+        EXPECT_TRUE(error.contains(damaged.Folder() + file)) << error.toStdString();
+
+        QFile::remove(damaged.Folder() + file);
+        error.clear();
+        const std::unique_ptr<Skin> made =
+            Skin::Create(damaged.Folder(), damaged.File(), 0, 0, &host, {}, &error);
+        ASSERT_NE(made, nullptr) << error.toStdString();
+        const QImage& state = file[1] == 'v'   ? made->ImgOver()
+                              : file[1] == 'o' ? made->ImgDown()
+                                               : made->ImgDisable();
+        EXPECT_TRUE(state.isNull());
+        EXPECT_FALSE(made->ImgNormal().isNull());
+    }
 }
 
 TEST(SkinWindow, PacksWhenIdle) {
