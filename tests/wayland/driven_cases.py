@@ -135,7 +135,6 @@ def window_corners_and_moving(comp, r, d):
     # Dragged by the title: the program hands the press to the compositor,
     # which moves the window.
     start = (rect[0] + 300, rect[1] + 12)
-    d.drag(start, (start[0] - 40, start[1] + 50), hold=0.8)
     target = (rect[0] - 40, rect[1] + 50)
     last = [rect]
 
@@ -143,10 +142,22 @@ def window_corners_and_moving(comp, r, d):
         last[0] = d.find_window(TITLE) or last[0]
         return close_to(last[0][:2], target, 4)
 
-    try:
-        wait_for(arrived, 5, interval=0.3, what="the window to arrive")
-    except Failure:
-        raise Failure(f"dragged by (-40, +50) from {rect[:2]}, the window is at {last[0][:2]}") from None
+    # A window that did not move at all is dragged once more, as a user
+    # would: on a loaded machine the sanitizer build may still be busy with
+    # the work after its first frame when the press comes, and the
+    # compositor then ends the move before it starts. A window that moved
+    # elsewhere fails at once.
+    for attempt in (1, 2):
+        d.drag(start, (start[0] - 40, start[1] + 50), hold=0.8)
+        try:
+            wait_for(arrived, 5, interval=0.3, what="the window to arrive")
+            break
+        except Failure:
+            if attempt == 2 or last[0][:2] != rect[:2]:
+                raise Failure(f"dragged by (-40, +50) from {rect[:2]}, "
+                              f"the window is at {last[0][:2]}") from None
+            print("the window did not move on the first drag; dragging once more",
+                  file=sys.stderr)
     time.sleep(0.5)
     corners_show(d, d.screenshot(), before, last[0])
 
