@@ -42,9 +42,6 @@ namespace {
 // have it drawn before making the window; a tray host that is slow to answer
 // gets the icon drawn once the window is made.
 constexpr int kTrayDrawnWaitMs = 200;
-// The longest the simulated mouse's panel waits for the main window's first
-// drawing.
-constexpr int kSimPanelLongestWaitMs = 2000;
 
 void PrintError(const QString& text) {
     QTextStream(stderr) << "halvorn-mouse: " << text << Qt::endl;
@@ -210,7 +207,16 @@ bool Application::Start(int& exitCode) {
     if (sim_) {
         // Made last: a start into the tray has its icon drawn without
         // waiting for the panel's widgets.
-        MakeSimPanel();
+        simPanel_ = std::make_unique<SimPanel>(*sim_);
+        simPanel_->show();
+        // Closed, or started into the tray, the panel is still one menu
+        // item away: the tray is all there is to reach it by.
+        connect(tray_->AddItem(QStringLiteral("Virtual mouse")), &QAction::triggered,
+                simPanel_.get(), [panel = simPanel_.get()] {
+                    panel->showNormal();
+                    panel->raise();
+                    panel->activateWindow();
+                });
     }
     hiddenNotice_ = std::make_unique<HiddenNotice>();
     form_->installEventFilter(this);
@@ -220,44 +226,7 @@ bool Application::Start(int& exitCode) {
     return true;
 }
 
-void Application::MakeSimPanel() {
-    simPanel_ = std::make_unique<SimPanel>(*sim_);
-    // A start that shows the window has the panel drawn after the window's
-    // first drawing, which would otherwise wait for the panel's painting
-    // (its style's pictures, its fonts); it shows meanwhile, undrawn, so that
-    // it can be found and moved. A bounded wait covers a window that does
-    // not show after all.
-    if (!commandLine_.hide && sim_->IsPlugged()) {
-        simPanel_->setUpdatesEnabled(false);
-        simPanelWaits_ = true;
-        qApp->installEventFilter(this);
-        QTimer::singleShot(kSimPanelLongestWaitMs, this, [this] { DrawSimPanel(); });
-    }
-    simPanel_->show();
-    // Closed, or started into the tray, the panel is still one menu item
-    // away: the tray is all there is to reach it by.
-    connect(tray_->AddItem(QStringLiteral("Virtual mouse")), &QAction::triggered, simPanel_.get(),
-            [panel = simPanel_.get()] {
-                panel->showNormal();
-                panel->raise();
-                panel->activateWindow();
-            });
-}
-
-void Application::DrawSimPanel() {
-    if (!simPanelWaits_)
-        return;
-    simPanelWaits_ = false;
-    qApp->removeEventFilter(this);
-    simPanel_->setUpdatesEnabled(true);
-}
-
 bool Application::eventFilter(QObject* watched, QEvent* event) {
-    if (simPanelWaits_ && event->type() == QEvent::Paint && watched->isWidgetType() &&
-        static_cast<QWidget*>(watched)->window() == form_.get()) {
-        // From the event loop: the window's drawing goes out first.
-        QTimer::singleShot(0, this, [this] { DrawSimPanel(); });
-    }
     if (watched == form_.get() && event->type() == QEvent::Hide) {
         // Later: an Exit hides the window too, and then the loop has ended.
         QTimer::singleShot(0, this, [this] { CheckHiddenWithoutTray(); });

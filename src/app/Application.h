@@ -50,10 +50,6 @@ protected:
 private:
     bool StartSimulation(int& exitCode);
     void CheckHiddenWithoutTray();
-    // The simulated mouse's panel and its tray item.
-    void MakeSimPanel();
-    // The panel is drawn from now on.
-    void DrawSimPanel();
     void OnInstanceMessage(int message);
     void ApplyTrayTexts();
     // The tray's tooltip: the title and, while a receiver is attached, the
@@ -69,8 +65,6 @@ private:
     std::unique_ptr<SimulatedMouse> sim_;
     std::unique_ptr<SimControlServer> simControl_;
     std::unique_ptr<SimPanel> simPanel_;
-    // The panel's drawing waits for the main window's first drawing.
-    bool simPanelWaits_ = false;
     std::unique_ptr<TrayIcon> tray_;
     std::unique_ptr<MainWindow> form_;
     std::unique_ptr<SkinnedMessageBox> formHint_;
