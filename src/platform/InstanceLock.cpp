@@ -24,6 +24,12 @@ bool IsPrivateFolder(const QByteArray& path) {
     return S_ISDIR(st.st_mode) && st.st_uid == getuid() && (st.st_mode & 077) == 0;
 }
 
+// The folder's name inside a temporary folder, where an instance without a
+// private runtime folder keeps its lock and socket.
+QString TempFolderName() {
+    return QStringLiteral("/halvorn-mouse-%1").arg(static_cast<qulonglong>(getuid()));
+}
+
 } // namespace
 
 InstanceFolder InstanceRuntimeFolder() {
@@ -31,9 +37,7 @@ InstanceFolder InstanceRuntimeFolder() {
     if (!runtime.isEmpty() && IsPrivateFolder(runtime)) {
         return {QDir::cleanPath(QString::fromLocal8Bit(runtime)) + QLatin1Char('/'), {}};
     }
-    const QString fallback =
-        QDir::tempPath() +
-        QStringLiteral("/halvorn-mouse-%1").arg(static_cast<qulonglong>(getuid()));
+    const QString fallback = QDir::tempPath() + TempFolderName();
     const QString why = runtime.isEmpty()
                             ? QStringLiteral("XDG_RUNTIME_DIR is not set and ")
                             : QStringLiteral("XDG_RUNTIME_DIR is no private folder of this "
@@ -55,13 +59,11 @@ InstanceFolder InstanceRuntimeFolder() {
 }
 
 QStringList InstanceFolderCandidates(const QString& runUserRoot, const QString& systemTemp) {
-    const QString uid = QString::number(static_cast<qulonglong>(getuid()));
-    const QString fallbackName = QStringLiteral("/halvorn-mouse-") + uid;
     const QStringList places{
         QString::fromLocal8Bit(qgetenv("XDG_RUNTIME_DIR")),
-        runUserRoot + QLatin1Char('/') + uid,
-        QDir::tempPath() + fallbackName,
-        systemTemp + fallbackName,
+        runUserRoot + QLatin1Char('/') + QString::number(static_cast<qulonglong>(getuid())),
+        QDir::tempPath() + TempFolderName(),
+        systemTemp + TempFolderName(),
     };
     QStringList folders;
     for (const QString& place : places) {
